@@ -1,0 +1,4 @@
+// Subsystem library "adif".
+namespace trafi::adif {
+int linkAnchor() { return 0; }
+}

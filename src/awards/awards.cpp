@@ -1,0 +1,4 @@
+// Subsystem library "awards".
+namespace trafi::awards {
+int linkAnchor() { return 0; }
+}

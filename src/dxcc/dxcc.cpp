@@ -1,0 +1,4 @@
+// Subsystem library "dxcc".
+namespace trafi::dxcc {
+int linkAnchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Subsystem library "entry".
+namespace trafi::entry {
+int linkAnchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Subsystem library "geo".
+namespace trafi::geo {
+int linkAnchor() { return 0; }
+}

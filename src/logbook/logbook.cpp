@@ -1,0 +1,4 @@
+// Subsystem library "logbook".
+namespace trafi::logbook {
+int linkAnchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Subsystem library "online".
+namespace trafi::online {
+int linkAnchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Subsystem library "print".
+namespace trafi::print {
+int linkAnchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Subsystem library "propag".
+namespace trafi::propag {
+int linkAnchor() { return 0; }
+}

@@ -1,0 +1,4 @@
+// Subsystem library "views".
+namespace trafi::views {
+int linkAnchor() { return 0; }
+}

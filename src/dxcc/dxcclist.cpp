@@ -188,8 +188,21 @@ DxccList::DxccList()
     : byPrefix_(std::make_unique<Index>(&TPAYSDXCC::FPFX)),
       byCountry_(std::make_unique<Index>(&TPAYSDXCC::FPYS)) {}
 DxccList::~DxccList() = default;
-DxccList::DxccList(DxccList&&) noexcept = default;
-DxccList& DxccList::operator=(DxccList&&) noexcept = default;
+// A moved-from list is an empty, usable list.
+DxccList::DxccList(DxccList&& other) noexcept : DxccList() { swap(other); }
+DxccList& DxccList::operator=(DxccList&& other) noexcept {
+  DxccList taken(std::move(other));
+  swap(taken);
+  return *this;
+}
+
+void DxccList::swap(DxccList& other) noexcept {
+  std::swap(records_, other.records_);
+  std::swap(byPrefix_, other.byPrefix_);
+  std::swap(byCountry_, other.byCountry_);
+  std::swap(longestPrefix_, other.longestPrefix_);
+  std::swap(revision_, other.revision_);
+}
 
 bool DxccList::load(const QString& path, AdifCodeRule rule, DxccLoadError* error) {
   QFile file(path);

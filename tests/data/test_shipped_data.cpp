@@ -9,6 +9,8 @@
 #include "awards/awardfiles.h"
 #include "dxcc/dxcclist.h"
 #include "dxcc/prefixes.h"
+#include "online/clusterfile.h"
+#include "online/relaisfile.h"
 
 using namespace trafi;
 
@@ -82,6 +84,8 @@ class TestShippedData : public QObject {
   void difmHasNoRecord();
   void ruleTexts_data();
   void ruleTexts();
+  void clusterNodes();
+  void repeatersFileEmpty();
   void sounds_data();
   void sounds();
 };
@@ -311,6 +315,29 @@ void TestShippedData::ruleTexts() {
   QVERIFY2(text.contains(word), qPrintable(word));
   // Windows-1252 text: no UTF-8 sequence left undecoded.
   QVERIFY(!text.contains(u"Ã"_qs));
+}
+
+void TestShippedData::clusterNodes() {
+  const QString path = dataFile(QString::fromUtf16(kClusterFileName));
+  QVERIFY(allCrLf(readBytes(path)));
+  QList<ClusterServer> servers;
+  QCOMPARE(readClusterFile(path, &servers), ClusterFileStatus::Ok);
+  QVERIFY(servers.size() >= 5);
+  static const QRegularExpression host(u"^[a-z0-9-]+(\\.[a-z0-9-]+)+$"_qs);
+  for (const ClusterServer& s : servers) {
+    QVERIFY(!s.name.trimmed().isEmpty());
+    QVERIFY2(host.match(s.address).hasMatch(), qPrintable(s.address));
+    bool ok = false;
+    const int port = s.port.toInt(&ok);
+    QVERIFY2(ok && port > 0 && port < 65536, qPrintable(s.port));
+  }
+}
+
+void TestShippedData::repeatersFileEmpty() {
+  // The repeater window needs the file; it ships without records.
+  const RelaisLoad load = readRelaisFile(dataFile(QString::fromUtf16(kRelaisFileName)));
+  QCOMPARE(load.status, RelaisLoad::Status::Ok);
+  QVERIFY(load.records.isEmpty());
 }
 
 void TestShippedData::sounds_data() {

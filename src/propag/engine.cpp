@@ -228,7 +228,7 @@ unsigned IonPoint(long double chi, long double spots, long double cosIE, long do
                   long double &absorption)
 {
     const long double cosChi = std::cos(chi);
-    long double foE = cosChi > 0 ? 0.9L * std::pow((180 + 1.44L * spots) * cosChi, 0.25L) : 0;
+    long double foE = cosChi > 0 ? 0.9L * std::sqrt(std::sqrt((180 + 1.44L * spots) * cosChi)) : 0;
     foE = std::max(foE, 0.005L * spots);
     mufE = std::max(mufE, foE / cosIE);
     unsigned flag = DayPoint;
@@ -273,25 +273,55 @@ void PropagationState::SetTarget(long double latDeg, long double lonWestDeg)
 
 long double PropagationState::Zenith(long double x) const
 {
-    const long double sinO = std::sin(OwnLat), cosO = std::cos(OwnLat);
-    const long double latP = kPi / 2
-                             - std::acos(clampUnit(sinO * std::cos(x)
-                                                   + cosO * std::sin(x) * std::cos(Azimuth)));
-    const long double sinP = std::sin(latP), cosP = std::cos(latP);
+    if (!m_zenithValid || m_zenith.ownLat != OwnLat || m_zenith.azimuth != Azimuth
+        || m_zenith.declination != Declination) {
+        m_zenith.ownLat = OwnLat;
+        m_zenith.azimuth = Azimuth;
+        m_zenith.declination = Declination;
+        m_zenith.sinO = std::sin(OwnLat);
+        m_zenith.cosO = std::cos(OwnLat);
+        m_zenith.cosAz = std::cos(Azimuth);
+        m_zenith.sinDecl = std::sin(Declination);
+        m_zenith.cosDecl = std::cos(Declination);
+        m_zenithValid = true;
+    }
+    const ZenithTerms &z = m_zenith;
+    const long double cosX = std::cos(x), sinX = std::sin(x);
+    // latP = pi/2 - arccos(v): its sine is v and its cosine sqrt(1 - v^2).
+    const long double sinP = clampUnit(z.sinO * cosX + z.cosO * sinX * z.cosAz);
+    const long double cosP = std::sqrt(1 - sinP * sinP);
     long double lonP;
-    const long double den = cosP * cosO;
-    if (std::fabs(cosO) <= 1e-15L) {
+    const long double den = cosP * z.cosO;
+    if (std::fabs(z.cosO) <= 1e-15L) {
         lonP = TargetLon;  // from a pole the path follows the target's meridian
     } else {
         const long double dLon = std::fabs(den) > 1e-15L
-                                     ? std::acos(clampUnit((std::cos(x) - sinP * sinO) / den))
+                                     ? std::acos(clampUnit((cosX - sinP * z.sinO) / den))
                                      : 0;
         lonP = Azimuth < kPi ? OwnLon - dLon : OwnLon + dLon;
     }
     lonP = reduceTurn(lonP);
     const long double h = SunLon - lonP;
-    return std::acos(clampUnit(sinP * std::sin(Declination)
-                               + cosP * std::cos(Declination) * std::cos(h)));
+    return std::acos(clampUnit(sinP * z.sinDecl + cosP * z.cosDecl * std::cos(h)));
+}
+
+long double PropagationState::frequencyTerm(long double f) const
+{
+    const long double j = f / 2;
+    if (j >= 1 && j <= kFrequencies && j == std::trunc(j) && m_freqTerm[int(j)] != 0)
+        return m_freqTerm[int(j)];
+    return std::pow(f + 1.42L, 1.98L) + 10.2L;
+}
+
+long double PropagationState::cosIE(int i)
+{
+    const long double el = Hops[i].Elevation;
+    if (!m_cosIEValid[i] || m_cosIEElevation[i] != el) {
+        m_cosIE[i] = std::cos(std::asin(std::cos(el) * kEarthRadius / 6481.2L));
+        m_cosIEElevation[i] = el;
+        m_cosIEValid[i] = true;
+    }
+    return m_cosIE[i];
 }
 
 void PropagationState::Ion(int i, long double d, long double fc)
@@ -335,7 +365,14 @@ long double PropagationState::Antgain(long double f, long double beta) const
 
 int PropagationState::Pathloss(int n, long double f)
 {
-    const long double power = 10 * std::log10(static_cast<long double>(std::max(Power, 1)));
+    if (m_powerWatts != Power) {
+        m_powerWatts = Power;
+        m_powerDbw = 10 * std::log10(static_cast<long double>(std::max(Power, 1)));
+    }
+    const long double power = m_powerDbw;
+    if (m_freqTerm[1] == 0)
+        for (int j = 1; j <= kFrequencies; ++j)
+            m_freqTerm[j] = std::pow(2 * j + 1.42L, 1.98L) + 10.2L;
     long double best = -140;
     int bestHop = 0;
     bool computed[4] = {false, false, false, false};
@@ -347,8 +384,7 @@ int PropagationState::Pathloss(int n, long double f)
         computed[i - n] = true;
         long double l = Antgain(f, rec.Elevation) + power + 30
                         - (32.44L + 20 * std::log10(f * rec.PathLength) + 10);
-        const long double iE = std::asin(std::cos(rec.Elevation) * kEarthRadius / 6481.2L);
-        l -= 677.2L * rec.Absorption / std::cos(iE) / (std::pow(f + 1.42L, 1.98L) + 10.2L);
+        l -= 677.2L * rec.Absorption / cosIE(i) / frequencyTerm(f);
         l -= 3 * i;
         rec.Level = l;
         if (l < kSensitivity)

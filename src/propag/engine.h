@@ -156,6 +156,23 @@ public:
 private:
     void writeLabels();
     void colour();
+    long double frequencyTerm(long double f) const;
+    long double cosIE(int i);
+
+    // Values that only change with their inputs, kept so that a run calls
+    // the slow extended-precision functions once per input, not per mode.
+    struct ZenithTerms {
+        long double ownLat = 0, azimuth = 0, declination = 0;
+        long double sinO = 0, cosO = 1, cosAz = 1, sinDecl = 0, cosDecl = 1;
+    };
+    mutable ZenithTerms m_zenith;
+    mutable bool m_zenithValid = false;
+    std::array<long double, 31> m_cosIEElevation{};
+    std::array<long double, 31> m_cosIE{};
+    std::array<bool, 31> m_cosIEValid{};
+    std::array<long double, kFrequencies + 1> m_freqTerm{};  // index j, f = 2j
+    long double m_powerDbw = 20;
+    int m_powerWatts = 0;
 };
 
 }  // namespace trafi

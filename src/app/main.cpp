@@ -29,6 +29,12 @@ static void armScreenshot()
             w->close();
     });
     QTimer::singleShot(qMax(0, delay - 4000), qApp, [closer] { closer->start(500); });
+    // The stored window size may be small; the picture shows the whole window.
+    QTimer::singleShot(qMax(0, delay - 1500), qApp, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->inherits("QMainWindow") && w->isVisible())
+                w->showMaximized();
+    });
     QTimer::singleShot(delay, qApp, [path, closer] {
         closer->stop();
         if (QScreen *screen = QGuiApplication::primaryScreen())

@@ -203,6 +203,11 @@ TMAIN::~TMAIN()
 {
     // Child windows go with the area; they must not report to a dying window.
     disconnect(MainMessenger::instance(), nullptr, this, nullptr);
+    for (const QPointer<QWidget> &w : std::as_const(m_children))
+        if (w)
+            w->disconnect(this);
+    m_children.clear();
+    State().OpenWindows = 0;
 }
 
 QAction *TMAIN::action(const QString &name) const
@@ -457,8 +462,8 @@ void TMAIN::createStatusBar()
     sb->addWidget(m_panels[2], 1);
     sb->addPermanentWidget(m_panels[3]);
     sb->addPermanentWidget(m_panels[4]);
-    for (int i = 1; i < 5; ++i)
-        m_panels[i]->setMinimumWidth(i == 1 ? 160 : 110);
+    m_panels[1]->setMinimumWidth(160);
+    m_panels[2]->setMinimumWidth(110);
 }
 
 void TMAIN::setStatusText(int panel, const QString &text)
@@ -591,7 +596,9 @@ QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
         p.defWidth = 300;
 
     QWidget *frame = w;
-    if (!w->isWindow()) {
+    // Dialogs and windows made as such stay top-level; the others live in the area.
+    const bool topLevel = qobject_cast<QDialog *>(w) || (w->parentWidget() && w->isWindow());
+    if (!topLevel) {
         QMdiSubWindow *sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(w->objectName() + QStringLiteral("Frame"));
@@ -923,7 +930,9 @@ bool TMAIN::CloseTrafilog()
         runCommand(QStringLiteral("CloseTheFile"));
     try {
         Settings s;
-        const QRect g = (isMaximized() || isMinimized()) ? normalGeometry() : geometry();
+        QRect g(pos(), size());
+        if ((isMaximized() || isMinimized()) && normalGeometry().isValid())
+            g = normalGeometry();
         s.writeInteger(kDivers, QStringLiteral("MainLeft"), g.left());
         s.writeInteger(kDivers, QStringLiteral("MainTop"), g.top());
         s.writeInteger(kDivers, QStringLiteral("MainHeight"), g.height());

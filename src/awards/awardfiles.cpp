@@ -22,8 +22,9 @@ const Layout* layoutOf(AwardKind kind) {
   static const Layout iota{u"Iota.dta", u"IOTA.DTA", 6, 8, 64, 6, 8, 64};
   static const Layout was{u"Was.dta", u"WAS.DTA", 2, 4, 30, 2, 4, 36};
   static const Layout ddfm{u"Ddfm.dta", u"DDFM.DTA", 2, 4, 30, 2, 4, 36};
-  // The non-contacted view of DIFM reads its lines like IOTA's.
-  static const Layout difm{u"Difm.dta", u"DIFM.DTA", 5, 7, 30, 6, 8, 64};
+  // The non-contacted view reads DIFM lines with the summary's columns: read like
+  // IOTA's (1-6, 8...) it would show the separator and drop the name's first letter.
+  static const Layout difm{u"Difm.dta", u"DIFM.DTA", 5, 7, 30, 5, 7, 64};
   switch (kind) {
     case AwardKind::Iota: return &iota;
     case AwardKind::Was: return &was;

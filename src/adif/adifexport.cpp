@@ -35,17 +35,6 @@ void appendNumber(QByteArray &out, qsizetype n)
         out.append(buf[--i]);
 }
 
-void element(QByteArray &out, const char *tag, QStringView value)
-{
-    out.append('<');
-    out.append(tag);
-    out.append(':');
-    appendNumber(out, value.size());
-    out.append('>');
-    appendCp1252(out, value);
-    out.append(' ');
-}
-
 void element(QByteArray &out, const char *tag, QByteArrayView value)
 {
     out.append('<');
@@ -55,6 +44,15 @@ void element(QByteArray &out, const char *tag, QByteArrayView value)
     out.append('>');
     out.append(value);
     out.append(' ');
+}
+
+// Upper case of one Windows-1252 byte (bands are ASCII, but stay safe).
+char upper1252(char c)
+{
+    const uchar b = uchar(c);
+    if ((b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7))
+        return char(b - 32);
+    return c;
 }
 
 void two(char *p, int v)
@@ -102,13 +100,45 @@ QByteArray adifHeader(const QString &source, const QDate &today)
 
 void appendQso(QByteArray &out, const ExportRow &row, Zeros zeros, int dxccCode)
 {
+    const QByteArray call = toCp1252(row.indicatif), band = toCp1252(row.bande),
+                     mode = toCp1252(row.mode), rstMoi = toCp1252(row.rstMoi),
+                     rstLui = toCp1252(row.rstLui), iota = toCp1252(row.iota),
+                     state = toCp1252(row.wasDdfm), loc = toCp1252(row.locator),
+                     manager = toCp1252(row.manager);
+    ExportBytes b;
+    b.indicatif = call;
+    b.bande = band;
+    b.mode = mode;
+    b.rstMoi = rstMoi;
+    b.rstLui = rstLui;
+    b.iota = iota;
+    b.wasDdfm = state;
+    b.locator = loc;
+    b.manager = manager;
+    b.date = row.date;
+    b.heure = row.heure;
+    b.qslRec = row.qslRec;
+    b.qslEnv = row.qslEnv;
+    appendQso(out, b, zeros, dxccCode);
+}
+
+void appendQso(QByteArray &out, const ExportBytes &row, Zeros zeros, int dxccCode)
+{
+    // CALL, with "Ø" (0xD8) turned into "0" in the plain variant.
+    out.append("<CALL:");
+    appendNumber(out, row.indicatif.size());
+    out.append('>');
     if (zeros == Zeros::Plain) {
-        QString call = row.indicatif;
-        call.replace(QChar(0x00D8), QLatin1Char('0'));
-        element(out, "CALL", call);
+        const qsizetype at = out.size();
+        out.append(row.indicatif);
+        char *p = out.data() + at;
+        for (qsizetype i = 0; i < row.indicatif.size(); ++i)
+            if (uchar(p[i]) == 0xD8)
+                p[i] = '0';
     } else {
-        element(out, "CALL", row.indicatif);
+        out.append(row.indicatif);
     }
+    out.append(' ');
     char date[8];
     if (row.date.isValid()) {
         const int y = row.date.year();
@@ -128,7 +158,12 @@ void appendQso(QByteArray &out, const ExportRow &row, Zeros zeros, int dxccCode)
     } else {
         element(out, "TIME_ON", QByteArrayView());
     }
-    element(out, "BAND", row.bande.toUpper());
+    out.append("<BAND:");
+    appendNumber(out, row.bande.size());
+    out.append('>');
+    for (char c : row.bande)
+        out.append(upper1252(c));
+    out.append(' ');
     element(out, "MODE", row.mode);
     out.append("\r\n");
 
@@ -143,8 +178,8 @@ void appendQso(QByteArray &out, const ExportRow &row, Zeros zeros, int dxccCode)
     if (dxccCode >= 0) {
         char buf[12];
         int n = 0;
-        int v = dxccCode;
         char rev[12];
+        int v = dxccCode;
         do {
             rev[n++] = char('0' + v % 10);
             v /= 10;
@@ -158,6 +193,23 @@ void appendQso(QByteArray &out, const ExportRow &row, Zeros zeros, int dxccCode)
     element(out, "GRIDSQUARE", row.locator);
     element(out, "COMMENT", row.manager);
     out.append("<EOR>\r\n");
+}
+
+void CountryCodes::add(const QString &name, int code)
+{
+    const QByteArray key = toCp1252(name);
+    if (!m_codes.contains(key))
+        m_codes.insert(key, code);
+}
+
+int CountryCodes::code(QByteArrayView name) const
+{
+    return m_codes.value(QByteArray::fromRawData(name.data(), name.size()), -1);
+}
+
+int CountryCodes::code(const QString &name) const
+{
+    return m_codes.value(toCp1252(name), -1);
 }
 
 QByteArray adifFooter()

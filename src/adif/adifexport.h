@@ -31,11 +31,21 @@ struct ExportRow {
 
 enum class Zeros { Slashed, Plain };
 
+// The same values as Windows-1252 bytes, as the logbook table keeps its texts.
+struct ExportBytes {
+    QByteArrayView indicatif, bande, mode, rstMoi, rstLui, iota, wasDdfm, locator, manager;
+    QDate date;
+    QTime heure;
+    bool qslRec = false;
+    bool qslEnv = false;
+};
+
 // The header, from "ADIF Export from ..." to the empty line after <EOH>.
 QByteArray adifHeader(const QString &source, const QDate &today);
 
 // Appends the three lines of one QSO. dxccCode < 0 writes an empty DXCC value.
 void appendQso(QByteArray &out, const ExportRow &row, Zeros zeros, int dxccCode);
+void appendQso(QByteArray &out, const ExportBytes &row, Zeros zeros, int dxccCode);
 
 // "<EOF>" and its line end.
 QByteArray adifFooter();
@@ -44,13 +54,15 @@ QByteArray adifFooter();
 QByteArray toCp1252(const QString &text);
 void appendCp1252(QByteArray &out, QStringView text);
 
-// Country name -> ADIF code, the first country of that exact name winning.
+// Country name (Windows-1252 bytes) -> ADIF code, the first country of that exact
+// name winning; -1 when no country has the name.
 class CountryCodes {
 public:
-    void add(const QString &name, int code) { if (!m_codes.contains(name)) m_codes.insert(name, code); }
-    int code(const QString &name) const { return m_codes.value(name, -1); }
+    void add(const QString &name, int code);
+    int code(QByteArrayView name) const;
+    int code(const QString &name) const;
 private:
-    QHash<QString, int> m_codes;
+    QHash<QByteArray, int> m_codes;
 };
 
 } // namespace trafi::adif

@@ -423,7 +423,9 @@ void TraficTable::Close()
 void TraficTable::LoadFromFile(const QString &path)
 {
     TableData loaded;
-    loaded.setFields(m_data.fields); // an empty definition list keeps these
+    // Empty definition lists in the file keep the table's own.
+    loaded.setFields(m_data.fields);
+    loaded.indexes = m_data.indexes;
     try {
         loadTfbFile(path, loaded);
     } catch (...) {

@@ -11,7 +11,7 @@
 //   Iota.dta   cols 1-6    from col 8, 64 chars      cols 1-6 / from col 8, 64
 //   Was.dta    cols 1-2    from col 4, 30 chars      cols 1-2 / from col 4, 36
 //   Ddfm.dta   cols 1-2    from col 4, 30 chars      cols 1-2 / from col 4, 36
-//   Difm.dta   cols 1-5    from col 7, 30 chars      cols 1-6 / from col 8, 64
+//   Difm.dta   cols 1-5    from col 7, 30 chars      cols 1-5 / from col 7, 64
 //
 // QSO keys: IOTA upper-cases the QSO's Iota field and keeps 6 characters;
 // WAS and DIFM keep the first 5 characters as stored; DDFM trims the field and

@@ -82,9 +82,9 @@ void TestAwardFiles::columns_data() {
                                  << QString(30, u'x') << u"CA"_qs << QString(36, u'x');
   QTest::newRow("ddfm corsica") << int(AwardKind::Ddfm) << u"2A Corse-du-Sud"_qs << u"2A"_qs
                                 << u"Corse-du-Sud"_qs << u"2A"_qs << u"Corse-du-Sud"_qs;
-  QTest::newRow("difm two layouts") << int(AwardKind::Difm) << u"AT012 Belle-Ile"_qs
-                                    << u"AT012"_qs << u"Belle-Ile"_qs << u"AT012 "_qs
-                                    << u"elle-Ile"_qs;
+  QTest::newRow("difm one layout") << int(AwardKind::Difm) << u"AT012 Belle-Ile"_qs
+                                   << u"AT012"_qs << u"Belle-Ile"_qs << u"AT012"_qs
+                                   << u"Belle-Ile"_qs;
   QTest::newRow("short line") << int(AwardKind::Was) << u"NY"_qs << u"NY"_qs << QString()
                               << u"NY"_qs << QString();
   QTest::newRow("empty line") << int(AwardKind::Iota) << QString() << QString() << QString()

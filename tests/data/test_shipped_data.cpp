@@ -7,6 +7,10 @@
 #include <QtEndian>
 
 #include "awards/awardfiles.h"
+#include "dxcc/dxcclist.h"
+#include "dxcc/prefixes.h"
+#include "online/clusterfile.h"
+#include "online/relaisfile.h"
 
 using namespace trafi;
 
@@ -59,7 +63,18 @@ QStringList loadAward(AwardKind kind) {
 class TestShippedData : public QObject {
   Q_OBJECT
 
+ private:
+  DxccList dxcc_;
+
  private slots:
+  void initTestCase();
+  void dxccLoads();
+  void dxccCountries_data();
+  void dxccCountries();
+  void dxccZeroForms_data();
+  void dxccZeroForms();
+  void dxccCodesAreEntities();
+  void dxccPrefixes();
   void awardFiles_data();
   void awardFiles();
   void knownReferences_data();
@@ -69,9 +84,129 @@ class TestShippedData : public QObject {
   void difmHasNoRecord();
   void ruleTexts_data();
   void ruleTexts();
+  void clusterNodes();
+  void repeatersFileEmpty();
   void sounds_data();
   void sounds();
 };
+
+void TestShippedData::initTestCase() {
+  DxccLoadError error;
+  QVERIFY2(dxcc_.load(dataFile(u"Dxcc.dta"_qs), AdifCodeRule::Required, &error),
+           qPrintable(error.message()));
+}
+
+void TestShippedData::dxccLoads() {
+  const QByteArray bytes = readBytes(dataFile(u"Dxcc.dta"_qs));
+  QVERIFY(allCrLf(bytes));
+  QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+  // Every line gave one record, with eight fields and a code (no line rejected or skipped).
+  QCOMPARE(dxcc_.count(), int(bytes.count("\r\n")));
+  static const QRegularExpression zone(u"^\\d\\d$"_qs), lat(u"^\\d{1,2}[NS]$"_qs),
+      lon(u"^\\d{1,3}[EW]$"_qs), cont(u"^(AF|AN|AS|EU|NA|OC|SA)$"_qs);
+  for (int i = 0; i < dxcc_.count(); ++i) {
+    const TPAYSDXCC& r = dxcc_.at(i);
+    const QByteArray where = r.FPFX.toUtf8();
+    QVERIFY2(!r.FPFX.isEmpty() && r.FPFX.size() <= 5, where);
+    QVERIFY2(!r.FPYS.isEmpty() && r.FPYS.size() <= 30, where);
+    QVERIFY2(zone.match(r.FCQZ).hasMatch() && r.FCQZ.toInt() >= 1 && r.FCQZ.toInt() <= 40, where);
+    QVERIFY2(zone.match(r.FITU).hasMatch() && r.FITU.toInt() >= 1 && r.FITU.toInt() <= 90, where);
+    QVERIFY2(lat.match(r.FLAT).hasMatch() && lon.match(r.FLON).hasMatch(), where);
+    QVERIFY2(cont.match(r.FWAC).hasMatch(), where);
+  }
+  // Saving the list writes the same lines back: the file is in the editor's own order.
+  QByteArray saved;
+  QVERIFY(dxcc_.serialize(&saved));
+  QCOMPARE(saved, bytes);
+}
+
+void TestShippedData::dxccCountries_data() {
+  QTest::addColumn<QString>("callsign");
+  QTest::addColumn<QString>("prefix");
+  QTest::addColumn<QString>("country");
+  QTest::addColumn<int>("adif");
+  QTest::addColumn<QString>("continent");
+  QTest::addColumn<QString>("cq");
+  QTest::addColumn<QString>("itu");
+  QTest::newRow("F") << u"F"_qs << u"F"_qs << u"France"_qs << 227 << u"EU"_qs << u"14"_qs << u"27"_qs;
+  QTest::newRow("F5ABC") << u"F5ABC"_qs << u"F"_qs << u"France"_qs << 227 << u"EU"_qs << u"14"_qs << u"27"_qs;
+  QTest::newRow("EA8") << u"EA8"_qs << u"EA8"_qs << u"Canary Isl."_qs << 29 << u"AF"_qs << u"33"_qs << u"36"_qs;
+  QTest::newRow("EA8ABC") << u"EA8ABC"_qs << u"EA8"_qs << u"Canary Isl."_qs << 29 << u"AF"_qs << u"33"_qs << u"36"_qs;
+  QTest::newRow("W0 zone override") << u"W\u00D8ABC"_qs << u"W\u00D8"_qs << u"United States"_qs << 291
+                                    << u"NA"_qs << u"04"_qs << u"07"_qs;
+  QTest::newRow("IT9 is Italy") << u"IT9ABC"_qs << u"IT9"_qs << u"Italy"_qs << 248 << u"EU"_qs << u"15"_qs << u"28"_qs;
+  QTest::newRow("FO") << u"FO5AA"_qs << u"FO"_qs << u"French Polynesia"_qs << 175 << u"OC"_qs << u"32"_qs << u"63"_qs;
+  QTest::newRow("TK Corsica") << u"TK5AA"_qs << u"TK"_qs << u"Corsica"_qs << 214 << u"EU"_qs << u"15"_qs << u"28"_qs;
+}
+
+void TestShippedData::dxccCountries() {
+  QFETCH(QString, callsign);
+  const TPAYSDXCC* r = resolvePrefix(dxcc_, callsign);
+  QVERIFY(r);
+  QTEST(r->FPFX, "prefix");
+  QTEST(r->FPYS, "country");
+  QTEST(int(r->FADI), "adif");
+  QTEST(r->FWAC, "continent");
+  QTEST(r->FCQZ, "cq");
+  QTEST(r->FITU, "itu");
+}
+
+void TestShippedData::dxccZeroForms_data() {
+  QTest::addColumn<QString>("callsign");
+  QTest::addColumn<QString>("country");
+  QTest::addColumn<int>("adif");
+  QTest::newRow("KH slashed zero") << u"KH\u00D8ABC"_qs << u"Mariana Isl."_qs << 166;
+  QTest::newRow("KH plain zero") << u"KH0ABC"_qs << u"Mariana Isl."_qs << 166;
+  QTest::newRow("VK slashed zero") << u"VK\u00D8ABC"_qs << u"Antarctica"_qs << 13;
+  QTest::newRow("VK plain zero") << u"VK0ABC"_qs << u"Antarctica"_qs << 13;
+}
+
+void TestShippedData::dxccZeroForms() {
+  QFETCH(QString, callsign);
+  const TPAYSDXCC* r = resolvePrefix(dxcc_, callsign);
+  QVERIFY(r);
+  QTEST(r->FPYS, "country");
+  QTEST(int(r->FADI), "adif");
+  // Both spellings of a prefix with a zero are listed.
+  QVERIFY(r->FPFX.contains(u'0') || r->FPFX.contains(QChar(0xD8)));
+  QString other = r->FPFX;
+  other.replace(QChar(0xD8), u'#').replace(u'0', QChar(0xD8)).replace(u'#', u'0');
+  QVERIFY2(dxcc_.findPrefix(other), qPrintable(other));
+}
+
+void TestShippedData::dxccCodesAreEntities() {
+  QFile f(QStringLiteral(TRAFI_FIXTURES_DIR "/dxcc_entity_codes.txt"));
+  QVERIFY(f.open(QIODevice::ReadOnly | QIODevice::Text));
+  QSet<int> entities;
+  while (!f.atEnd()) {
+    const QByteArray line = f.readLine().trimmed();
+    if (!line.isEmpty() && !line.startsWith('#')) entities.insert(line.toInt());
+  }
+  QVERIFY(entities.size() > 390);
+  QSet<int> used;
+  for (int i = 0; i < dxcc_.count(); ++i) {
+    QVERIFY2(entities.contains(dxcc_.at(i).FADI), qPrintable(dxcc_.at(i).FPFX));
+    used.insert(dxcc_.at(i).FADI);
+  }
+  QVERIFY(used.size() > 330);  // all current entities, roughly
+  // One name per entity code, one code per name.
+  QHash<int, QString> nameOf;
+  QHash<QString, int> codeOf;
+  for (int i = 0; i < dxcc_.count(); ++i) {
+    const TPAYSDXCC& r = dxcc_.at(i);
+    QCOMPARE(nameOf.value(r.FADI, r.FPYS), r.FPYS);
+    QCOMPARE(codeOf.value(r.FPYS, r.FADI), r.FADI);
+    nameOf.insert(r.FADI, r.FPYS);
+    codeOf.insert(r.FPYS, r.FADI);
+  }
+}
+
+void TestShippedData::dxccPrefixes() {
+  const QStringList prefixes = dxcc_.prefixes();
+  QCOMPARE(QSet<QString>(prefixes.begin(), prefixes.end()).size(), prefixes.size());
+  for (const QString& name : dxcc_.countryNames())
+    QVERIFY2(!name.contains(u"Island"_qs, Qt::CaseInsensitive), qPrintable(name));
+}
 
 void TestShippedData::awardFiles_data() {
   QTest::addColumn<int>("kind");
@@ -180,6 +315,29 @@ void TestShippedData::ruleTexts() {
   QVERIFY2(text.contains(word), qPrintable(word));
   // Windows-1252 text: no UTF-8 sequence left undecoded.
   QVERIFY(!text.contains(u"Ã"_qs));
+}
+
+void TestShippedData::clusterNodes() {
+  const QString path = dataFile(QString::fromUtf16(kClusterFileName));
+  QVERIFY(allCrLf(readBytes(path)));
+  QList<ClusterServer> servers;
+  QCOMPARE(readClusterFile(path, &servers), ClusterFileStatus::Ok);
+  QVERIFY(servers.size() >= 5);
+  static const QRegularExpression host(u"^[a-z0-9-]+(\\.[a-z0-9-]+)+$"_qs);
+  for (const ClusterServer& s : servers) {
+    QVERIFY(!s.name.trimmed().isEmpty());
+    QVERIFY2(host.match(s.address).hasMatch(), qPrintable(s.address));
+    bool ok = false;
+    const int port = s.port.toInt(&ok);
+    QVERIFY2(ok && port > 0 && port < 65536, qPrintable(s.port));
+  }
+}
+
+void TestShippedData::repeatersFileEmpty() {
+  // The repeater window needs the file; it ships without records.
+  const RelaisLoad load = readRelaisFile(dataFile(QString::fromUtf16(kRelaisFileName)));
+  QCOMPARE(load.status, RelaisLoad::Status::Ok);
+  QVERIFY(load.records.isEmpty());
 }
 
 void TestShippedData::sounds_data() {

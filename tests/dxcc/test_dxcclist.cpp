@@ -191,6 +191,8 @@ void TestDxccList::saveRefusesWhatCannotBeReadBack_data() {
                               << QStringLiteral("La contrée \u00AB Fr\nance \u00BB (préfixe F) contient un caractère interdit dans DXCC.DTA (barre verticale ou saut de ligne).");
   QTest::newRow("outside Windows-1252") << QStringLiteral("Fr\u0105nce")
                                         << QStringLiteral("La ligne \u00AB F|Fr\u0105nce|27|14|48N|2E|EU|227 \u00BB contient le caractère \u00AB \u0105 \u00BB que le fichier DXCC.DTA ne peut pas enregistrer.");
+  QTest::newRow("first bytes read as a byte-order mark") << QStringLiteral("France")
+      << QStringLiteral("La ligne \u00AB \u00FF\u00FEF|France|27|14|48N|2E|EU|227 \u00BB ne peut pas être la première du fichier DXCC.DTA : ses premiers caractères y seraient mal relus.");
 }
 
 void TestDxccList::saveRefusesWhatCannotBeReadBack() {
@@ -204,6 +206,8 @@ void TestDxccList::saveRefusesWhatCannotBeReadBack() {
   const QByteArray before = writeAndRead(path);
   TPAYSDXCC r = list.at(0);
   r.FPYS = country;
+  if (QTest::currentDataTag() == QByteArray("first bytes read as a byte-order mark"))
+    r.FPFX = QStringLiteral("\u00FF\u00FEF");
   list.replace(0, r);
   QString error;
   QVERIFY(!list.save(path, &error));
@@ -280,6 +284,12 @@ void TestDxccList::enumerations() {
   QCOMPARE(list.countryNames(), (QStringList{"United States", "United States", "France"}));
   QCOMPARE(list.prefixes(), (QStringList{"K", "W", "F"}));
   QCOMPARE(list.count(), 3);
+  DxccList moved(std::move(list));
+  QCOMPARE(moved.findCountry(u"France")->FPFX, "F");
+  QCOMPARE(list.count(), 0);
+  QVERIFY(!list.findPrefix(u"F"));
+  list.append(moved.at(0));
+  QCOMPARE(list.findPrefix(u"K")->FPYS, "United States");
 }
 
 QTEST_GUILESS_MAIN(TestDxccList)

@@ -161,9 +161,19 @@ def build(entities):
     return list(records.values())
 
 
+PUNCTUATION = " -.'()/&|"   # in collation order, before digits and letters
+
+
 def sort_key(line):
-    # Case-insensitive, with the bar before digits and letters, as the editor saves.
-    return [(0, "") if c == "|" else (1, c.casefold()) for c in line]
+    # The list editor's order: locale collation, case-insensitive. Punctuation sorts
+    # before digits and letters ("/" before "|"), "Ø" sorts as "O" and after it.
+    def primary(c):
+        if c in PUNCTUATION:
+            return (0, PUNCTUATION.index(c))
+        if c.isdigit():
+            return (1, int(c))
+        return (2, "O" if c == SLASHED_ZERO else c.upper())
+    return ([primary(c) for c in line], [c == SLASHED_ZERO for c in line])
 
 
 def main(argv):

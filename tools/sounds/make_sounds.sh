@@ -21,7 +21,8 @@ say() {  # say FILE TEXT
   local raw="$WORK/raw.wav"
   espeak-ng -v fr -s 150 -w "$raw" "$2"
   # Silence trimmed at both ends, then the level normalised.
-  sox "$raw" -r 22050 -c 1 -b 16 "$WORK/Sons/$1" \
+  # -R -D: same bytes on every run (no random dither).
+  sox -R -D "$raw" -r 22050 -c 1 -b 16 "$WORK/Sons/$1" \
       silence 1 0.01 0.1% reverse silence 1 0.01 0.1% reverse norm -3
   [ -s "$WORK/Sons/$1" ] || { echo "make_sounds: $1 came out empty" >&2; exit 1; }
 }

@@ -12,6 +12,7 @@
 #include "app/tdmlink.h"
 #include "app/printer.h"
 #include "dxcc/dxcclist.h"
+#include "logbook/datamodule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -187,6 +189,11 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent)
     m_timer->setSingleShot(true);
 
     connect(MainMessenger::instance(), &MainMessenger::message, this, &TMAIN::MainMessage);
+    if (TDM *dm = TDM::instance())
+        connect(dm, &TDM::logbookModifiedChanged, this, [this](bool on) {
+            if (on && m_fileOpen)
+                enable("ActionSave", true);
+        });
 
     // Until the start-up sequence has run: no logbook.
     for (const ActionDef &d : kActions) {
@@ -897,6 +904,9 @@ bool TMAIN::InitApplication()
         runCommand(handler);
     });
     m_timer->start(1000);
+
+    // 18 (early): numbers are shown with a decimal point.
+    QLocale::setDefault(QLocale::c());
 
     // 17. Caption and tray icon.
     setWindowTitle(ProgramTitle() + QStringLiteral(" par ") + kAuthorCredit);

@@ -296,7 +296,7 @@ void TMAIN::createActions()
     icon("ActionWeb", st->standardIcon(QStyle::SP_DriveNetIcon));
     icon("ActionCluster", st->standardIcon(QStyle::SP_ComputerIcon));
     icon("ActionConfig", glyphIcon(QColor(100, 100, 120), QStringLiteral("\u2699")));
-    icon("ActionCfgPrint", glyphIcon(QColor(70, 70, 70), QStringLiteral("\u2399")));
+    icon("ActionCfgPrint", glyphIcon(QColor(70, 70, 70), QStringLiteral("Imp")));
     icon("ActionHelp", st->standardIcon(QStyle::SP_DialogHelpButton));
     icon("ActionConseils", st->standardIcon(QStyle::SP_MessageBoxInformation));
     icon("ActionAbout", glyphIcon(QColor(0, 90, 170), QStringLiteral("i")));

@@ -1,0 +1,141 @@
+#include "app/taskdialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLinkButton>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace trafi {
+
+static QStyle::StandardPixmap pixmapFor(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::Warning: return QStyle::SP_MessageBoxWarning;
+    case MsgIcon::Error: return QStyle::SP_MessageBoxCritical;
+    case MsgIcon::Question: return QStyle::SP_MessageBoxQuestion;
+    default: return QStyle::SP_MessageBoxInformation;
+    }
+}
+
+TTaskDialog::TTaskDialog(const TaskDialogSpec &spec, QWidget *parent)
+    : QDialog(parent), m_expandCaption(spec.expandCaption), m_collapseCaption(spec.collapseCaption)
+{
+    setObjectName(QStringLiteral("TaskDialog"));
+    setWindowTitle(spec.title);
+    setModal(true);
+
+    auto *top = new QHBoxLayout;
+    if (spec.icon != MsgIcon::None) {
+        auto *icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("Icon"));
+        icon->setPixmap(style()->standardIcon(pixmapFor(spec.icon)).pixmap(32, 32));
+        icon->setAlignment(Qt::AlignTop);
+        top->addWidget(icon);
+    }
+    auto *texts = new QVBoxLayout;
+    auto *instruction = new QLabel(spec.instruction, this);
+    instruction->setObjectName(QStringLiteral("Instruction"));
+    QFont f = instruction->font();
+    f.setPointSizeF(f.pointSizeF() * 1.3);
+    instruction->setFont(f);
+    instruction->setStyleSheet(QStringLiteral("color: #003399;"));
+    instruction->setWordWrap(true);
+    texts->addWidget(instruction);
+    auto *content = new QLabel(spec.content, this);
+    content->setObjectName(QStringLiteral("Content"));
+    content->setWordWrap(true);
+    content->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    texts->addWidget(content);
+
+    for (const TaskLink &l : spec.links) {
+        auto *b = new QCommandLinkButton(l.caption, l.note, this);
+        b->setObjectName(QStringLiteral("Link%1").arg(l.id));
+        connect(b, &QPushButton::clicked, this, [this, id = l.id] { choose(id); });
+        if (spec.defaultId == l.id)
+            b->setDefault(true);
+        texts->addWidget(b);
+    }
+
+    if (!spec.expandedText.isEmpty()) {
+        m_expandBtn = new QPushButton(this);
+        m_expandBtn->setObjectName(QStringLiteral("ExpandButton"));
+        m_expandBtn->setFlat(true);
+        m_expandBtn->setCursor(Qt::PointingHandCursor);
+        m_expandBtn->setStyleSheet(QStringLiteral("text-align: left; color: #0645ad;"));
+        m_expanded = new QLabel(spec.expandedText, this);
+        m_expanded->setObjectName(QStringLiteral("ExpandedText"));
+        m_expanded->setWordWrap(true);
+        m_expanded->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        texts->addWidget(m_expandBtn, 0, Qt::AlignLeft);
+        texts->addWidget(m_expanded);
+        connect(m_expandBtn, &QPushButton::clicked, this, [this] { setExpanded(!isExpanded()); });
+        setExpanded(false);
+    }
+    top->addLayout(texts, 1);
+
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(top);
+    auto *bottom = new QHBoxLayout;
+    if (!spec.verificationText.isEmpty()) {
+        m_verify = new QCheckBox(spec.verificationText, this);
+        m_verify->setObjectName(QStringLiteral("Verification"));
+        m_verify->setChecked(spec.verificationChecked);
+        bottom->addWidget(m_verify);
+    }
+    bottom->addStretch(1);
+    if (spec.buttons != QMessageBox::NoButton) {
+        auto *box = new QDialogButtonBox(this);
+        box->setObjectName(QStringLiteral("Buttons"));
+        for (int sb = QMessageBox::FirstButton; sb <= QMessageBox::LastButton; sb <<= 1) {
+            if (!(spec.buttons & sb))
+                continue;
+            QPushButton *b = box->addButton(QDialogButtonBox::StandardButton(sb));
+            b->setObjectName(QStringLiteral("Button%1").arg(sb));
+            if (spec.defaultId == sb)
+                b->setDefault(true);
+            connect(b, &QPushButton::clicked, this, [this, sb] { choose(sb); });
+        }
+        bottom->addWidget(box);
+    }
+    root->addLayout(bottom);
+    if (!spec.footer.isEmpty()) {
+        auto *footer = new QLabel(spec.footer, this);
+        footer->setObjectName(QStringLiteral("Footer"));
+        footer->setWordWrap(true);
+        root->addWidget(footer);
+    }
+    setMinimumWidth(460);
+}
+
+bool TTaskDialog::verificationChecked() const
+{
+    return m_verify && m_verify->isChecked();
+}
+
+bool TTaskDialog::isExpanded() const
+{
+    return m_expanded && !m_expanded->isHidden();
+}
+
+void TTaskDialog::setExpanded(bool on)
+{
+    if (!m_expanded)
+        return;
+    m_expanded->setVisible(on);
+    m_expandBtn->setText((on ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC "))
+                         + (on ? m_collapseCaption : m_expandCaption));
+    adjustSize();
+}
+
+void TTaskDialog::choose(int id)
+{
+    m_resultId = id;
+    done(id == QMessageBox::Cancel || id == QMessageBox::No ? Rejected : Accepted);
+}
+
+} // namespace trafi

@@ -1,0 +1,35 @@
+#pragma once
+#include "app/interaction.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class QCheckBox;
+
+namespace trafi {
+
+// Task dialog: icon, large instruction, content, an expandable text behind its
+// own expand/collapse captions, command links with a second line, standard
+// buttons, an optional check box and a footer.
+class TTaskDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TTaskDialog(const TaskDialogSpec &spec, QWidget *parent = nullptr);
+    // Link id or standard button pressed (Cancel when closed otherwise).
+    int resultId() const { return m_resultId; }
+    bool verificationChecked() const;
+    bool isExpanded() const;
+    void setExpanded(bool on);
+    // Presses the link or button with this id (tests, keyboard).
+    void choose(int id);
+
+private:
+    int m_resultId = QMessageBox::Cancel;
+    QLabel *m_expanded = nullptr;
+    QPushButton *m_expandBtn = nullptr;
+    QCheckBox *m_verify = nullptr;
+    QString m_expandCaption, m_collapseCaption;
+};
+
+} // namespace trafi

@@ -1,4 +1,0 @@
-// Subsystem library "dxcc".
-namespace trafi::dxcc {
-int linkAnchor() { return 0; }
-}

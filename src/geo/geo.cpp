@@ -1,4 +1,0 @@
-// Subsystem library "geo".
-namespace trafi::geo {
-int linkAnchor() { return 0; }
-}

@@ -1,4 +1,0 @@
-// Subsystem library "entry".
-namespace trafi::entry {
-int linkAnchor() { return 0; }
-}

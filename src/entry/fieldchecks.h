@@ -1,0 +1,57 @@
+// The seven checks that decide whether an entry dialog may save its QSO, and the
+// texts that tell the operator what is still wrong.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace trafi {
+
+// In the order the texts list them.
+enum class QsoField { Callsign, Date, Time, RstGiven, RstReceived, Band, Mode };
+inline constexpr int kQsoFieldCount = 7;
+
+// One flag per checked field; one set serves whichever entry dialog is open.
+struct FieldFlags {
+  bool flag[kQsoFieldCount] = {};
+  bool& operator[](QsoField f) { return flag[int(f)]; }
+  bool operator[](QsoField f) const { return flag[int(f)]; }
+  bool allValid() const {
+    for (bool b : flag)
+      if (!b) return false;
+    return true;
+  }
+};
+
+// Callsign: at least 3 characters, only "/", "0"-"9", "A"-"Z" and "Ø".
+bool checkCallsign(QStringView callsign);
+// Date as the dialog formats it, "dd/MM/yyyy": day 1-31, month 1-12, two year digits
+// in positions 7 and 8 (the separators and the last two digits are not examined).
+bool checkDateText(QStringView text);
+bool checkDate(const QDate& date);
+// Time "HH:MM" (position 3 not examined): nullopt for the empty text, which leaves the
+// flag as it was; otherwise whether hours < 24 and minutes < 60.
+std::optional<bool> checkTime(QStringView text);
+// Report given or received, blanks around it removed: readability 1-5 then strength 1-9.
+bool checkReport(QStringView text);
+// Band and mode: any text but the empty one.
+bool checkBand(QStringView text);
+bool checkMode(QStringView text);
+
+// Hint of the save button "Saisir ce QSO".
+QString saveButtonHint(const FieldFlags& flags);
+// Status bar message and its icon (1 when all is well, 0 otherwise).
+QString statusMessage(const FieldFlags& flags);
+int statusIcon(const FieldFlags& flags);
+// Hint of the information button.
+QString infoButtonHint(const FieldFlags& flags);
+// Message box shown by the information button: title and text.
+QString informationTitle();
+QString informationText(const FieldFlags& flags);
+// The save button's caption.
+QString saveButtonCaption();
+
+}  // namespace trafi

@@ -290,6 +290,14 @@ bool DxccList::serialize(QByteArray* out, QString* error) const {
     }
     bytes.append("\r\n", 2);
   }
+  // A first line starting with the bytes of a byte-order mark would be read back in
+  // another encoding.
+  if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    if (error)
+      *error = QStringLiteral("La ligne \u00AB %1 \u00BB ne peut pas être la première du fichier DXCC.DTA : ses premiers caractères y seraient mal relus.")
+                   .arg(sorted.first());
+    return false;
+  }
   *out = std::move(bytes);
   return true;
 }

@@ -79,6 +79,23 @@ bool checkReport(QStringView text) {
 bool checkBand(QStringView text) { return !text.isEmpty(); }
 bool checkMode(QStringView text) { return !text.isEmpty(); }
 
+FieldFlags checkAllFields(const QsoFieldTexts& t) {
+  FieldFlags f;
+  f[QsoField::Callsign] = checkCallsign(t.callsign);
+  f[QsoField::RstGiven] = checkReport(t.rstGiven);
+  f[QsoField::RstReceived] = checkReport(t.rstReceived);
+  f[QsoField::Date] = checkDate(t.date);
+  f[QsoField::Time] = checkTime(t.time).value_or(false);
+  f[QsoField::Band] = checkBand(t.band);
+  f[QsoField::Mode] = checkMode(t.mode);
+  return f;
+}
+
+SaveButtonState saveButtonState(const FieldFlags& flags) {
+  return {flags.allValid(), saveButtonHint(flags), statusMessage(flags), statusIcon(flags),
+          infoButtonHint(flags)};
+}
+
 QString saveButtonHint(const FieldFlags& flags) {
   if (flags.allValid()) return QStringLiteral("Enregistrement de ce QSO\r\ndans le carnet de trafic.");
   return listFailures(flags,

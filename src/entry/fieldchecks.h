@@ -41,6 +41,30 @@ bool checkReport(QStringView text);
 bool checkBand(QStringView text);
 bool checkMode(QStringView text);
 
+// What an entry dialog shows when it opens: every field checked afresh.
+struct QsoFieldTexts {
+  QString callsign;
+  QString rstGiven;
+  QString rstReceived;
+  QDate date;
+  QString time;
+  QString band;
+  QString mode;
+};
+// Unlike a change of the time field, an empty time here clears its flag, so nothing
+// left from an earlier dialog decides the state of a new one.
+FieldFlags checkAllFields(const QsoFieldTexts& texts);
+
+// Everything the button update refreshes.
+struct SaveButtonState {
+  bool enabled = false;
+  QString saveHint;
+  QString status;
+  int statusIcon = 0;
+  QString infoHint;
+};
+SaveButtonState saveButtonState(const FieldFlags& flags);
+
 // Hint of the save button "Saisir ce QSO".
 QString saveButtonHint(const FieldFlags& flags);
 // Status bar message and its icon (1 when all is well, 0 otherwise).

@@ -45,16 +45,6 @@ QPoint SunSymbolCentre(const SunPosition &sun, int height)
     return {x0, y0};
 }
 
-int TwilightWeight(long double sinElevation)
-{
-    const long double b = std::ceil((sinElevation + 0.15L) * 1020);
-    if (b <= 0)
-        return 0;
-    if (b >= 256)
-        return 256;
-    return int(b);
-}
-
 void TMapCalcThread::computeRows(const QImage &day, QImage &combined,
                                  const std::vector<long double> &cosLongs, long double sinZLat,
                                  int height, int width3, int top, int bottom)
@@ -94,7 +84,7 @@ QImage stretched(const QImage &src, int width, int height)
 {
     QImage img = src.convertToFormat(QImage::Format_RGB888);
     if (img.width() != width || img.height() != height)
-        img = img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        img = img.scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     return img;
 }
 

@@ -24,8 +24,21 @@ SunPosition SunAt(const QDateTime &utc);
 // Centre of the sun symbol on a 512-wide map of the given height.
 QPoint SunSymbolCentre(const SunPosition &sun, int height);
 
-// Blend weight from the sine of the sun's elevation: <= 0 night, >= 256 day.
-int TwilightWeight(long double sinElevation);
+// Blend weight ceil((e + 0.15) x 1020) from the sine e of the sun's
+// elevation, brought to 0 (night) .. 256 (day). Written without ceil(): the
+// library call costs more than the rest of the pixel.
+inline int TwilightWeight(long double sinElevation)
+{
+    const long double x = (sinElevation + 0.15L) * 1020;
+    if (!(x > 0))
+        return 0;
+    if (x > 255)
+        return 256;
+    int b = int(x);
+    if (b < x)
+        ++b;
+    return b;
+}
 // One colour byte for a weight from TwilightWeight.
 inline unsigned char BlendByte(unsigned char night, unsigned char day, int weight)
 {

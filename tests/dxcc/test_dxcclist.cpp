@@ -191,6 +191,8 @@ void TestDxccList::saveRefusesWhatCannotBeReadBack_data() {
                               << QStringLiteral("La contrée \u00AB Fr\nance \u00BB (préfixe F) contient un caractère interdit dans DXCC.DTA (barre verticale ou saut de ligne).");
   QTest::newRow("outside Windows-1252") << QStringLiteral("Fr\u0105nce")
                                         << QStringLiteral("La ligne \u00AB F|Fr\u0105nce|27|14|48N|2E|EU|227 \u00BB contient le caractère \u00AB \u0105 \u00BB que le fichier DXCC.DTA ne peut pas enregistrer.");
+  QTest::newRow("first bytes read as a byte-order mark") << QStringLiteral("France")
+      << QStringLiteral("La ligne \u00AB \u00FF\u00FEF|France|27|14|48N|2E|EU|227 \u00BB ne peut pas être la première du fichier DXCC.DTA : ses premiers caractères y seraient mal relus.");
 }
 
 void TestDxccList::saveRefusesWhatCannotBeReadBack() {
@@ -204,6 +206,8 @@ void TestDxccList::saveRefusesWhatCannotBeReadBack() {
   const QByteArray before = writeAndRead(path);
   TPAYSDXCC r = list.at(0);
   r.FPYS = country;
+  if (QTest::currentDataTag() == QByteArray("first bytes read as a byte-order mark"))
+    r.FPFX = QStringLiteral("\u00FF\u00FEF");
   list.replace(0, r);
   QString error;
   QVERIFY(!list.save(path, &error));

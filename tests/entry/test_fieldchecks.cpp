@@ -16,6 +16,7 @@ class TestFieldChecks : public QObject {
   void report_data();
   void report();
   void bandAndMode();
+  void checkAllStartsAfresh();
   void textsWhenAllValid();
   void textsListFailuresInOrder();
   void informationTextForEachField_data();
@@ -123,6 +124,23 @@ void TestFieldChecks::bandAndMode() {
   QVERIFY(!checkBand(u""));
   QVERIFY(checkMode(u"FT8"));
   QVERIFY(!checkMode(u""));
+}
+
+void TestFieldChecks::checkAllStartsAfresh() {
+  QsoFieldTexts t{"F5ABC", "59", "599", QDate(2024, 5, 1), "12:34", "20m", "SSB"};
+  FieldFlags f = checkAllFields(t);
+  QVERIFY(f.allValid());
+  QVERIFY(saveButtonState(f).enabled);
+  t.callsign = "F5";
+  t.time.clear();
+  f = checkAllFields(t);
+  QVERIFY(!f[QsoField::Callsign]);
+  QVERIFY(!f[QsoField::Time]);
+  QVERIFY(f[QsoField::Date] && f[QsoField::RstGiven] && f[QsoField::Band]);
+  const SaveButtonState s = saveButtonState(f);
+  QVERIFY(!s.enabled);
+  QCOMPARE(s.statusIcon, 0);
+  QCOMPARE(s.saveHint, saveButtonHint(f));
 }
 
 void TestFieldChecks::textsWhenAllValid() {

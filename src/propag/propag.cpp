@@ -1,4 +1,0 @@
-// Subsystem library "propag".
-namespace trafi::propag {
-int linkAnchor() { return 0; }
-}

@@ -1,0 +1,94 @@
+#include "logbook/datamodule.h"
+
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "logbook/traficsource.h"
+#include "support/daynumbers.h"
+
+#include <QDateTime>
+#include <QSettings>
+
+namespace trafi {
+
+namespace {
+TDM *g_instance = nullptr;
+}
+
+TDM::TDM(QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("TDM"));
+    m_table = new TraficTable(this);
+    m_table->setObjectName(QStringLiteral("TraficTable"));
+    m_source = new TraficSource(this);
+    m_source->SetDataSet(m_table);
+    for (auto sig : {&TraficTable::afterInsert, &TraficTable::afterEdit, &TraficTable::afterPost,
+                     &TraficTable::afterDelete})
+        connect(m_table, sig, this, &TDM::FileWasModified);
+    m_writer = [](const QString &stamp) {
+        QSettings s(QStringLiteral("Norvane Software"), QStringLiteral("TRAFILOG"));
+        s.setValue(QStringLiteral("Divers/SaveTime"), stamp);
+    };
+    g_instance = this;
+}
+
+TDM::~TDM()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+TDM *TDM::instance() { return g_instance; }
+
+QString TDM::nowText() { return dateTimeText(QDateTime::currentDateTime()); }
+
+void TDM::SetLogbookModified(bool on)
+{
+    if (m_modified == on)
+        return;
+    m_modified = on;
+    emit logbookModifiedChanged(on);
+}
+
+void TDM::FileWasModified()
+{
+    if (m_modified)
+        return;
+    SetLogbookModified(true);
+    if (m_writer)
+        m_writer(nowText());
+}
+
+void TDM::MarkSaved()
+{
+    SetLogbookModified(false);
+    if (m_writer)
+        m_writer(nowText());
+}
+
+void TDM::NewLogbook()
+{
+    m_table->CreateLogbook(true);
+    SetLogbookModified(false);
+}
+
+void TDM::OpenLogbook(const QString &path)
+{
+    SetLogbookModified(false);
+    m_table->LoadFromFile(path);
+    try {
+        checkLogbookLayout(m_table->Data());
+    } catch (...) {
+        m_table->Close();
+        throw;
+    }
+    m_table->SetIndexName(kByNumero);
+    m_table->Last();
+}
+
+void TDM::CloseLogbook()
+{
+    m_table->Close();
+    SetLogbookModified(false);
+}
+
+} // namespace trafi

@@ -1,4 +1,0 @@
-// Subsystem library "logbook".
-namespace trafi::logbook {
-int linkAnchor() { return 0; }
-}

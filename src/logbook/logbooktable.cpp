@@ -1,0 +1,1016 @@
+#include "logbook/logbooktable.h"
+
+#include "logbook/qsorecord.h"
+#include "logbook/tfbfile.h"
+#include "support/daynumbers.h"
+#include "support/win1252.h"
+
+#include <algorithm>
+#include <numeric>
+
+namespace trafi {
+
+struct TraficTable::Ordering {
+    QString name;                 // index name; "" for the file order or a sort
+    bool isSort = false;
+    std::vector<int> fields;
+    bool caseInsensitive = false;
+    bool descending = false;
+    bool unique = false;
+    std::vector<int> ids;
+    bool valid = false;
+};
+
+namespace {
+
+int cmpText(QByteArrayView a, QByteArrayView b, bool ci)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    const auto *pa = reinterpret_cast<const unsigned char *>(a.data());
+    const auto *pb = reinterpret_cast<const unsigned char *>(b.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        unsigned char x = pa[i], y = pb[i];
+        if (ci) {
+            x = win1252Upper(x);
+            y = win1252Upper(y);
+        }
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// Compares one field of two rows (possibly of two tables with the same layout).
+int cmpField(const TableData &da, int ra, const TableData &db, int rb, int f, bool ci)
+{
+    const bool na = da.isNull(ra, f), nb = db.isNull(rb, f);
+    if (na || nb)
+        return na == nb ? 0 : (na ? -1 : 1);
+    switch (da.fields[f].storage()) {
+    case Storage::Integer: {
+        qint64 x = da.intValue(ra, f), y = db.intValue(rb, f);
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    case Storage::Boolean: {
+        int x = da.boolValue(ra, f), y = db.boolValue(rb, f);
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    case Storage::Float: {
+        long double x = da.floatValue(ra, f), y = db.floatValue(rb, f);
+        return x == y ? 0 : (x < y ? -1 : 1);
+    }
+    case Storage::Text:
+        return cmpText(da.textBytes(ra, f), db.textBytes(rb, f), ci);
+    case Storage::WideText: {
+        QString x = QString::fromUtf8(da.textBytes(ra, f));
+        QString y = QString::fromUtf8(db.textBytes(rb, f));
+        int c = x.compare(y, ci ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        return c == 0 ? 0 : (c < 0 ? -1 : 1);
+    }
+    }
+    return 0;
+}
+
+} // namespace
+
+int RecordRef::index(QStringView name) const
+{
+    int i = m_data->fieldIndex(name);
+    if (i < 0)
+        throw TableError(QStringLiteral("Champ '%1' introuvable").arg(name));
+    return i;
+}
+
+// --- Field ---------------------------------------------------------------------
+
+const FieldDef &Field::Def() const { return m_table->m_data.fields[m_index]; }
+
+#define TRAFI_READ(expr, empty)                                           \
+    RecordRef r = m_table->Current();                                     \
+    if (r.row() < 0)                                                      \
+        return empty;                                                     \
+    return expr;
+
+bool Field::IsNull() const { TRAFI_READ(r.IsNull(m_index), true) }
+QString Field::AsString() const { TRAFI_READ(r.AsString(m_index), QString()) }
+qint64 Field::AsInteger() const { TRAFI_READ(r.AsInteger(m_index), 0) }
+bool Field::AsBoolean() const { TRAFI_READ(r.AsBoolean(m_index), false) }
+long double Field::AsFloat() const { TRAFI_READ(r.AsFloat(m_index), 0.0L) }
+QVariant Field::Value() const { TRAFI_READ(r.Value(m_index), QVariant()) }
+#undef TRAFI_READ
+
+QDate Field::AsDate() const { return IsNull() ? QDate() : daysToDate(AsFloat()); }
+QTime Field::AsTime() const { return IsNull() ? QTime() : daysToTime(AsFloat()); }
+QDateTime Field::AsDateTime() const { return IsNull() ? QDateTime() : daysToDateTime(AsFloat()); }
+
+namespace {
+TableData &editable(TraficTable *t, TableData &buffer, int field, const FieldDef &def)
+{
+    if (t->state() != TraficTable::State::Edit && t->state() != TraficTable::State::Insert)
+        throw TableError(QStringLiteral("La table n'est pas en mode édition ou insertion"));
+    if (def.readOnly)
+        throw TableError(QStringLiteral("Le champ '%1' ne peut pas être modifié").arg(def.name));
+    Q_UNUSED(field);
+    return buffer;
+}
+} // namespace
+
+void Field::SetAsString(QStringView text) { editable(m_table, m_table->m_buffer, m_index, Def()).setAsString(0, m_index, text); }
+void Field::SetAsInteger(qint64 v) { editable(m_table, m_table->m_buffer, m_index, Def()).setAsInteger(0, m_index, v); }
+void Field::SetAsBoolean(bool v) { editable(m_table, m_table->m_buffer, m_index, Def()).setAsBoolean(0, m_index, v); }
+void Field::SetAsFloat(long double v) { editable(m_table, m_table->m_buffer, m_index, Def()).setAsFloat(0, m_index, v); }
+void Field::SetValue(const QVariant &v) { editable(m_table, m_table->m_buffer, m_index, Def()).setValue(0, m_index, v); }
+void Field::Clear() { editable(m_table, m_table->m_buffer, m_index, Def()).setNull(0, m_index); }
+
+void Field::SetAsDate(QDate d)
+{
+    TableData &b = editable(m_table, m_table->m_buffer, m_index, Def());
+    if (d.isValid())
+        b.setAsFloat(0, m_index, dateToDays(d));
+    else
+        b.setNull(0, m_index);
+}
+
+void Field::SetAsTime(QTime t)
+{
+    TableData &b = editable(m_table, m_table->m_buffer, m_index, Def());
+    if (t.isValid())
+        b.setAsFloat(0, m_index, timeToDays(t));
+    else
+        b.setNull(0, m_index);
+}
+
+// --- TraficTable ----------------------------------------------------------------
+
+TraficTable::TraficTable(QObject *parent) : QObject(parent)
+{
+    resetOrderings();
+}
+
+TraficTable::~TraficTable() = default;
+
+void TraficTable::notifyReset()
+{
+    m_posCacheRow = -1;
+    if (m_disabled)
+        return;
+    emit aboutToReset();
+    emit resetDone();
+    emit currentChanged();
+}
+
+void TraficTable::setState(State s)
+{
+    if (m_state == s)
+        return;
+    m_state = s;
+    emit stateChanged();
+}
+
+void TraficTable::checkActive() const
+{
+    if (m_state == State::Inactive)
+        throw TableError(QStringLiteral("Opération impossible sur une table fermée"));
+}
+
+void TraficTable::checkBrowse() const
+{
+    checkActive();
+    if (m_state != State::Browse)
+        throw TableError(QStringLiteral("La table est déjà en cours de modification"));
+}
+
+void TraficTable::resetOrderings()
+{
+    m_orderings.clear();
+    auto file = std::make_unique<Ordering>();
+    m_orderings.push_back(std::move(file));
+    for (const IndexDef &d : m_data.indexes) {
+        auto o = std::make_unique<Ordering>();
+        o->name = d.name;
+        for (const QString &n : d.fields.split(u';', Qt::SkipEmptyParts)) {
+            int f = m_data.fieldIndex(n.trimmed());
+            if (f >= 0)
+                o->fields.push_back(f);
+        }
+        o->caseInsensitive = d.caseInsensitive;
+        o->descending = d.descending;
+        o->unique = d.unique;
+        m_orderings.push_back(std::move(o));
+    }
+    m_current = 0;
+    m_indexName.clear();
+    m_autoIncField = -1;
+    for (int i = 0; i < m_data.fieldCount(); ++i)
+        if (m_data.fields[i].typeCode == ftAutoInc) {
+            m_autoIncField = i;
+            break;
+        }
+    invalidateView();
+}
+
+void TraficTable::invalidateView() const
+{
+    m_viewValid = false;
+    m_posCacheRow = -1;
+}
+
+void TraficTable::buildOrdering(Ordering &o) const
+{
+    o.ids.clear();
+    o.ids.reserve(size_t(m_data.rowCount()));
+    for (int r = 0; r < m_data.rowCount(); ++r)
+        if (m_data.status(r) != rsDeleted)
+            o.ids.push_back(r);
+    if (!o.fields.empty()) {
+        std::sort(o.ids.begin(), o.ids.end(), [&](int a, int b) {
+            for (int f : o.fields) {
+                int c = cmpField(m_data, a, m_data, b, f, o.caseInsensitive);
+                if (c)
+                    return o.descending ? c > 0 : c < 0;
+            }
+            return a < b;
+        });
+    }
+    o.valid = true;
+}
+
+TraficTable::Ordering &TraficTable::currentOrdering() const
+{
+    Ordering &o = *m_orderings[size_t(m_current)];
+    if (!o.valid)
+        buildOrdering(o);
+    return o;
+}
+
+TraficTable::Ordering *TraficTable::orderingFor(QStringView indexName) const
+{
+    for (size_t i = 1; i < m_orderings.size(); ++i) {
+        Ordering &o = *m_orderings[i];
+        if (!o.isSort && o.name.compare(indexName, Qt::CaseInsensitive) == 0) {
+            if (!o.valid)
+                buildOrdering(o);
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+namespace {
+// Strict order of rows a (of da) and b (of db) for an ordering; ties by row.
+template <class O>
+bool rowLess(const O &o, const TableData &da, int a, const TableData &db, int b, int tieA, int tieB)
+{
+    for (int f : o.fields) {
+        int c = cmpField(da, a, db, b, f, o.caseInsensitive);
+        if (c)
+            return o.descending ? c > 0 : c < 0;
+    }
+    return tieA < tieB;
+}
+} // namespace
+
+bool TraficTable::passesFilter(int row) const
+{
+    if (!Filtered())
+        return true;
+    return m_filter(RecordRef(&m_data, row));
+}
+
+const std::vector<int> &TraficTable::view() const
+{
+    Ordering &o = currentOrdering();
+    if (!Filtered())
+        return o.ids;
+    if (!m_viewValid) {
+        m_view.clear();
+        for (int r : o.ids)
+            if (m_filter(RecordRef(&m_data, r)))
+                m_view.push_back(r);
+        m_viewValid = true;
+    }
+    return m_view;
+}
+
+int TraficTable::viewPosition(int row) const
+{
+    if (row < 0)
+        return -1;
+    if (row == m_posCacheRow)
+        return m_posCache;
+    const std::vector<int> &v = view();
+    const Ordering &o = currentOrdering();
+    auto it = std::lower_bound(v.begin(), v.end(), row, [&](int a, int b) {
+        return rowLess(o, m_data, a, m_data, b, a, b);
+    });
+    int pos = (it != v.end() && *it == row) ? int(it - v.begin()) : -1;
+    m_posCacheRow = row;
+    m_posCache = pos;
+    return pos;
+}
+
+int TraficTable::PositionOf(int row) const { return Active() ? viewPosition(row) : -1; }
+
+int TraficTable::RowAt(int pos) const
+{
+    if (!Active())
+        return -1;
+    const std::vector<int> &v = view();
+    return (pos >= 0 && pos < int(v.size())) ? v[size_t(pos)] : -1;
+}
+
+int TraficTable::RecordCount() const
+{
+    if (!Active())
+        return 0;
+    return int(view().size());
+}
+
+void TraficTable::setCurrent(int row)
+{
+    if (row == m_curRow)
+        return;
+    m_curRow = row;
+    if (!m_disabled)
+        emit currentChanged();
+}
+
+RecordRef TraficTable::Current() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return RecordRef(&m_buffer, 0);
+    return RecordRef(&m_data, m_curRow);
+}
+
+// --- structure and life -------------------------------------------------------
+
+void TraficTable::CreateLogbook(bool trafilogNames)
+{
+    Close();
+    m_data = TableData();
+    m_data.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig));
+    m_data.indexes = logbookIndexDefs();
+    m_buffer.setFields(m_data.fields);
+    m_buffer.appendRow();
+    resetOrderings();
+    m_autoInc = -1;
+    Open();
+    SetIndexName(kByNumero);
+}
+
+void TraficTable::SetFieldDefs(const QList<FieldDef> &defs)
+{
+    Close();
+    m_data.setFields(defs);
+    m_buffer.setFields(defs);
+    m_buffer.appendRow();
+    resetOrderings();
+}
+
+void TraficTable::SetIndexDefs(const QList<IndexDef> &defs)
+{
+    QString keep = m_indexName;
+    m_data.indexes = defs;
+    resetOrderings();
+    if (!keep.isEmpty() && m_data.indexDefIndex(keep) >= 0)
+        SetIndexName(keep);
+    else
+        notifyReset();
+}
+
+void TraficTable::SetFieldReadOnly(int field, bool readOnly)
+{
+    m_data.fields[field].readOnly = readOnly;
+    m_buffer.fields[field].readOnly = readOnly;
+}
+
+void TraficTable::Open()
+{
+    if (Active())
+        return;
+    m_autoInc = -1;
+    if (m_autoIncField >= 0)
+        for (int r = 0; r < m_data.rowCount(); ++r)
+            if (!m_data.isNull(r, m_autoIncField))
+                m_autoInc = std::max(m_autoInc, m_data.intValue(r, m_autoIncField));
+    setState(State::Browse);
+    const std::vector<int> &v = view();
+    m_curRow = v.empty() ? -1 : v.front();
+    m_bof = true;
+    m_eof = v.empty();
+    notifyReset();
+    emit afterOpen();
+}
+
+void TraficTable::Close()
+{
+    if (!Active())
+        return;
+    m_data.clearRows();
+    for (auto &o : m_orderings) {
+        o->ids.clear();
+        o->valid = false;
+    }
+    invalidateView();
+    m_curRow = -1;
+    m_editRow = -1;
+    m_bof = m_eof = true;
+    setState(State::Inactive);
+    notifyReset();
+    emit afterClose();
+}
+
+void TraficTable::LoadFromFile(const QString &path)
+{
+    TableData loaded;
+    loaded.setFields(m_data.fields); // an empty definition list keeps these
+    try {
+        loadTfbFile(path, loaded);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    LoadFromData(std::move(loaded));
+}
+
+void TraficTable::LoadFromData(TableData &&data)
+{
+    Close();
+    m_data = std::move(data);
+    m_buffer.setFields(m_data.fields);
+    m_buffer.appendRow();
+    resetOrderings();
+    Open();
+}
+
+std::vector<int> TraficTable::SaveOrder() const
+{
+    if (!Active())
+        return {};
+    return currentOrdering().ids;
+}
+
+void TraficTable::SaveToFile(const QString &path) const
+{
+    saveTfbFile(path, m_data, SaveOrder());
+}
+
+// --- navigation -------------------------------------------------------------------
+
+void TraficTable::First()
+{
+    checkActive();
+    const std::vector<int> &v = view();
+    m_bof = true;
+    m_eof = v.empty();
+    if (!v.empty()) {
+        m_posCacheRow = v.front();
+        m_posCache = 0;
+    }
+    setCurrent(v.empty() ? -1 : v.front());
+}
+
+void TraficTable::Last()
+{
+    checkActive();
+    const std::vector<int> &v = view();
+    m_eof = true;
+    m_bof = v.empty();
+    if (!v.empty()) {
+        m_posCacheRow = v.back();
+        m_posCache = int(v.size()) - 1;
+    }
+    setCurrent(v.empty() ? -1 : v.back());
+}
+
+int TraficTable::MoveBy(int distance)
+{
+    checkActive();
+    if (m_state != State::Browse)
+        Post();
+    const std::vector<int> &v = view();
+    if (v.empty()) {
+        m_bof = m_eof = true;
+        return 0;
+    }
+    int pos = viewPosition(m_curRow);
+    if (pos < 0)
+        pos = 0;
+    int target = pos + distance;
+    m_bof = m_eof = false;
+    if (target >= int(v.size())) {
+        target = int(v.size()) - 1;
+        m_eof = true;
+    }
+    if (target < 0) {
+        target = 0;
+        m_bof = true;
+    }
+    int row = v[size_t(target)];
+    m_posCacheRow = row;
+    m_posCache = target;
+    setCurrent(row);
+    return target - pos;
+}
+
+void TraficTable::Next() { MoveBy(1); }
+void TraficTable::Prior() { MoveBy(-1); }
+
+int TraficTable::RecNo() const
+{
+    if (!Active())
+        return 0;
+    int pos = viewPosition(m_curRow);
+    return pos < 0 ? 0 : pos + 1;
+}
+
+void TraficTable::SetRecNo(int recNo)
+{
+    checkActive();
+    const std::vector<int> &v = view();
+    if (v.empty())
+        return;
+    int pos = std::clamp(recNo - 1, 0, int(v.size()) - 1);
+    m_bof = m_eof = false;
+    m_posCacheRow = v[size_t(pos)];
+    m_posCache = pos;
+    setCurrent(v[size_t(pos)]);
+}
+
+bool TraficTable::GoToRow(int row)
+{
+    checkActive();
+    if (viewPosition(row) < 0)
+        return false;
+    m_bof = m_eof = false;
+    setCurrent(row);
+    return true;
+}
+
+Field TraficTable::FieldByName(QStringView name)
+{
+    int i = m_data.fieldIndex(name);
+    if (i < 0)
+        throw TableError(QStringLiteral("Champ '%1' introuvable").arg(name));
+    return Field(this, i);
+}
+
+// --- editing ----------------------------------------------------------------------
+
+void TraficTable::Edit()
+{
+    checkActive();
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    if (m_curRow < 0)
+        throw TableError(QStringLiteral("Aucun enregistrement courant"));
+    m_buffer.copyRow(0, m_data, m_curRow);
+    m_editRow = m_curRow;
+    setState(State::Edit);
+    emit afterEdit();
+}
+
+void TraficTable::Append()
+{
+    checkActive();
+    if (m_state != State::Browse)
+        Post();
+    for (int f = 0; f < m_buffer.fieldCount(); ++f)
+        m_buffer.setNull(0, f);
+    m_buffer.setStatus(0, rsUnchanged);
+    m_editRow = -1;
+    setState(State::Insert);
+    emit afterInsert();
+}
+
+void TraficTable::Cancel()
+{
+    if (m_state != State::Edit && m_state != State::Insert)
+        return;
+    m_editRow = -1;
+    setState(State::Browse);
+}
+
+namespace {
+void eraseFrom(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less)
+{
+    auto it = std::lower_bound(ids.begin(), ids.end(), row, less);
+    if (it != ids.end() && *it == row) {
+        ids.erase(it);
+        return;
+    }
+    // The key was not where expected (changed outside the table): scan.
+    auto f = std::find(ids.begin(), ids.end(), row);
+    if (f != ids.end())
+        ids.erase(f);
+}
+
+void insertInto(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less)
+{
+    ids.insert(std::lower_bound(ids.begin(), ids.end(), row, less), row);
+}
+} // namespace
+
+void TraficTable::checkUnique(int row) const
+{
+    for (size_t i = 1; i < m_orderings.size(); ++i) {
+        Ordering &o = *m_orderings[i];
+        if (!o.unique || o.isSort || o.fields.empty())
+            continue;
+        if (!o.valid)
+            buildOrdering(o);
+        auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
+        auto it = std::lower_bound(o.ids.begin(), o.ids.end(), row, less);
+        auto same = [&](int other) {
+            for (int f : o.fields)
+                if (cmpField(m_data, row, m_data, other, f, o.caseInsensitive))
+                    return false;
+            return true;
+        };
+        if (it != o.ids.begin() && same(*(it - 1)))
+            throw TableError(QStringLiteral("Violation de clé : doublon dans l'index %1").arg(o.name));
+        if (it != o.ids.end() && *it == row)
+            ++it;
+        if (it != o.ids.end() && same(*it))
+            throw TableError(QStringLiteral("Violation de clé : doublon dans l'index %1").arg(o.name));
+    }
+}
+
+void TraficTable::Post()
+{
+    checkActive();
+    if (m_state == State::Browse)
+        return;
+    const bool inserting = m_state == State::Insert;
+    const bool notify = !m_disabled;
+
+    if (inserting) {
+        if (m_autoIncField >= 0) {
+            if (m_buffer.isNull(0, m_autoIncField))
+                m_buffer.setInt(0, m_autoIncField, m_autoInc + 1);
+        }
+        int row = m_data.appendRow();
+        m_data.copyRow(row, m_buffer, 0);
+        m_data.setStatus(row, rsUnchanged);
+        try {
+            checkUnique(row);
+        } catch (...) {
+            m_data.removeRow(row);
+            throw;
+        }
+        if (m_autoIncField >= 0)
+            m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
+        int newPos = -1;
+        if (passesFilter(row)) {
+            const Ordering &o = currentOrdering();
+            const std::vector<int> &v = view();
+            auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
+            newPos = int(std::lower_bound(v.begin(), v.end(), row, less) - v.begin());
+        }
+        if (notify && newPos >= 0)
+            emit rowAboutToBeInserted(newPos);
+        for (auto &op : m_orderings) {
+            Ordering &o = *op;
+            if (!o.valid)
+                continue;
+            insertInto(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
+        }
+        if (Filtered() && m_viewValid && newPos >= 0)
+            m_view.insert(m_view.begin() + newPos, row);
+        m_posCacheRow = row;
+        m_posCache = newPos;
+        m_curRow = row;
+        m_bof = m_eof = false;
+        m_editRow = -1;
+        setState(State::Browse);
+        if (notify && newPos >= 0)
+            emit rowInserted(newPos);
+        if (notify)
+            emit currentChanged();
+        emit afterPost();
+        return;
+    }
+
+    // Edit: take the record out of every order, store, put it back.
+    const int row = m_editRow;
+    const int oldPos = viewPosition(row);
+    TableData old;
+    old.setFields(m_data.fields);
+    old.appendRow();
+    old.copyRow(0, m_data, row);
+
+    auto takeOut = [&] {
+        for (auto &op : m_orderings) {
+            Ordering &o = *op;
+            if (o.valid)
+                eraseFrom(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
+        }
+    };
+    auto putBack = [&] {
+        for (auto &op : m_orderings) {
+            Ordering &o = *op;
+            if (o.valid)
+                insertInto(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
+        }
+    };
+    takeOut();
+    m_data.copyRow(row, m_buffer, 0);
+    m_data.setStatus(row, rsModified);
+    putBack();
+    try {
+        checkUnique(row);
+    } catch (...) {
+        takeOut();
+        m_data.copyRow(row, old, 0);
+        putBack();
+        throw;
+    }
+    if (m_autoIncField >= 0 && !m_data.isNull(row, m_autoIncField))
+        m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
+    invalidateView();
+    const int newPos = viewPosition(row);
+    m_editRow = -1;
+    setState(State::Browse);
+    if (newPos < 0) {
+        // Filtered out: the record in its place becomes current.
+        const std::vector<int> &v = view();
+        int p = std::clamp(oldPos, 0, std::max(0, int(v.size()) - 1));
+        m_curRow = v.empty() ? -1 : v[size_t(p)];
+    }
+    if (notify) {
+        if (oldPos == newPos && oldPos >= 0) {
+            emit rowChanged(newPos);
+            emit currentChanged();
+        } else {
+            notifyReset();
+        }
+    }
+    emit afterPost();
+}
+
+void TraficTable::Delete()
+{
+    checkActive();
+    if (m_state == State::Insert) {
+        Cancel();
+        return;
+    }
+    if (m_state == State::Edit)
+        Cancel();
+    if (m_curRow < 0)
+        throw TableError(QStringLiteral("Aucun enregistrement courant"));
+    const int row = m_curRow;
+    const int pos = viewPosition(row);
+    const bool notify = !m_disabled;
+    if (notify && pos >= 0)
+        emit rowAboutToBeRemoved(pos);
+    for (auto &op : m_orderings) {
+        Ordering &o = *op;
+        if (!o.valid)
+            continue;
+        eraseFrom(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
+        for (int &id : o.ids)
+            if (id > row)
+                --id;
+    }
+    if (Filtered() && m_viewValid) {
+        auto it = std::find(m_view.begin(), m_view.end(), row);
+        if (it != m_view.end())
+            m_view.erase(it);
+        for (int &id : m_view)
+            if (id > row)
+                --id;
+    }
+    m_data.removeRow(row);
+    m_posCacheRow = -1;
+    const std::vector<int> &v = view();
+    if (v.empty()) {
+        m_curRow = -1;
+        m_bof = m_eof = true;
+    } else {
+        int p = std::clamp(pos, 0, int(v.size()) - 1);
+        m_curRow = v[size_t(p)];
+        m_bof = false;
+        m_eof = pos >= int(v.size());
+    }
+    if (notify && pos >= 0)
+        emit rowRemoved(pos);
+    if (notify)
+        emit currentChanged();
+    emit afterDelete();
+}
+
+void TraficTable::AppendRecord(const QVariantList &values)
+{
+    Append();
+    try {
+        for (int f = 0; f < m_buffer.fieldCount() && f < values.size(); ++f) {
+            if (f == m_autoIncField && (!values[f].isValid() || values[f].isNull()))
+                continue;
+            m_buffer.setValue(0, f, values[f]);
+        }
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
+// --- order -------------------------------------------------------------------------
+
+void TraficTable::SetIndexName(QStringView name)
+{
+    if (name.isEmpty()) {
+        m_current = 0;
+        m_indexName.clear();
+    } else {
+        int found = -1;
+        for (size_t i = 1; i < m_orderings.size(); ++i)
+            if (!m_orderings[i]->isSort && m_orderings[i]->name.compare(name, Qt::CaseInsensitive) == 0)
+                found = int(i);
+        if (found < 0)
+            throw TableError(QStringLiteral("Index '%1' introuvable").arg(name));
+        m_current = found;
+        m_indexName = m_orderings[size_t(found)]->name;
+    }
+    invalidateView();
+    if (Active()) {
+        const std::vector<int> &v = view();
+        if (m_curRow < 0 && !v.empty())
+            m_curRow = v.front();
+    }
+    notifyReset();
+}
+
+void TraficTable::SortOn(QStringView fieldList, bool caseInsensitive)
+{
+    auto o = std::make_unique<Ordering>();
+    o->isSort = true;
+    for (QStringView n : fieldList.split(u';', Qt::SkipEmptyParts)) {
+        int f = m_data.fieldIndex(n.trimmed());
+        if (f < 0)
+            throw TableError(QStringLiteral("Champ '%1' introuvable").arg(n.trimmed()));
+        o->fields.push_back(f);
+    }
+    o->caseInsensitive = caseInsensitive;
+    // One sort order at a time.
+    for (size_t i = 1; i < m_orderings.size(); ++i)
+        if (m_orderings[i]->isSort) {
+            m_orderings.erase(m_orderings.begin() + std::ptrdiff_t(i));
+            break;
+        }
+    m_orderings.push_back(std::move(o));
+    m_current = int(m_orderings.size()) - 1;
+    m_indexName.clear();
+    invalidateView();
+    notifyReset();
+}
+
+QString TraficTable::SortFields() const
+{
+    QStringList names;
+    for (int f : m_orderings[size_t(m_current)]->fields)
+        names << m_data.fields[f].name;
+    return names.join(u';');
+}
+
+std::vector<int>::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, const std::vector<int> &ids,
+                                                             const QVariantList &keys, bool *exact) const
+{
+    TableData key;
+    key.setFields(m_data.fields);
+    key.appendRow();
+    const size_t n = std::min(size_t(keys.size()), o.fields.size());
+    for (size_t i = 0; i < n; ++i)
+        key.setValue(0, o.fields[i], keys[qsizetype(i)]);
+    auto cmp = [&](int row) {
+        for (size_t i = 0; i < n; ++i) {
+            int c = cmpField(m_data, row, key, 0, o.fields[i], o.caseInsensitive);
+            if (c)
+                return o.descending ? -c : c;
+        }
+        return 0;
+    };
+    auto it = std::partition_point(ids.begin(), ids.end(), [&](int row) { return cmp(row) < 0; });
+    if (exact)
+        *exact = it != ids.end() && n > 0 && cmp(*it) == 0;
+    return it;
+}
+
+bool TraficTable::FindKey(const QVariantList &keys)
+{
+    checkActive();
+    const std::vector<int> &v = view();
+    bool exact = false;
+    auto it = lowerBoundKeys(currentOrdering(), v, keys, &exact);
+    if (!exact)
+        return false;
+    m_posCacheRow = *it;
+    m_posCache = int(it - v.begin());
+    m_bof = m_eof = false;
+    setCurrent(*it);
+    return true;
+}
+
+void TraficTable::FindNearest(const QVariantList &keys)
+{
+    checkActive();
+    const std::vector<int> &v = view();
+    if (v.empty())
+        return;
+    auto it = lowerBoundKeys(currentOrdering(), v, keys, nullptr);
+    if (it == v.end())
+        --it;
+    m_posCacheRow = *it;
+    m_posCache = int(it - v.begin());
+    m_bof = m_eof = false;
+    setCurrent(*it);
+}
+
+std::vector<int> TraficTable::LookupRows(QStringView indexName, const QVariantList &keys) const
+{
+    std::vector<int> out;
+    if (!Active())
+        return out;
+    Ordering *o = orderingFor(indexName);
+    if (!o)
+        throw TableError(QStringLiteral("Index '%1' introuvable").arg(indexName));
+    bool exact = false;
+    auto it = lowerBoundKeys(*o, o->ids, keys, &exact);
+    if (!exact)
+        return out;
+    TableData key;
+    key.setFields(m_data.fields);
+    key.appendRow();
+    const size_t n = std::min(size_t(keys.size()), o->fields.size());
+    for (size_t i = 0; i < n; ++i)
+        key.setValue(0, o->fields[i], keys[qsizetype(i)]);
+    for (; it != o->ids.cend(); ++it) {
+        bool same = true;
+        for (size_t i = 0; i < n && same; ++i)
+            same = cmpField(m_data, *it, key, 0, o->fields[i], o->caseInsensitive) == 0;
+        if (!same)
+            break;
+        out.push_back(*it);
+    }
+    return out;
+}
+
+int TraficTable::LookupFirst(QStringView indexName, const QVariantList &keys) const
+{
+    if (!Active())
+        return -1;
+    Ordering *o = orderingFor(indexName);
+    if (!o)
+        throw TableError(QStringLiteral("Index '%1' introuvable").arg(indexName));
+    bool exact = false;
+    auto it = lowerBoundKeys(*o, o->ids, keys, &exact);
+    return exact ? *it : -1;
+}
+
+// --- filter and display ---------------------------------------------------------
+
+void TraficTable::SetFilter(FilterFunc predicate, const QString &text)
+{
+    m_filter = std::move(predicate);
+    m_filterText = text;
+    invalidateView();
+    if (m_filtered && Active()) {
+        const std::vector<int> &v = view();
+        if (viewPosition(m_curRow) < 0)
+            m_curRow = v.empty() ? -1 : v.front();
+        notifyReset();
+    }
+}
+
+void TraficTable::SetFiltered(bool on)
+{
+    if (m_filtered == on)
+        return;
+    m_filtered = on;
+    invalidateView();
+    if (Active()) {
+        const std::vector<int> &v = view();
+        if (viewPosition(m_curRow) < 0) {
+            m_curRow = v.empty() ? -1 : v.front();
+            m_bof = true;
+            m_eof = v.empty();
+        }
+        notifyReset();
+    }
+}
+
+void TraficTable::DisableControls()
+{
+    ++m_disabled;
+}
+
+void TraficTable::EnableControls()
+{
+    if (m_disabled == 0)
+        return;
+    if (--m_disabled == 0)
+        notifyReset();
+}
+
+} // namespace trafi

@@ -1,0 +1,586 @@
+#include "logbook/tabledata.h"
+
+#include "support/daynumbers.h"
+#include "support/numtext.h"
+#include "support/win1252.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace trafi {
+
+TableError::TableError(QString message)
+    : m_message(std::move(message)), m_what(m_message.toUtf8())
+{
+}
+
+namespace {
+
+const char *const kTypeNames[FieldTypeCount] = {
+    "Unknown", "String", "SmallInt", "Integer", "Word", "Boolean", "Float",
+    "Currency", "BCD", "Date", "Time", "DateTime", "Bytes", "VarBytes",
+    "AutoInc", "Blob", "Memo", "Graphic", "FmtMemo", "ParadoxOle", "dBaseOle",
+    "TypedBinary", "Cursor", "FixedChar", "WideString", "LargeInt", "ADT",
+    "Array", "Reference", "DataSet", "HugeBlob", "HugeClob", "Variant",
+    "Interface", "Dispatch", "Guid", "SQLTimeStamp", "FMTBcdField",
+    "FixedWideChar", "WideMemo", "SQLTimeStamp", "String", "LongWord",
+    "ShortInt", "Byte", "Extended", "Connection", "Params", "Stream",
+    "SQLTimeStampOffset", "Object", "Single",
+};
+
+[[noreturn]] void conversionError(const char *what, QStringView text)
+{
+    throw TableError(QStringLiteral("'%1' %2").arg(text, QString::fromUtf8(what)));
+}
+
+} // namespace
+
+QString fieldTypeName(int code)
+{
+    if (code < 0 || code >= FieldTypeCount)
+        return {};
+    return QString::fromLatin1(kTypeNames[code]);
+}
+
+int fieldTypeCode(QStringView name)
+{
+    for (int i = 0; i < FieldTypeCount; ++i)
+        if (name == QLatin1StringView(kTypeNames[i]))
+            return i;
+    return -1;
+}
+
+Storage storageOf(int typeCode)
+{
+    switch (typeCode) {
+    case ftSmallint: case ftInteger: case ftWord: case ftAutoInc:
+    case ftLongWord: case ftShortint: case ftByte:
+        return Storage::Integer;
+    case ftBoolean:
+        return Storage::Boolean;
+    case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime:
+    case ftDateTime: case ftLargeint: case ftExtended: case ftSingle:
+        return Storage::Float;
+    case ftWideString: case ftFixedWideChar: case ftWideMemo:
+        return Storage::WideText;
+    default:
+        return Storage::Text;
+    }
+}
+
+int FieldDef::textLimit() const
+{
+    switch (typeCode) {
+    case ftString: case ftFixedChar: case ftWideString: case ftFixedWideChar:
+        return size > 0 ? size : 0;
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void TableData::setFields(const QList<FieldDef> &defs)
+{
+    fields = defs;
+    m_cols.clear();
+    m_cols.resize(size_t(defs.size()));
+    for (int i = 0; i < defs.size(); ++i) {
+        m_cols[size_t(i)].storage = defs[i].storage();
+        m_cols[size_t(i)].limit = defs[i].textLimit();
+    }
+    m_status.clear();
+}
+
+void TableData::clearRows()
+{
+    for (Column &c : m_cols) {
+        c.nulls.clear();
+        c.ints.clear();
+        c.bools.clear();
+        c.floats.clear();
+        c.texts.clear();
+        c.arena.clear();
+        c.garbage = 0;
+    }
+    m_status.clear();
+}
+
+void TableData::reserveRows(qsizetype rows, qsizetype textBytes)
+{
+    if (rows <= 0)
+        return;
+    m_status.reserve(size_t(rows));
+    int textCols = 0;
+    for (Column &c : m_cols) {
+        c.nulls.reserve(size_t(rows));
+        switch (c.storage) {
+        case Storage::Integer: c.ints.reserve(size_t(rows)); break;
+        case Storage::Boolean: c.bools.reserve(size_t(rows)); break;
+        case Storage::Float: c.floats.reserve(size_t(rows)); break;
+        default: c.texts.reserve(size_t(rows)); ++textCols; break;
+        }
+    }
+    if (textBytes > 0 && textCols > 0)
+        for (Column &c : m_cols)
+            if (c.storage == Storage::Text || c.storage == Storage::WideText)
+                c.arena.reserve(size_t(textBytes / textCols));
+}
+
+int TableData::fieldIndex(QStringView name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TableData::indexDefIndex(QStringView name) const
+{
+    for (int i = 0; i < indexes.size(); ++i)
+        if (indexes[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int TableData::appendRow()
+{
+    for (Column &c : m_cols) {
+        c.nulls.push_back(1);
+        switch (c.storage) {
+        case Storage::Integer: c.ints.push_back(0); break;
+        case Storage::Boolean: c.bools.push_back(0); break;
+        case Storage::Float: c.floats.push_back(0); break;
+        default: c.texts.push_back({}); break;
+        }
+    }
+    m_status.push_back(rsUnchanged);
+    return int(m_status.size()) - 1;
+}
+
+void TableData::removeRow(int row)
+{
+    const auto r = std::ptrdiff_t(row);
+    for (Column &c : m_cols) {
+        c.nulls.erase(c.nulls.begin() + r);
+        switch (c.storage) {
+        case Storage::Integer: c.ints.erase(c.ints.begin() + r); break;
+        case Storage::Boolean: c.bools.erase(c.bools.begin() + r); break;
+        case Storage::Float: c.floats.erase(c.floats.begin() + r); break;
+        default:
+            c.garbage += c.texts[size_t(row)].length;
+            c.texts.erase(c.texts.begin() + r);
+            break;
+        }
+    }
+    m_status.erase(m_status.begin() + r);
+}
+
+void TableData::copyRow(int dstRow, const TableData &src, int srcRow)
+{
+    const int n = std::min(fieldCount(), src.fieldCount());
+    for (int f = 0; f < n; ++f) {
+        if (src.isNull(srcRow, f)) {
+            setNull(dstRow, f);
+            continue;
+        }
+        switch (m_cols[size_t(f)].storage) {
+        case Storage::Integer: setInt(dstRow, f, src.intValue(srcRow, f)); break;
+        case Storage::Boolean: setBool(dstRow, f, src.boolValue(srcRow, f)); break;
+        case Storage::Float: setFloat(dstRow, f, src.floatValue(srcRow, f)); break;
+        default: {
+            QByteArray copy(src.textBytes(srcRow, f).toByteArray());
+            setTextBytes(dstRow, f, copy);
+            break;
+        }
+        }
+    }
+    m_status[size_t(dstRow)] = src.status(srcRow);
+}
+
+void TableData::setNull(int row, int f)
+{
+    Column &c = m_cols[size_t(f)];
+    c.nulls[size_t(row)] = 1;
+    if (c.storage == Storage::Text || c.storage == Storage::WideText) {
+        TextRef &t = c.texts[size_t(row)];
+        c.garbage += t.length;
+        t = {};
+    }
+}
+
+qint64 TableData::intValue(int row, int f) const { return m_cols[size_t(f)].ints[size_t(row)]; }
+bool TableData::boolValue(int row, int f) const { return m_cols[size_t(f)].bools[size_t(row)] != 0; }
+long double TableData::floatValue(int row, int f) const { return m_cols[size_t(f)].floats[size_t(row)]; }
+
+QByteArrayView TableData::textBytes(int row, int f) const
+{
+    const Column &c = m_cols[size_t(f)];
+    const TextRef &t = c.texts[size_t(row)];
+    return QByteArrayView(c.arena.data() + t.offset, qsizetype(t.length));
+}
+
+void TableData::setInt(int row, int f, qint64 v)
+{
+    Column &c = m_cols[size_t(f)];
+    c.ints[size_t(row)] = v;
+    c.nulls[size_t(row)] = 0;
+}
+
+void TableData::setBool(int row, int f, bool v)
+{
+    Column &c = m_cols[size_t(f)];
+    c.bools[size_t(row)] = v ? 1 : 0;
+    c.nulls[size_t(row)] = 0;
+}
+
+void TableData::setFloat(int row, int f, long double v)
+{
+    Column &c = m_cols[size_t(f)];
+    c.floats[size_t(row)] = v;
+    c.nulls[size_t(row)] = 0;
+}
+
+void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
+{
+    Column &c = m_cols[size_t(f)];
+    QByteArray cut;
+    if (c.limit > 0 && bytes.size() > c.limit) {
+        if (c.storage == Storage::Text) {
+            bytes = bytes.first(c.limit);
+        } else {
+            cut = QString::fromUtf8(bytes).left(c.limit).toUtf8();
+            bytes = cut;
+        }
+    }
+    TextRef &t = c.texts[size_t(row)];
+    c.garbage += t.length;
+    if (size_t(bytes.size()) <= t.length && !c.nulls[size_t(row)]) {
+        // Shorter or equal: overwrite in place.
+        if (!bytes.isEmpty())
+            std::memmove(c.arena.data() + t.offset, bytes.data(), size_t(bytes.size()));
+        c.garbage -= size_t(bytes.size());
+        t.length = std::uint32_t(bytes.size());
+    } else {
+        if (c.garbage > 65536 && c.garbage > c.arena.size() / 2)
+            compactArena(c);
+        if (c.arena.size() + size_t(bytes.size()) > 0xFFFFFFF0u)
+            throw TableError(QStringLiteral("Table pleine"));
+        t.offset = std::uint32_t(c.arena.size());
+        t.length = std::uint32_t(bytes.size());
+        c.arena.append(bytes.data(), size_t(bytes.size()));
+    }
+    c.nulls[size_t(row)] = 0;
+}
+
+void TableData::compactArena(Column &c)
+{
+    std::string fresh;
+    fresh.reserve(c.arena.size() - c.garbage);
+    for (size_t r = 0; r < c.texts.size(); ++r) {
+        TextRef &t = c.texts[r];
+        if (c.nulls[r]) {
+            t = {};
+            continue;
+        }
+        std::uint32_t off = std::uint32_t(fresh.size());
+        fresh.append(c.arena, t.offset, t.length);
+        t.offset = off;
+    }
+    c.arena.swap(fresh);
+    c.garbage = 0;
+}
+
+qsizetype TableData::memoryBytes() const
+{
+    size_t n = m_status.capacity();
+    for (const Column &c : m_cols) {
+        n += c.nulls.capacity() + c.ints.capacity() * sizeof(qint64) + c.bools.capacity()
+            + c.floats.capacity() * sizeof(long double) + c.texts.capacity() * sizeof(TextRef)
+            + c.arena.capacity();
+    }
+    return qsizetype(n);
+}
+
+// --- conversions -----------------------------------------------------------
+
+QString TableData::asString(int row, int f) const
+{
+    if (isNull(row, f))
+        return {};
+    const int type = fields[f].typeCode;
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Integer:
+        return QString::number(intValue(row, f));
+    case Storage::Boolean:
+        return boolValue(row, f) ? QStringLiteral("True") : QStringLiteral("False");
+    case Storage::Float: {
+        long double v = floatValue(row, f);
+        if (type == ftDate)
+            return dateText(v);
+        if (type == ftTime)
+            return timeText(v);
+        if (type == ftDateTime || type == ftTimeStamp) {
+            QString s = dateText(v);
+            if (v != std::trunc(v))
+                s += u' ' + timeText(v);
+            return s;
+        }
+        return numText(v);
+    }
+    case Storage::Text:
+        return fromWin1252(textBytes(row, f));
+    case Storage::WideText:
+        return QString::fromUtf8(textBytes(row, f));
+    }
+    return {};
+}
+
+qint64 TableData::asInteger(int row, int f) const
+{
+    if (isNull(row, f))
+        return 0;
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Integer: return intValue(row, f);
+    case Storage::Boolean: return boolValue(row, f) ? 1 : 0;
+    case Storage::Float: return qint64(std::llround(double(floatValue(row, f))));
+    default: {
+        QString s = asString(row, f).trimmed();
+        bool ok = false;
+        qint64 v = s.toLongLong(&ok);
+        if (!ok)
+            conversionError("n'est pas une valeur entière correcte", s);
+        return v;
+    }
+    }
+}
+
+bool TableData::asBoolean(int row, int f) const
+{
+    if (isNull(row, f))
+        return false;
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Boolean: return boolValue(row, f);
+    case Storage::Integer: return intValue(row, f) != 0;
+    case Storage::Float: return floatValue(row, f) != 0;
+    default: {
+        QString s = asString(row, f).trimmed().toLower();
+        if (s == u"true" || s == u"t" || s == u"1" || s == u"vrai" || s == u"oui")
+            return true;
+        if (s == u"false" || s == u"f" || s == u"0" || s == u"faux" || s == u"non" || s.isEmpty())
+            return false;
+        conversionError("n'est pas une valeur booléenne correcte", s);
+    }
+    }
+}
+
+long double TableData::asFloat(int row, int f) const
+{
+    if (isNull(row, f))
+        return 0;
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Float: return floatValue(row, f);
+    case Storage::Integer: return static_cast<long double>(intValue(row, f));
+    case Storage::Boolean: return boolValue(row, f) ? 1 : 0;
+    default: {
+        QString s = asString(row, f);
+        bool ok = false;
+        long double v = parseNumText(s, &ok);
+        if (!ok)
+            conversionError("n'est pas une valeur à virgule flottante correcte", s);
+        return v;
+    }
+    }
+}
+
+QVariant TableData::value(int row, int f) const
+{
+    if (isNull(row, f))
+        return {};
+    const int type = fields[f].typeCode;
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Integer: return QVariant(qlonglong(intValue(row, f)));
+    case Storage::Boolean: return QVariant(boolValue(row, f));
+    case Storage::Float: {
+        long double v = floatValue(row, f);
+        if (type == ftDate)
+            return daysToDate(v);
+        if (type == ftTime)
+            return daysToTime(v);
+        if (type == ftDateTime || type == ftTimeStamp)
+            return daysToDateTime(v);
+        return QVariant(double(v));
+    }
+    default:
+        return asString(row, f);
+    }
+}
+
+void TableData::setAsString(int row, int f, QStringView text)
+{
+    const int type = fields[f].typeCode;
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Text:
+        setTextBytes(row, f, toWin1252(text));
+        return;
+    case Storage::WideText:
+        setTextBytes(row, f, text.toUtf8());
+        return;
+    default:
+        break;
+    }
+    QStringView t = text.trimmed();
+    if (t.isEmpty()) {
+        setNull(row, f);
+        return;
+    }
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Integer: {
+        bool ok = false;
+        qint64 v = t.toLongLong(&ok);
+        if (!ok)
+            conversionError("n'est pas une valeur entière correcte", t);
+        setInt(row, f, v);
+        return;
+    }
+    case Storage::Boolean: {
+        QString s = t.toString().toLower();
+        if (s == u"true" || s == u"t" || s == u"1" || s == u"vrai" || s == u"oui")
+            setBool(row, f, true);
+        else if (s == u"false" || s == u"f" || s == u"0" || s == u"faux" || s == u"non")
+            setBool(row, f, false);
+        else
+            conversionError("n'est pas une valeur booléenne correcte", t);
+        return;
+    }
+    case Storage::Float: {
+        if (type == ftDate) {
+            QDate d = parseDateText(t);
+            if (!d.isValid())
+                conversionError("n'est pas une date correcte", t);
+            setFloat(row, f, dateToDays(d));
+        } else if (type == ftTime) {
+            QTime tm = parseTimeText(t);
+            if (!tm.isValid())
+                conversionError("n'est pas une heure correcte", t);
+            setFloat(row, f, timeToDays(tm));
+        } else if (type == ftDateTime || type == ftTimeStamp) {
+            QDateTime dt = parseDateTimeText(t);
+            if (!dt.isValid())
+                conversionError("n'est pas une date et heure correcte", t);
+            setFloat(row, f, dateTimeToDays(dt));
+        } else {
+            bool ok = false;
+            long double v = parseNumText(t, &ok);
+            if (!ok)
+                conversionError("n'est pas une valeur à virgule flottante correcte", t);
+            setFloat(row, f, v);
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void TableData::setAsInteger(int row, int f, qint64 v)
+{
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Integer: setInt(row, f, v); return;
+    case Storage::Boolean: setBool(row, f, v != 0); return;
+    case Storage::Float: setFloat(row, f, static_cast<long double>(v)); return;
+    default: setAsString(row, f, QString::number(v)); return;
+    }
+}
+
+void TableData::setAsBoolean(int row, int f, bool v)
+{
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Boolean: setBool(row, f, v); return;
+    case Storage::Integer: setInt(row, f, v ? 1 : 0); return;
+    case Storage::Float: setFloat(row, f, v ? 1 : 0); return;
+    default: setAsString(row, f, v ? u"True" : u"False"); return;
+    }
+}
+
+void TableData::setAsFloat(int row, int f, long double v)
+{
+    switch (m_cols[size_t(f)].storage) {
+    case Storage::Float: setFloat(row, f, v); return;
+    case Storage::Integer: setInt(row, f, qint64(std::llround(double(v)))); return;
+    case Storage::Boolean: setBool(row, f, v != 0); return;
+    default: setAsString(row, f, numText(v)); return;
+    }
+}
+
+void TableData::setValue(int row, int f, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull()) {
+        setNull(row, f);
+        return;
+    }
+    const int type = fields[f].typeCode;
+    const Storage st = m_cols[size_t(f)].storage;
+    // An invalid date or time is "no value", as the empty text is.
+    if ((v.typeId() == QMetaType::QDate && !v.toDate().isValid())
+        || (v.typeId() == QMetaType::QTime && !v.toTime().isValid())
+        || (v.typeId() == QMetaType::QDateTime && !v.toDateTime().isValid())) {
+        if (st == Storage::Text || st == Storage::WideText)
+            setTextBytes(row, f, {});
+        else
+            setNull(row, f);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        setAsString(row, f, v.toString());
+        return;
+    case QMetaType::QDate:
+        if (st == Storage::Float) {
+            setFloat(row, f, dateToDays(v.toDate()));
+            return;
+        }
+        setAsString(row, f, dateText(v.toDate()));
+        return;
+    case QMetaType::QTime:
+        if (st == Storage::Float) {
+            setFloat(row, f, timeToDays(v.toTime()));
+            return;
+        }
+        setAsString(row, f, timeText(v.toTime()));
+        return;
+    case QMetaType::QDateTime:
+        if (st == Storage::Float) {
+            long double d = dateTimeToDays(v.toDateTime());
+            if (type == ftDate)
+                d = std::trunc(d);
+            else if (type == ftTime)
+                d = timeToDays(v.toDateTime().time());
+            setFloat(row, f, d);
+            return;
+        }
+        setAsString(row, f, dateTimeText(v.toDateTime()));
+        return;
+    case QMetaType::Bool:
+        setAsBoolean(row, f, v.toBool());
+        return;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        setAsFloat(row, f, v.toDouble());
+        return;
+    default:
+        if (v.canConvert<qlonglong>() && st != Storage::Text && st != Storage::WideText) {
+            bool ok = false;
+            qlonglong i = v.toLongLong(&ok);
+            if (ok) {
+                setAsInteger(row, f, i);
+                return;
+            }
+        }
+        setAsString(row, f, v.toString());
+        return;
+    }
+}
+
+} // namespace trafi

@@ -1,0 +1,376 @@
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "logbook/tfbfile.h"
+#include "logbook/traficsource.h"
+#include "support/daynumbers.h"
+#include "testutil.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace trafi;
+using namespace trafi::test;
+
+namespace {
+QStringList calls(TraficTable &t)
+{
+    QStringList out;
+    for (t.First(); !t.Eof(); t.Next()) {
+        out << t.Fields(QsoField::Indicatif).AsString();
+        if (t.RecNo() == t.RecordCount())
+            break;
+    }
+    return out;
+}
+const QDate kDay(2024, 5, 1);
+} // namespace
+
+class TestLogbookTable : public QObject {
+    Q_OBJECT
+private slots:
+    void numbering()
+    {
+        QTemporaryDir dir;
+        TraficTable t;
+        t.CreateLogbook();
+        QCOMPARE(t.IndexName(), QStringLiteral("byNumero"));
+        t.AppendRecord(qso("F1AAA", kDay, QTime(10, 0)));
+        t.AppendRecord(qso("F1BBB", kDay, QTime(10, 1)));
+        t.AppendRecord(qso("F1CCC", kDay, QTime(10, 2)));
+        QCOMPARE(t.Fields(QsoField::NmrQso).AsInteger(), 2);
+        t.Last();
+        t.Delete();                                     // deletes number 2
+        t.AppendRecord(qso("F1DDD", kDay, QTime(10, 3)));
+        QCOMPARE(t.Fields(QsoField::NmrQso).AsInteger(), 3); // not reused
+        t.First();
+        QCOMPARE(t.Fields(QsoField::NmrQso).AsInteger(), 0);
+
+        const QString path = dir.filePath("n.tfb");
+        t.Last();
+        t.Delete();                                     // highest now 1
+        t.SaveToFile(path);
+        TraficTable u;
+        u.LoadFromFile(path);
+        QCOMPARE(u.AutoIncValue(), 1);
+        u.AppendRecord(qso("F1EEE", kDay, QTime(10, 4)));
+        QCOMPARE(u.Fields(QsoField::NmrQso).AsInteger(), 2);
+
+        // Renumbering above the counter raises it (no duplicate numbers later).
+        u.SetFieldReadOnly(QsoField::NmrQso, false);
+        u.First();
+        u.Edit();
+        u.Fields(QsoField::NmrQso).SetAsInteger(10);
+        u.Post();
+        u.SetFieldReadOnly(QsoField::NmrQso, true);
+        u.AppendRecord(qso("F1FFF", kDay, QTime(10, 5)));
+        QCOMPARE(u.Fields(QsoField::NmrQso).AsInteger(), 11);
+    }
+
+    void fieldRules()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        QVariantList v = qso("F1ABCDEFGHIJKLMNOP", kDay, QTime(8, 30));
+        v[15] = QString(200, u'm');
+        v[13] = "TOOLONG";
+        v[12] = "";
+        v[2] = "";            // empty text for a date: null
+        t.AppendRecord(v);
+        QCOMPARE(t.FieldByName(u"indicatif").AsString(), QStringLiteral("F1ABCDEFGHIJ"));
+        QCOMPARE(t.Fields(QsoField::Difm).AsString(), QStringLiteral("TOOLO"));
+        QCOMPARE(t.Fields(QsoField::Manager).AsString().size(), 200);
+        QVERIFY(!t.Fields(QsoField::Iota).IsNull());
+        QVERIFY(t.Fields(QsoField::Was_Ddfm).IsNull() == false);
+        QVERIFY(t.Fields(QsoField::Date).IsNull());
+        QCOMPARE(t.Fields(QsoField::Heure).AsString(), QStringLiteral("08:30"));
+        QCOMPARE(t.Fields(QsoField::Qsl_Rec).AsString(), QStringLiteral("False"));
+
+        // Slashed zero is one code page byte: twelve characters fit.
+        t.Append();
+        t.Fields(QsoField::Indicatif).SetAsString(u"FØØØØØØØØØØØØ");
+        t.Fields(QsoField::Date).SetAsString(u"15/03/2014");
+        t.Fields(QsoField::Heure).SetAsString(u"14:05");
+        t.Post();
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("FØØØØØØØØØØØ"));
+        QCOMPARE(t.Fields(QsoField::Date).AsDate(), QDate(2014, 3, 15));
+        QCOMPARE(t.Fields(QsoField::Date).AsFloat(), 41713.0L);
+
+        // Errors: browse state, read-only number, bad date text.
+        QVERIFY_THROWS_EXCEPTION(TableError, t.Fields(QsoField::Mode).SetAsString(u"CW"));
+        t.Edit();
+        QVERIFY_THROWS_EXCEPTION(TableError, t.Fields(QsoField::NmrQso).SetAsInteger(9));
+        QVERIFY_THROWS_EXCEPTION(TableError, t.Fields(QsoField::Date).SetAsString(u"32/01/2014"));
+        t.Cancel();
+        QVERIFY_THROWS_EXCEPTION(TableError, t.FieldByName(u"Nothing"));
+        QCOMPARE(t.Data().status(t.CurrentRow()), std::uint8_t(rsUnchanged));
+        t.Edit();
+        t.Fields(QsoField::Mode).SetAsString(u"CW");
+        t.Post();
+        QCOMPARE(t.Data().status(t.CurrentRow()), std::uint8_t(rsModified));
+    }
+
+    void duplicateKeyIsRefused()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        QVariantList v = qso("F1AAA", kDay, QTime(10, 0));
+        v[0] = 7;
+        t.AppendRecord(v);
+        QVERIFY_THROWS_EXCEPTION(TableError, t.AppendRecord(v));
+        QCOMPARE(t.RecordCount(), 1);
+        QCOMPARE(t.state(), TraficTable::State::Browse);
+        v[1] = "F1AAB";               // other callsign: another key
+        t.AppendRecord(v);
+        QCOMPARE(t.RecordCount(), 2);
+    }
+
+    void indexesAndSorts()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        t.AppendRecord(qso("f5xyz", kDay.addDays(2), QTime(9, 0), "40m", "CW"));
+        t.AppendRecord(qso("DL1AB", kDay, QTime(12, 0), "20m", "SSB"));
+        t.AppendRecord(qso("F5ABC", kDay, QTime(8, 0), "2m", "FM"));
+        t.AppendRecord(qso("F5ABC", kDay.addDays(-1), QTime(7, 0), "20m", "CW"));
+        t.AppendRecord(qso("F0ABC", kDay, QTime(6, 0), "20m", "CW"));
+        t.AppendRecord(qso(QStringLiteral("FØABC"), kDay, QTime(6, 0), "20m", "CW"));
+
+        QCOMPARE(calls(t), QStringList({"f5xyz", "DL1AB", "F5ABC", "F5ABC", "F0ABC", "FØABC"}));
+        t.SetIndexName(u"byIndicatif");
+        QCOMPARE(calls(t), QStringList({"DL1AB", "F0ABC", "F5ABC", "F5ABC", "f5xyz", "FØABC"}));
+        t.SetIndexName(u"byDate");
+        QCOMPARE(t.RecordCount(), 6);
+        t.First();
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F5ABC"));
+        QCOMPARE(t.Fields(QsoField::Date).AsString(), QStringLiteral("30/04/2024"));
+        QVERIFY_THROWS_EXCEPTION(TableError, t.SetIndexName(u"byNothing"));
+
+        t.SortOn(u"Indicatif;Date;Heure", true);
+        t.First();
+        t.Next();
+        t.Next();
+        QCOMPARE(t.Fields(QsoField::Date).AsString(), QStringLiteral("30/04/2024"));
+        t.SortOn(u"Bande;Mode");
+        QCOMPARE(calls(t), QStringList({"F5ABC", "F0ABC", "FØABC", "DL1AB", "F5ABC", "f5xyz"})); // "20m" < "2m" < "40m"
+        t.SortOn(u"AdifCode;Date;Heure");
+        t.SortOn(u"Mode;Bande");
+        t.First();
+        QCOMPARE(t.Fields(QsoField::Mode).AsString(), QStringLiteral("CW"));
+        t.SortOn(u"NmrQso");
+        QCOMPARE(calls(t).first(), QStringLiteral("f5xyz"));
+        QVERIFY_THROWS_EXCEPTION(TableError, t.SortOn(u"Nope"));
+
+        // Look-ups: binary search on the callsign order.
+        t.SetIndexName(u"byIndicatif");
+        QVERIFY(t.FindKey({"F5ABC"}));
+        QCOMPARE(t.Fields(QsoField::Bande).AsString(), QStringLiteral("2m"));
+        QVERIFY(t.FindKey({"F5XYZ"}));   // case-insensitive index
+        QVERIFY(!t.FindKey({"F5ABD"}));
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("f5xyz")); // did not move
+        t.FindNearest({"F5"});
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F5ABC"));
+        t.FindNearest({"ZZ"});
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("FØABC"));
+        QCOMPARE(t.LookupRows(u"byIndicatif", {"F5ABC"}).size(), size_t(2));
+        QCOMPARE(t.LookupFirst(u"byIndicatif", {"F0ABC"}), 4);
+        QCOMPARE(t.LookupFirst(u"byIndicatif", {QStringLiteral("FØABC")}), 5);
+        QCOMPARE(t.LookupFirst(u"byIndicatif", {"F9ZZZ"}), -1);
+        QCOMPARE(t.LookupFirst(u"byNumero", {3}), 3);
+
+        // Orders follow later changes.
+        t.FindKey({"DL1AB"});
+        t.Edit();
+        t.Fields(QsoField::Indicatif).SetAsString(u"ZS1AA");
+        t.Post();
+        QCOMPARE(calls(t).last(), QStringLiteral("ZS1AA"));
+        QCOMPARE(t.LookupFirst(u"byIndicatif", {"DL1AB"}), -1);
+        QCOMPARE(t.LookupFirst(u"byIndicatif", {"ZS1AA"}), 1);
+        t.FindKey({"F0ABC"});
+        t.Delete();
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F5ABC"));
+        QCOMPARE(t.LookupFirst(u"byIndicatif", {QStringLiteral("FØABC")}), 4);
+        QCOMPARE(t.LookupFirst(u"byNumero", {5}), 4);
+    }
+
+    void navigation()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        t.First();
+        QVERIFY(t.Bof() && t.Eof());
+        QCOMPARE(t.RecNo(), 0);
+        for (int i = 0; i < 5; ++i)
+            t.AppendRecord(qso(QStringLiteral("F%1AA").arg(i), kDay, QTime(10, i)));
+        t.First();
+        QVERIFY(t.Bof() && !t.Eof());
+        t.Next();
+        QCOMPARE(t.RecNo(), 2);
+        t.Last();
+        QVERIFY(t.Eof());
+        QCOMPARE(t.RecNo(), 5);
+        t.Next();
+        QCOMPARE(t.RecNo(), 5);
+        t.Prior();
+        QCOMPARE(t.RecNo(), 4);
+        QCOMPARE(t.MoveBy(-10), -3);
+        QVERIFY(t.Bof());
+        t.SetRecNo(3);
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F2AA"));
+        int visited = 0;
+        for (t.First(); !t.Eof(); t.Next())
+            ++visited;
+        QCOMPARE(visited, 5);
+    }
+
+    void filter()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        for (int i = 0; i < 6; ++i)
+            t.AppendRecord(qso(QStringLiteral("F%1AA").arg(i), kDay, QTime(10, i), i % 2 ? "40m" : "20m"));
+        t.SetFilter([](const RecordRef &r) { return r.AsString(QsoField::Bande) == u"40m"; },
+                    QStringLiteral("Bande = '40m'"));
+        QCOMPARE(t.RecordCount(), 6);              // not yet on
+        t.SetFiltered(true);
+        QCOMPARE(t.FilterText(), QStringLiteral("Bande = '40m'"));
+        QCOMPARE(t.RecordCount(), 3);
+        QCOMPARE(calls(t), QStringList({"F1AA", "F3AA", "F5AA"}));
+        t.AppendRecord(qso("F6AA", kDay, QTime(11, 0), "40m"));
+        t.AppendRecord(qso("F7AA", kDay, QTime(11, 0), "20m"));
+        QCOMPARE(t.RecordCount(), 4);
+        t.First();
+        t.Edit();
+        t.Fields(QsoField::Bande).SetAsString(u"20m");
+        t.Post();                                   // leaves the filter
+        QCOMPARE(t.RecordCount(), 3);
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F3AA"));
+        // The file gets every record whatever the filter.
+        QCOMPARE(t.SaveOrder().size(), size_t(8));
+        t.SetFiltered(false);
+        QCOMPARE(t.RecordCount(), 8);
+    }
+
+    void dataSourceFollowsTheTable()
+    {
+        TraficTable t;
+        TraficSource src;
+        QAbstractItemModelTester tester(&src, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        src.SetDataSet(&t);
+        t.CreateLogbook();
+        QCOMPARE(src.columnCount(), 24);
+        QCOMPARE(src.headerData(1, Qt::Horizontal).toString(), QStringLiteral("Indicatif"));
+        QSignalSpy inserted(&src, &QAbstractItemModel::rowsInserted);
+        QSignalSpy reset(&src, &QAbstractItemModel::modelReset);
+        t.AppendRecord(qso("F1AA", kDay, QTime(10, 0)));
+        t.AppendRecord(qso("F2AA", kDay, QTime(10, 1)));
+        QCOMPARE(inserted.size(), 2);
+        QCOMPARE(src.rowCount(), 2);
+        QCOMPARE(src.index(1, 1).data().toString(), QStringLiteral("F2AA"));
+        QCOMPARE(src.index(1, 2).data().toString(), QStringLiteral("01/05/2024"));
+        QCOMPARE(src.index(1, 2).data(Qt::EditRole).toDate(), kDay);
+        QCOMPARE(src.index(1, 16).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+        // Long loop: one reset, none per record.
+        reset.clear();
+        inserted.clear();
+        t.DisableControls();
+        for (int i = 0; i < 50; ++i)
+            t.AppendRecord(qso(QStringLiteral("G%1").arg(i), kDay, QTime(11, 0)));
+        QCOMPARE(src.rowCount(), 2);
+        t.EnableControls();
+        QCOMPARE(inserted.size(), 0);
+        QCOMPARE(reset.size(), 1);
+        QCOMPARE(src.rowCount(), 52);
+
+        // Edit through the model; delete; sort.
+        QVERIFY(src.setData(src.index(0, 5), QStringLiteral("CW")));
+        QCOMPARE(src.index(0, 5).data().toString(), QStringLiteral("CW"));
+        QVERIFY(src.setData(src.index(0, 16), Qt::Checked, Qt::CheckStateRole));
+        QVERIFY(!src.setData(src.index(0, 0), 99));  // read-only number
+        t.SetRecNo(3);
+        t.Delete();
+        QCOMPARE(src.rowCount(), 51);
+        t.SortOn(u"Indicatif;Date;Heure");
+        QCOMPARE(src.index(0, 1).data().toString(), QStringLiteral("F1AA"));
+        t.SetIndexName(u"byIndicatif");
+        t.Edit();
+        t.Fields(QsoField::Indicatif).SetAsString(u"ZZ9ZZ");
+        t.Post();
+        QCOMPARE(src.index(src.rowCount() - 1, 1).data().toString(), QStringLiteral("ZZ9ZZ"));
+        t.Close();
+        QCOMPARE(src.rowCount(), 0);
+    }
+
+    void dataModuleMarksChanges()
+    {
+        QTemporaryDir dir;
+        TDM dm;
+        QCOMPARE(TDM::instance(), &dm);
+        QStringList stamps;
+        dm.setSaveTimeWriter([&](const QString &s) { stamps << s; });
+        dm.NewLogbook();
+        QVERIFY(!dm.LogbookModified());
+        dm.Table()->AppendRecord(qso("F1AA", kDay, QTime(10, 0)));
+        QVERIFY(dm.LogbookModified());
+        QCOMPARE(stamps.size(), 1);
+        QVERIFY(parseDateTimeText(stamps[0]).isValid());
+        dm.Table()->Edit();
+        dm.Table()->Post();
+        dm.Table()->Delete();
+        QCOMPARE(stamps.size(), 1);                 // only the first change
+        const QString path = dir.filePath("dm.tfb");
+        dm.Table()->AppendRecord(qso("F2AA", kDay, QTime(10, 0)));
+        dm.Table()->SaveToFile(path);
+        dm.MarkSaved();
+        QVERIFY(!dm.LogbookModified());
+        QCOMPARE(stamps.size(), 2);
+        dm.Table()->Edit();                         // entering edit counts
+        QVERIFY(dm.LogbookModified());
+        QCOMPARE(stamps.size(), 3);
+        dm.Table()->Cancel();
+
+        dm.OpenLogbook(path);
+        QVERIFY(!dm.LogbookModified());
+        QCOMPARE(dm.Table()->IndexName(), QStringLiteral("byNumero"));
+        QCOMPARE(dm.Table()->RecordCount(), 1);
+        QVERIFY(dm.Table()->Eof());
+        QCOMPARE(dm.Source()->rowCount(), 1);
+
+        // A file without the 24 fields is refused and the table left closed.
+        TraficTable other;
+        QList<FieldDef> defs = logbookFieldDefs();
+        defs.removeLast();                          // older release: no AdifCode
+        other.SetFieldDefs(defs);
+        other.Open();
+        const QString old = dir.filePath("old.tfb");
+        other.SaveToFile(old);
+        QVERIFY_THROWS_EXCEPTION(TableError, dm.OpenLogbook(old));
+        QVERIFY(!dm.Table()->Active());
+        // trafimig reads it all the same.
+        TraficTable mig;
+        mig.LoadFromFile(old);
+        QCOMPARE(mig.FieldCount(), 23);
+        QVERIFY(!isLogbookLayout(mig.Data()));
+    }
+
+    void detachedCopy()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        t.AppendRecord(exampleValues());
+        TQSO q = TQSO::fromRow(t.Data(), t.CurrentRow());
+        QCOMPARE(q.NmrQso, 5);
+        QCOMPARE(q.Indicatif, QStringLiteral("FØABC"));
+        QCOMPARE(q.Date, QStringLiteral("15/03/2014"));
+        QCOMPARE(q.Heure, QStringLiteral("14:05"));
+        QCOMPARE(q.AdifCode, 227);
+        QVERIFY(q.Qsl_Env && !q.Qsl_Rec);
+        QCOMPARE(q.Iota, QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogbookTable)
+#include "test_logbooktable.moc"

@@ -1,0 +1,346 @@
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "logbook/tfbfile.h"
+#include "testutil.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace trafi;
+using namespace trafi::test;
+
+namespace {
+
+// The example record exactly as the file holds it.
+QByteArray exampleRecord()
+{
+    QByteArray r = hex("01" "0200"
+                       "080205"
+                       "0814060000" "0046C398414243"
+                       "0805000000000000F1A20E40"
+                       "0805" "0090E3388EE33896FE3F");
+    r += "\x08" + str("20m") + "\x08" + str("CW") + "\x08" + str("599") + "\x08" + str("579")
+        + "\x08" + str("France") + "\x08" + str("14") + "\x08" + str("27") + "\x08" + str("EU");
+    r += hex("090909");
+    r += "\x08" + str("QSL via bureau 123");
+    r += hex("0808" "0809" "0808" "0808");
+    r += "\x08" + str("JN03");
+    r += hex("0808" "0808" "0803E300" "00");
+    return r;
+}
+
+QByteArray typeList()
+{
+    QByteArray t = hex("01" "0218" "020E" "0201" "0209" "020A");
+    for (int i = 0; i < 11; ++i)
+        t += hex("0201");
+    t += hex("0210" "0205" "0205" "0205" "0205" "0201" "0205" "0205" "0203" "00");
+    return t;
+}
+
+// Hand-made file of an older version: fields A (Integer), B (String),
+// C (Boolean); records given as raw bytes.
+QByteArray oldFile(int version, const QByteArray &records, bool withIndexes)
+{
+    QByteArray f("TPF0");
+    f += hex("03") + QByteArray(1, char(version & 0xFF)) + QByteArray(1, char(version >> 8));
+    f += hex("01");
+    auto def = [&](const char *name, const char *type, int size) {
+        f += str(name) + str(type) + hex("02") + QByteArray(1, char(size)) + str(name) + str("")
+            + hex("020A" "08" "08");
+        if (version >= 250)
+            f += str("Data");
+        if (version >= 251)
+            f += str("");
+    };
+    def("A", "Integer", 0);
+    def("B", "String", 4);
+    def("C", "Boolean", 0);
+    f += hex("00");
+    if (withIndexes)
+        f += hex("01") + str("byB") + str("B") + str("byB") + hex("08090808") + hex("00");
+    f += hex("01" "0203" "0203" "0201" "0205" "00");
+    f += hex("01") + records + hex("00");
+    return f;
+}
+
+} // namespace
+
+class TestTfbFile : public QObject {
+    Q_OBJECT
+private slots:
+    void workedExampleRecord()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        t.AppendRecord(exampleValues());
+        const QByteArray file = writeTfb(t.Data(), t.SaveOrder());
+        QVERIFY(file.endsWith(typeList() + hex("01") + exampleRecord() + hex("00")));
+    }
+
+    void workedExampleDefinitions()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        const QByteArray file = writeTfb(t.Data(), t.SaveOrder());
+
+        const QByteArray indicatif = str("Indicatif") + str("String") + hex("020C") + str("Indicatif")
+            + hex("1200000000") + hex("020C") + hex("08" "08") + str("Data") + hex("1200000000");
+        const QByteArray byIndicatif = str("byIndicatif") + str("Indicatif") + str("byIndicatif") + hex("08090808");
+        QVERIFY(file.contains(indicatif));
+        QVERIFY(file.contains(byIndicatif));
+        // trafilog's own logbook: NmrQso read-only, last field ADIFCode.
+        QVERIFY(file.contains(str("NmrQso") + str("AutoInc") + hex("0200") + str("NmrQso") + hex("1200000000")
+                              + hex("020A" "08" "09")));
+        QVERIFY(file.contains(str("ADIFCode") + str("Integer")));
+
+        // Empty logbook: signature, version, 24 definitions, 5 indexes, type list, 01 00.
+        QVERIFY(file.startsWith(QByteArray("TPF0") + hex("03FB00" "01") + str("NmrQso")));
+        QVERIFY(file.endsWith(hex("00") + typeList() + hex("0100")));
+        TableData back;
+        readTfb(file, back);
+        QCOMPARE(back.fieldCount(), 24);
+        QCOMPARE(back.indexes.size(), 5);
+        QCOMPARE(back.indexes[0].fields, QStringLiteral("NmrQso;Indicatif;Date;Bande;Mode"));
+        QVERIFY(back.indexes[0].unique);
+        QVERIFY(!back.indexes[0].caseInsensitive);
+        QCOMPARE(back.rowCount(), 0);
+    }
+
+    void valueEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("win1252");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray() << hex("1200000000");
+        QTest::newRow("ascii") << QByteArray("20m") << hex("0603") + "20m";
+        QTest::newRow("255 bytes") << QByteArray(255, 'A') << hex("06FF") + QByteArray(255, 'A');
+        QTest::newRow("256 bytes") << QByteArray(256, 'A') << hex("0C00010000") + QByteArray(256, 'A');
+        QTest::newRow("slashed zero alone") << QByteArray("\xD8") << hex("1201000000D800");
+        QTest::newRow("callsign") << QByteArray("F\xD8" "ABC") << hex("140600000046C398414243");
+        QTest::newRow("one ascii one euro") << QByteArray("1\x80") << hex("1202000000" "3100AC20");
+        QTest::newRow("two ascii one euro") << QByteArray("12\x80") << hex("1405000000" "3132E282AC");
+        QTest::newRow("euro alone") << QByteArray("\x80") << hex("1201000000AC20");
+    }
+    void valueEncodings()
+    {
+        QFETCH(QByteArray, win1252);
+        QFETCH(QByteArray, bytes);
+        QByteArray out;
+        tfbWriteText(out, win1252);
+        QCOMPARE(out.toHex(' '), bytes.toHex(' '));
+    }
+
+    void integerEncodings()
+    {
+        QByteArray out;
+        for (qint64 v : {127, 128, 40000, -128, -129, -32769})
+            tfbWriteInt(out, v);
+        QCOMPARE(out.toHex(), hex("027F" "038000" "04409C0000" "0280" "037FFF" "04FF7FFFFF").toHex());
+    }
+
+    void roundTripIsByteIdentical()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        const QDate d(2020, 1, 1);
+        t.AppendRecord(exampleValues());
+        t.AppendRecord(qso("F0ABC", d, QTime(0, 0)));
+        t.AppendRecord(qso(QStringLiteral("ÉÈ€ŒØ"), d.addDays(1), QTime(23, 59)));
+        QVariantList odd = qso("K1ABC", QDate(), QTime(), "", "");
+        odd[15] = QString(300, u'x');     // memo: kept whole, long text tag
+        odd[23] = QVariant();             // no ADIF code
+        t.AppendRecord(odd);
+        QVariantList big = qso("DL1ABC", d, QTime(12, 0));
+        big[0] = 40000;
+        t.AppendRecord(big);
+        t.First();
+        t.Edit();
+        t.FieldByName(u"Qsl_Rec").SetAsBoolean(true);
+        t.Post();                          // status 1 from now on
+
+        QTemporaryDir dir;
+        const QString a = dir.filePath("a.tfb"), b = dir.filePath("b.tfb");
+        t.SaveToFile(a);
+        TraficTable u;
+        u.LoadFromFile(a);
+        QCOMPARE(u.RecordCount(), 5);
+        u.SaveToFile(b);
+        QFile fa(a), fb(b);
+        QVERIFY(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly));
+        QCOMPARE(fb.readAll(), fa.readAll());
+
+        TableData data;
+        readTfb(writeTfb(u.Data()), data);
+        QCOMPARE(data.status(0), std::uint8_t(rsModified));
+        QCOMPARE(data.asString(2, QsoField::Indicatif), QStringLiteral("ÉÈ€ŒØ"));
+        QCOMPARE(data.asString(3, QsoField::Manager).size(), 300);
+        QVERIFY(data.isNull(3, QsoField::Date));
+        QVERIFY(data.isNull(3, QsoField::AdifCode));
+        QCOMPARE(data.asString(1, QsoField::Heure), QStringLiteral("00:00"));
+    }
+
+    void readsOlderVersions_data()
+    {
+        QTest::addColumn<int>("version");
+        QTest::addColumn<QByteArray>("records");
+        QTest::addColumn<bool>("indexes");
+        // 100: no version number at all (file starts the field list at once).
+        QTest::newRow("100") << 100 << hex("0201") + str("ab") + hex("09" "0202") + str("cd") + hex("08") << false;
+        QTest::newRow("200") << 200 << hex("0201") + str("ab") + hex("09" "0202") + str("cd") + hex("08") << true;
+        QTest::newRow("229") << 229 << hex("0201") + str("ab") + hex("09" "0202") + str("cd") + hex("08") << true;
+        QTest::newRow("230") << 230 << hex("01" "0200" "0201") + str("ab") + hex("09" "00" "01" "0201" "0202") + str("cd") + hex("08" "00") << true;
+        QTest::newRow("248") << 248 << hex("01" "0200" "0201") + str("ab") + hex("09" "00" "01" "0201" "0202") + str("cd") + hex("08" "00") << true;
+        QTest::newRow("249") << 249 << hex("01" "0200" "080201" "08") + str("ab") + hex("0809" "00" "01" "0201" "080202" "08") + str("cd") + hex("0808" "00") << true;
+        QTest::newRow("250") << 250 << hex("01" "0200" "080201" "08") + str("ab") + hex("0809" "00" "01" "0201" "080202" "08") + str("cd") + hex("0808" "00") << true;
+    }
+    void readsOlderVersions()
+    {
+        QFETCH(int, version);
+        QFETCH(QByteArray, records);
+        QFETCH(bool, indexes);
+        QByteArray file = oldFile(version, records, indexes);
+        if (version == 100)
+            file.remove(4, 3);
+        TableData d;
+        TfbLoadInfo info = readTfb(file, d);
+        QCOMPARE(info.version, version);
+        QCOMPARE(d.fieldCount(), 3);
+        QCOMPARE(d.rowCount(), 2);
+        QCOMPARE(d.asInteger(0, 0), 1);
+        QCOMPARE(d.asString(0, 1), QStringLiteral("ab"));
+        QCOMPARE(d.asBoolean(0, 2), true);
+        QCOMPARE(d.asInteger(1, 0), 2);
+        QCOMPARE(d.asString(1, 1), QStringLiteral("cd"));
+        QCOMPARE(d.asBoolean(1, 2), false);
+        QCOMPARE(d.indexes.size(), indexes ? 1 : 0);
+        if (version >= 230)
+            QCOMPARE(int(d.status(1)), 1);
+    }
+
+    void readerAcceptsEveryTextAndNumberTag()
+    {
+        // One record of version 251: A = 3 as a double? No: integers only for A;
+        // B empty in each of its four spellings; a float field is not here.
+        const QByteArray empties[] = {hex("0600"), hex("0C00000000"), hex("1200000000"), hex("1400000000")};
+        for (const QByteArray &e : empties) {
+            QByteArray rec = hex("01" "0200" "080201" "08") + e + hex("0808" "00");
+            TableData d;
+            readTfb(oldFile(251, rec, true), d);
+            QVERIFY(!d.isNull(0, 1));
+            QCOMPARE(d.asString(0, 1), QString());
+        }
+        // Floating-point values from a double or an integer tag.
+        TraficTable t;
+        t.CreateLogbook();
+        t.AppendRecord(exampleValues());
+        QByteArray file = writeTfb(t.Data(), t.SaveOrder());
+        const QByteArray date = hex("0805000000000000F1A20E40");
+        QByteArray asDouble = hex("0815") + QByteArray::fromHex("00000000205EE440"); // 41713.0
+        QByteArray asInt = hex("0804" "F1A20000");
+        for (const QByteArray &alt : {asDouble, asInt}) {
+            QByteArray f = file;
+            f.replace(date, alt);
+            TableData d;
+            readTfb(f, d);
+            QCOMPARE(d.asString(0, QsoField::Date), QStringLiteral("15/03/2014"));
+        }
+    }
+
+    void corruptInputs_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QByteArray good = oldFile(251, hex("01" "0200" "080201" "08") + str("ab") + hex("0809" "00"), true);
+        QTest::newRow("empty") << QByteArray() << "Stream read error";
+        QTest::newRow("short signature") << QByteArray("TP") << "Stream read error";
+        QTest::newRow("wrong signature") << QByteArray("TPF1") + good.mid(4) << "Invalid stream format";
+        QTest::newRow("foreign") << QByteArray("<?xml version") << "Invalid stream format";
+        QTest::newRow("signature only") << QByteArray("TPF0") << "Stream read error";
+        QTest::newRow("truncated") << good.left(good.size() - 3) << "Stream read error";
+        QByteArray longLen = good;
+        longLen.replace(str("ab"), hex("06FF") + "ab");
+        QTest::newRow("length past end") << longLen << "Stream read error";
+        QByteArray hugeLen = good;
+        hugeLen.replace(str("ab"), hex("14FFFFFFFF") + "ab");
+        QTest::newRow("huge length") << hugeLen << "Stream read error";
+        QByteArray hugeWide = good;
+        hugeWide.replace(str("ab"), hex("12FFFFFF7F") + "ab");
+        QTest::newRow("huge wide count") << hugeWide << "Stream read error";
+        QByteArray wrongTag = good;
+        wrongTag.replace(str("ab"), hex("0702") + "ab");
+        QTest::newRow("wrong value tag") << wrongTag << "Invalid property value";
+        QByteArray boolAsInt = good;
+        boolAsInt.replace(hex("0809" "00"), hex("080201" "00"));
+        QTest::newRow("integer for boolean") << boolAsInt << "Invalid property value";
+        QByteArray noEnd = good;
+        noEnd.chop(2);
+        noEnd += hex("05");
+        QTest::newRow("no record end") << noEnd << "Invalid property value";
+        QByteArray unknown = good;
+        unknown.replace(str("Boolean"), str("Bogus"));
+        QTest::newRow("unknown type") << unknown << "Unknown field type (Bogus)";
+        QByteArray noFields("TPF0");
+        noFields += hex("03FB00" "0100" "0100" "010200" "00" "0100");
+        QTest::newRow("no fields") << noFields << "Couldnt determine field count for load.";
+        QByteArray hugeCount = good;
+        hugeCount.replace(hex("01" "0203" "0203" "0201" "0205" "00"), hex("01" "04FFFFFF7F" "0203"));
+        QTest::newRow("huge type count") << hugeCount << "Invalid property value";
+        QByteArray hugeCountAtEnd = good.left(good.indexOf(hex("01" "0203" "0203"))) + hex("01" "04FFFFFF7F" "0203");
+        QTest::newRow("huge type count at end") << hugeCountAtEnd << "Stream read error";
+    }
+    void corruptInputs()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        TableData d;
+        try {
+            readTfb(bytes, d);
+            QFAIL("no error");
+        } catch (const TableError &e) {
+            QCOMPARE(e.message(), error);
+        }
+    }
+
+    void everyPrefixOfAFileFails()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        t.AppendRecord(exampleValues());
+        const QByteArray file = writeTfb(t.Data(), t.SaveOrder());
+        for (qsizetype n = 0; n < file.size(); ++n) {
+            TableData d;
+            QVERIFY_THROWS_EXCEPTION(TableError, readTfb(QByteArrayView(file).first(n), d));
+        }
+    }
+
+    void failedLoadClosesTheTableAndFailedSaveKeepsTheFile()
+    {
+        QTemporaryDir dir;
+        const QString bad = dir.filePath("bad.tfb");
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("TPF0\x03\xFB");
+        f.close();
+        TraficTable t;
+        t.CreateLogbook();
+        t.AppendRecord(exampleValues());
+        QVERIFY_THROWS_EXCEPTION(TableError, t.LoadFromFile(bad));
+        QVERIFY(!t.Active());
+        QVERIFY_THROWS_EXCEPTION(TableError, t.LoadFromFile(dir.filePath("missing.tfb")));
+
+        // Saving into a folder that does not exist fails and writes nothing.
+        TraficTable u;
+        u.CreateLogbook();
+        const QString target = dir.filePath("nofolder/x.tfb");
+        QVERIFY_THROWS_EXCEPTION(TableError, u.SaveToFile(target));
+        QVERIFY(!QFile::exists(target));
+        // Over a file: replaced whole; over a folder: refused, folder intact.
+        const QString folder = dir.filePath("folder.tfb");
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY_THROWS_EXCEPTION(TableError, u.SaveToFile(folder));
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTfbFile)
+#include "test_tfbfile.moc"

@@ -1,0 +1,173 @@
+#include "support/daynumbers.h"
+#include "support/numtext.h"
+#include "support/win1252.h"
+
+#include <QtTest>
+#include <cfloat>
+#include <clocale>
+#include <cstring>
+
+using namespace trafi;
+
+class TestSupport : public QObject {
+    Q_OBJECT
+private slots:
+    void extendedIsEightyBits()
+    {
+        QCOMPARE(LDBL_MANT_DIG, 64);
+        QVERIFY(sizeof(long double) >= 10);
+    }
+
+    void win1252AllBytesRoundTrip()
+    {
+        QByteArray all(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            all[i] = char(i);
+        const QString text = fromWin1252(all);
+        QCOMPARE(text.size(), 256);
+        QCOMPARE(toWin1252(text), all);
+        // Through UTF-8 too, as the logbook file does.
+        QByteArray utf8, back;
+        win1252ToUtf8(all, &utf8);
+        QCOMPARE(utf8, text.toUtf8());
+        utf8ToWin1252(utf8, &back);
+        QCOMPARE(back, all);
+    }
+
+    void win1252Characters_data()
+    {
+        QTest::addColumn<int>("byte");
+        QTest::addColumn<int>("unicode");
+        QTest::newRow("euro") << 0x80 << 0x20AC;
+        QTest::newRow("unassigned 81") << 0x81 << 0x81;
+        QTest::newRow("oe") << 0x9C << 0x153;
+        QTest::newRow("Y diaeresis") << 0x9F << 0x178;
+        QTest::newRow("slashed zero") << 0xD8 << 0xD8;
+        QTest::newRow("e acute") << 0xE9 << 0xE9;
+        QTest::newRow("ascii") << 0x41 << 0x41;
+    }
+    void win1252Characters()
+    {
+        QFETCH(int, byte);
+        QFETCH(int, unicode);
+        QCOMPARE(int(win1252Char(uchar(byte))), unicode);
+        char b = 0;
+        QVERIFY(win1252Byte(char16_t(unicode), &b));
+        QCOMPARE(int(uchar(b)), byte);
+    }
+
+    void win1252Unmapped()
+    {
+        QCOMPARE(toWin1252(u"A\u0100B\u4E2D"), QByteArray("A?B?"));
+        // A character outside the BMP is one "?", not two.
+        QCOMPARE(toWin1252(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
+        QByteArray out;
+        utf8ToWin1252(QByteArrayView("\xE4\xB8\xAD\xC3", 4), &out); // CJK + cut sequence
+        QCOMPARE(out, QByteArray("??"));
+        QCOMPARE(int(win1252Upper(0xE9)), 0xC9);
+        QCOMPARE(int(win1252Upper(0xF7)), 0xF7);
+        QCOMPARE(int(win1252Upper('z')), int('Z'));
+    }
+
+    void dayNumbers()
+    {
+        QCOMPARE(dateToDays(QDate(2014, 3, 15)), 41713.0L);
+        QCOMPARE(dateToDays(QDate(1899, 12, 30)), 0.0L);
+        QCOMPARE(dateToDays(QDate(1899, 12, 29)), -1.0L);
+        QCOMPARE(daysToDate(41713.0L), QDate(2014, 3, 15));
+        QCOMPARE(dateText(41713.0L), QStringLiteral("15/03/2014"));
+        QCOMPARE(dateText(QDate(2001, 1, 2)), QStringLiteral("02/01/2001"));
+
+        // 14:05 is a double division widened: the low 11 bits of the 80-bit
+        // mantissa are zero, as in the file's example bytes.
+        const long double t = timeToDays(QTime(14, 5));
+        unsigned char bytes[10];
+        std::memcpy(bytes, &t, 10);
+        const unsigned char expected[10] = {0x00, 0x90, 0xE3, 0x38, 0x8E, 0xE3, 0x38, 0x96, 0xFE, 0x3F};
+        QCOMPARE(QByteArray(reinterpret_cast<char *>(bytes), 10), QByteArray(reinterpret_cast<const char *>(expected), 10));
+        QCOMPARE(daysToTime(t), QTime(14, 5));
+        QCOMPARE(timeText(t), QStringLiteral("14:05"));
+        // Date and time together, before and after day zero.
+        QCOMPARE(timeText(41713.25L), QStringLiteral("06:00"));
+        QCOMPARE(daysToDate(-1.25L), QDate(1899, 12, 29));
+        QCOMPARE(daysToTime(-1.25L), QTime(6, 0));
+        QVERIFY(!daysToDate(std::numeric_limits<long double>::quiet_NaN()).isValid());
+        QVERIFY(!daysToDate(1e300L).isValid());
+    }
+
+    void dateTimeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("plain") << "15/03/2014" << QDate(2014, 3, 15);
+        QTest::newRow("short day") << "5/3/2014" << QDate(2014, 3, 5);
+        QTest::newRow("blanks") << " 15/03/2014 " << QDate(2014, 3, 15);
+        QTest::newRow("bad day") << "31/02/2014" << QDate();
+        QTest::newRow("two-digit year") << "15/03/14" << QDate();
+        QTest::newRow("iso") << "2014-03-15" << QDate();
+        QTest::newRow("empty") << "" << QDate();
+        QTest::newRow("trailing") << "15/03/2014x" << QDate();
+    }
+    void dateTimeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(parseDateText(text), date);
+    }
+
+    void timeTexts()
+    {
+        QCOMPARE(parseTimeText(u"14:05"), QTime(14, 5));
+        QCOMPARE(parseTimeText(u"9:05"), QTime(9, 5));
+        QCOMPARE(parseTimeText(u"14:05:30"), QTime(14, 5, 30));
+        QVERIFY(!parseTimeText(u"24:00").isValid());
+        QVERIFY(!parseTimeText(u"14:5").isValid());
+        QVERIFY(!parseTimeText(u"1405").isValid());
+        QCOMPARE(parseDateTimeText(u"15/03/2014 14:05"), QDateTime(QDate(2014, 3, 15), QTime(14, 5), Qt::UTC));
+        QCOMPARE(dateTimeText(QDateTime(QDate(2014, 3, 15), QTime(14, 5))), QStringLiteral("15/03/2014 14:05"));
+    }
+
+    void numberTexts_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("half") << 0.5 << "0.5";
+        QTest::newRow("integer") << 1000000.0 << "1000000";
+        QTest::newRow("negative") << -1.0833333333333333 << "-1.08333333333333";
+        QTest::newRow("small") << 0.0001 << "0.0001";
+        QTest::newRow("tiny") << 1e-6 << "1E-6";
+        QTest::newRow("huge") << 1.5e20 << "1.5E20";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("rounds up") << 0.99999999999999999 << "1";
+        QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("sixteen digits") << 1234567890123456.0 << "1.23456789012346E15";
+    }
+    void numberTexts()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(numText(value), text);
+        bool ok = false;
+        QCOMPARE(double(parseNumText(text, &ok)), double(QString(text).toDouble()));
+        QVERIFY(ok);
+    }
+
+    void numberTextsIgnoreLocale()
+    {
+        const long double lat = 44.0L + 42.5L / 60.0L; // "IN94LR"
+        const char *old = std::setlocale(LC_NUMERIC, nullptr);
+        const QByteArray keep(old ? old : "C");
+        std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"); // may be missing; then this is C
+        QCOMPARE(numText(lat), QStringLiteral("44.7083333333333"));
+        bool ok = false;
+        QCOMPARE(double(parseNumText(u"44.75", &ok)), 44.75);
+        QVERIFY(ok);
+        QCOMPARE(double(parseNumText(u"44,75", &ok)), 44.75);
+        parseNumText(u"12abc", &ok);
+        QVERIFY(!ok);
+        std::setlocale(LC_NUMERIC, keep.constData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSupport)
+#include "test_support.moc"

@@ -3,6 +3,7 @@
 #include "app/interaction.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "entry/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"
@@ -23,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
@@ -49,25 +51,6 @@ Qt::Alignment alignmentOf(int code)
     default: return Qt::AlignHCenter | Qt::AlignVCenter;
     }
 }
-
-// Turns a typed "0" into "Ø" in the search field, as in every callsign field.
-class ZeroKeyFilter : public QObject {
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            if (k->text() == QLatin1String("0") && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                if (auto *edit = qobject_cast<QLineEdit *>(o)) {
-                    edit->insert(QString(QChar(0x00D8)));
-                    return true;
-                }
-            }
-        }
-        return QObject::eventFilter(o, e);
-    }
-};
 
 } // namespace
 
@@ -164,7 +147,7 @@ TGridForm::TGridForm(TraficTable &table, QAbstractItemModel *source, IShell *she
     auto *fp = new QHBoxLayout(m_findPanel);
     m_callEdit = new QLineEdit(m_findPanel);
     m_callEdit->setObjectName(QStringLiteral("CALLEdit"));
-    m_callEdit->installEventFilter(new ZeroKeyFilter(m_callEdit));
+    ZeroKeyFilter::install(m_callEdit);
     fp->addWidget(m_callEdit);
     m_findBtn = new QPushButton(QStringLiteral("Chercher"), m_findPanel);
     m_findBtn->setObjectName(QStringLiteral("FindBtn"));
@@ -221,6 +204,7 @@ TGridForm::TGridForm(TraficTable &table, QAbstractItemModel *source, IShell *she
     hh->setSortIndicatorShown(false);
     hh->setHighlightSections(false);
     hh->setStretchLastSection(false);
+    hh->setMinimumSectionSize(8);
     hh->setMouseTracking(true);
     m_grid->viewport()->installEventFilter(this);
     hh->installEventFilter(this);

@@ -28,8 +28,8 @@ class GridStyleModel : public QIdentityProxyModel {
 public:
     explicit GridStyleModel(QObject *parent = nullptr);
     void setLook(const TColRecs &cols, const TGridStyle &style);
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     // Benchmarks: every row whose cells are asked for is reported.

@@ -8,6 +8,7 @@
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"
+#include "logbook/traficsource.h"
 #include "logbook/datamodule.h"
 #include "views/gridform.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QMenu>
 
 namespace trafi {

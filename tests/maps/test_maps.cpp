@@ -1,19 +1,32 @@
 #include <QtTest>
-#include <QBuffer>
 #include <QFile>
 #include <QImage>
-#include <QImageReader>
 #include <QSet>
 
 #include <vector>
 
+#include "app/maplib.h"
+
 namespace {
 
-QImage picture(const QString &name) { return QImage(QStringLiteral(":/maps/") + name); }
+const QStringList kJpegs = {"MAP_DAY", "MAP_NIGHT", "LOC_EUROPE", "AMNORTH", "AMCENT", "AMSOUTH",
+                            "EUROPE", "AFRICA", "MIDEAST", "ASIA", "PACIFIC"};
 
-QByteArray rawBytes(const QString &name)
+// A picture from the bundle, through the program's own loader.
+QImage picture(const QString &name)
 {
-    QFile f(QStringLiteral(":/maps/") + name);
+    QImage img;
+    if (kJpegs.contains(name))
+        trafi::LoadMapJpeg(name, img);
+    else
+        trafi::LoadMapBitmap(name, img);
+    return img;
+}
+
+// The file the bundle was built from, for what the decoded picture no longer says.
+QByteArray sourceBytes(const QString &file)
+{
+    QFile f(QStringLiteral(TRAFI_DATA_DIR "/maps/") + file);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -103,36 +116,41 @@ bool isSea(const QImage &img, QPoint at)
 class TestMaps : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QVERIFY(trafi::LoadMapLibrary(QStringLiteral(TRAFI_BIN_DIR))); }
+    void cleanupTestCase() { trafi::UnloadMapLibrary(); }
+
     void eachNameLoads_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::addColumn<QByteArray>("format");
-        for (const char *n : {"MAP_DAY", "MAP_NIGHT", "LOC_EUROPE", "AMNORTH", "AMCENT", "AMSOUTH", "EUROPE",
-                              "AFRICA", "MIDEAST", "ASIA", "PACIFIC"})
-            QTest::newRow(n) << QString(n) << QByteArray("jpeg");
+        QTest::addColumn<bool>("jpeg");
+        for (const QString &n : kJpegs)
+            QTest::newRow(qPrintable(n)) << n << true;
         for (const char *n : {"SUN_BMP", "SUN_ALPHA", "USA", "FRANCE"})
-            QTest::newRow(n) << QString(n) << QByteArray("bmp");
+            QTest::newRow(n) << QString(n) << false;
     }
     void eachNameLoads()
     {
         QFETCH(QString, name);
-        QFETCH(QByteArray, format);
-        QByteArray raw = rawBytes(name);
-        QVERIFY2(!raw.isEmpty(), qPrintable(name));
-        QBuffer buf(&raw);
-        QImageReader reader(&buf);
-        QCOMPARE(reader.format(), format);
-        QImage img = reader.read();
-        QVERIFY2(!img.isNull(), qPrintable(reader.errorString()));
-        // Regional maps are shown whole in their window: readable, and not larger than a screen.
+        QFETCH(bool, jpeg);
+        QImage img, other;
+        QVERIFY2((jpeg ? trafi::LoadMapJpeg(name, img) : trafi::LoadMapBitmap(name, img)), qPrintable(name));
+        QVERIFY(!img.isNull());
+        // The loaders decode only their own kind.
+        QVERIFY(!(jpeg ? trafi::LoadMapBitmap(name, other) : trafi::LoadMapJpeg(name, other)));
         if (name.startsWith("SUN_"))
             return;
+        // Regional maps are shown whole in their window: readable, and not larger than a screen.
         QVERIFY(img.width() >= 500 && img.height() >= 400);
         if (name != "MAP_DAY" && name != "MAP_NIGHT")
             QVERIFY(img.width() <= 1100 && img.height() <= 800);
     }
 
-    void missingNameFails() { QVERIFY(picture("NOWHERE").isNull()); }
+    void missingNameFails()
+    {
+        QImage img;
+        QVERIFY(!trafi::LoadMapJpeg("NOWHERE", img));
+        QVERIFY(!trafi::LoadMapBitmap("NOWHERE", img));
+    }
 
     void worldMapsAreTwinEquirectangular()
     {
@@ -157,7 +175,7 @@ private slots:
 
     void sunAndItsOpacity()
     {
-        QByteArray sun = rawBytes("SUN_BMP"), alpha = rawBytes("SUN_ALPHA");
+        QByteArray sun = sourceBytes("SUN_BMP.bmp"), alpha = sourceBytes("SUN_ALPHA.bmp");
         QCOMPARE(bmpDepth(sun), 24);
         QCOMPARE(bmpDepth(alpha), 8);
         QImage s = picture("SUN_BMP"), a = picture("SUN_ALPHA");

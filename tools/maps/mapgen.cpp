@@ -255,7 +255,8 @@ void makeSun()
             // A bright disc, a soft corona and eight short rays.
             double disc = std::clamp(6.5 - r, 0.0, 1.0);
             double corona = std::exp(-std::pow(r / 9.0, 2)) * 0.85;
-            double ray = std::pow(std::max(0.0, std::cos(4 * ang)), 24) * std::clamp((16 - r) / 8, 0.0, 1.0) *
+            double reach = std::abs(std::cos(2 * ang)) > 0.7 ? 16.0 : 13.0;   // long rays N-S-E-W, short ones between
+            double ray = std::pow(std::max(0.0, std::cos(8 * ang)), 20) * std::clamp((reach - r) / 6, 0.0, 1.0) *
                          (r > 6 ? 0.9 : 0.0);
             double a = std::clamp(std::max({disc, corona, ray}), 0.0, 1.0);
             double white = std::clamp(4.5 - r, 0.0, 1.0);
@@ -460,6 +461,8 @@ void drawHaloText(QPainter &p, QPointF at, const QString &s, const QColor &fg)
     p.drawPath(path);
 }
 
+QSet<QString> gShown;   // entities labelled on a map of their own continent
+
 void makeRegion(const Region &rg, const World &w, const QVector<Entity> &entities)
 {
     QSize size;
@@ -508,6 +511,7 @@ void makeRegion(const Region &rg, const World &w, const QVector<Entity> &entitie
         auto q = pr.fn(rg.lon0 + dl, e.lat);
         if (!q || !frame.contains(*q)) continue;
         items.push_back({e.prefix, *q, rg.continents.contains(e.continent)});
+        if (items.back().own) gShown.insert(e.prefix);
     }
     std::stable_sort(items.begin(), items.end(), [](const Item &a, const Item &b) { return a.own > b.own; });
     QVector<QRectF> taken;
@@ -578,12 +582,12 @@ const QVector<Region> &regions()
     static const QVector<Region> r = {
         {"AMNORTH", {"NA"}, -100, -166, -52, 14, 76, true, 30, 62, 1000, 720},
         {"AMCENT", {"NA"}, -86, -119, -57, 5, 33, false, 18, 0, 1000, 640},
-        {"AMSOUTH", {"SA"}, -60, -95, -24, -60, 16, false, -20, 0, 760, 720},
+        {"AMSOUTH", {"SA"}, -66, -112, -24, -70, 15, false, -25, 0, 800, 720},
         {"EUROPE", {"EU"}, 15, -32, 62, 33, 82, true, 42, 66, 1000, 720},
         {"AFRICA", {"AF"}, 25, -27, 80, -56, 39, false, 0, 0, 900, 720},
         {"MIDEAST", {"AS"}, 44, 24, 64, 11, 43, false, 28, 0, 1000, 700},
         {"ASIA", {"AS", "OC"}, 100, 54, 150, -11, 74, true, 20, 55, 1000, 720},
-        {"PACIFIC", {"OC"}, 165, 95, 236, -52, 30, false, -10, 0, 1000, 720},
+        {"PACIFIC", {"OC"}, 165, 95, 236, -56, 30, false, -12, 0, 1000, 720},
     };
     return r;
 }
@@ -747,6 +751,10 @@ int main(int argc, char **argv)
         note(QStringLiteral("%1 DXCC entities").arg(entities.size()));
         for (const Region &r : regions())
             if (wanted(r.name)) makeRegion(r, world50(), entities);
+        QStringList missing;
+        for (const Entity &e : entities)
+            if (e.continent != "AN" && !gShown.contains(e.prefix)) missing << e.prefix + "(" + e.continent + ")";
+        if (!missing.isEmpty()) note("not on a map of their continent: " + missing.join(' '));
     }
     if (wanted("USA")) makeUsa(geo);
     if (wanted("FRANCE")) makeFrance(geo);

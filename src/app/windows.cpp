@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "app/shell.h"
+#include "views/logbookcommands.h"
 
 namespace trafi {
 
@@ -9,6 +10,7 @@ namespace trafi {
 // and ShellRegistry::registerCommand().
 void RegisterSubsystems()
 {
+    RegisterLogbookCommands();
 }
 
 } // namespace trafi

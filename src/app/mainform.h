@@ -43,7 +43,7 @@ public:
     bool InitApplication();
     bool startupFailed() const { return m_startupFailed; }
     bool fileOpen() const { return m_fileOpen; }
-    QTimer *startTimer() const { return m_timer; }
+    QTimer *launchTimer() const { return m_timer; }
     QList<QAction *> allActions() const { return m_actions; }
     // The user's programs (Part of the "&Programmes" menu after its fixed items).
     QList<QAction *> userPrograms() const;

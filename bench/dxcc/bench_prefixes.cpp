@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+
 #include <cstdio>
 #include <map>
 #include <random>
@@ -98,6 +100,24 @@ void BM_ResolveClusterIndexed(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * int64_t(f.callsigns.size()));
 }
 
+// Start-up cost: reading the shipped list.
+void BM_LoadShippedList(benchmark::State& state) {
+  QFile file(QStringLiteral(TRAFI_DATA_DIR "/Dxcc.dta"));
+  if (!file.open(QIODevice::ReadOnly)) {
+    state.SkipWithError("data/Dxcc.dta missing");
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  int records = 0;
+  for (auto _ : state) {
+    DxccList list;
+    list.parse(bytes, AdifCodeRule::Required);
+    records = list.count();
+  }
+  state.counters["records"] = records;
+}
+
+BENCHMARK(BM_LoadShippedList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveIndexed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ResolveLinearScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveClusterIndexed)->Unit(benchmark::kMillisecond);

@@ -116,8 +116,10 @@ void RestorePlacement(QWidget *w, const Placement &p, const Settings &s)
 void StorePlacement(const QWidget *w, const Placement &p, Settings &s)
 {
     static const QString divers = QStringLiteral("Divers");
-    const QRect g = w->isMaximized() || w->isMinimized() ? w->normalGeometry() : w->geometry();
-    const QRect r = g.isValid() ? g : w->geometry();
+    // Left/top are those of the frame, as move() takes them back.
+    QRect r(w->pos(), w->size());
+    if ((w->isMaximized() || w->isMinimized()) && w->normalGeometry().isValid())
+        r = w->normalGeometry();
     if (!p.left.isEmpty()) {
         s.writeInteger(divers, p.left, r.left());
         s.writeInteger(divers, p.top, r.top());

@@ -104,6 +104,9 @@ public:
     static MainMessenger *instance();
 signals:
     void message(int code, qint64 value);
+    // The setup dialog stored new defaults (DefaultData()): open entry
+    // dialogs take over band, mode, reports, entry mode and keep options.
+    void defaultsChanged();
 };
 
 void SendToMain(int code, qint64 value = 0);

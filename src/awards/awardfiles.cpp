@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include "support/win1252.h"
+
 namespace trafi {
 
 namespace {
@@ -34,13 +36,6 @@ const Layout* layoutOf(AwardKind kind) {
   }
   return nullptr;
 }
-
-// Bytes 0x80-0x9F of Windows-1252; the five unassigned ones keep their C1 value.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 QString columns(QStringView line, int first, int length) {
   if (line.size() < first) return QString();
@@ -94,13 +89,7 @@ QString decodeAwardText(const QByteArray& bytes) {
                                                      : QStringConverter::Utf16BE);
     return dec(bytes.mid(2));
   }
-  QString out(bytes.size(), Qt::Uninitialized);
-  char16_t* p = reinterpret_cast<char16_t*>(out.data());
-  for (qsizetype i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    p[i] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : char16_t(b);
-  }
-  return out;
+  return fromWin1252(bytes);
 }
 
 QStringList splitAwardLines(QStringView text) {

@@ -1,6 +1,7 @@
-// Windows-1252 text for Dxcc.dta (Qt's converters have no such codec on every platform).
-// Kept private to this library until a shared helper replaces it.
+// Kept for callers written before support/win1252.h existed; new code uses that header.
 #pragma once
+
+#include "support/win1252.h"
 
 #include <QByteArray>
 #include <QString>
@@ -8,8 +9,20 @@
 
 namespace trafi::dxcc_detail {
 
-QString fromCp1252(QByteArrayView bytes);
+inline QString fromCp1252(QByteArrayView bytes) { return fromWin1252(bytes); }
+
 // Returns false and sets *bad to the first character Windows-1252 cannot hold.
-bool toCp1252(QStringView text, QByteArray* out, QChar* bad = nullptr);
+inline bool toCp1252(QStringView text, QByteArray* out, QChar* bad = nullptr) {
+  out->reserve(out->size() + text.size());
+  for (QChar c : text) {
+    char byte;
+    if (!win1252Byte(c.unicode(), &byte)) {
+      if (bad) *bad = c;
+      return false;
+    }
+    out->append(byte);
+  }
+  return true;
+}
 
 }  // namespace trafi::dxcc_detail

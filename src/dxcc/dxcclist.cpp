@@ -1,6 +1,6 @@
 #include "dxcc/dxcclist.h"
 
-#include "dxcc/cp1252.h"
+#include "support/win1252.h"
 
 #include <QCollator>
 #include <QDir>
@@ -120,7 +120,7 @@ QString decodeFile(const QByteArray& bytes) {
     QStringDecoder d(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
     return d.decode(QByteArrayView(bytes).sliced(2));
   }
-  return dxcc_detail::fromCp1252(bytes);
+  return fromWin1252(bytes);
 }
 
 QString recordLine(const TPAYSDXCC& r) {
@@ -188,8 +188,21 @@ DxccList::DxccList()
     : byPrefix_(std::make_unique<Index>(&TPAYSDXCC::FPFX)),
       byCountry_(std::make_unique<Index>(&TPAYSDXCC::FPYS)) {}
 DxccList::~DxccList() = default;
-DxccList::DxccList(DxccList&&) noexcept = default;
-DxccList& DxccList::operator=(DxccList&&) noexcept = default;
+// A moved-from list is an empty, usable list.
+DxccList::DxccList(DxccList&& other) noexcept : DxccList() { swap(other); }
+DxccList& DxccList::operator=(DxccList&& other) noexcept {
+  DxccList taken(std::move(other));
+  swap(taken);
+  return *this;
+}
+
+void DxccList::swap(DxccList& other) noexcept {
+  std::swap(records_, other.records_);
+  std::swap(byPrefix_, other.byPrefix_);
+  std::swap(byCountry_, other.byCountry_);
+  std::swap(longestPrefix_, other.longestPrefix_);
+  std::swap(revision_, other.revision_);
+}
 
 bool DxccList::load(const QString& path, AdifCodeRule rule, DxccLoadError* error) {
   QFile file(path);
@@ -281,12 +294,16 @@ bool DxccList::serialize(QByteArray* out, QString* error) const {
   });
   QByteArray bytes;
   for (const QString& line : sorted) {
-    QChar bad;
-    if (!dxcc_detail::toCp1252(line, &bytes, &bad)) {
-      if (error)
-        *error = QStringLiteral("La ligne \u00AB %1 \u00BB contient le caractère \u00AB %2 \u00BB que le fichier DXCC.DTA ne peut pas enregistrer.")
-                     .arg(line, QString(bad));
-      return false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+      char byte;
+      if (!win1252Byte(line[i].unicode(), &byte)) {
+        // Nothing may be turned into "?": the record would read back as another one.
+        if (error)
+          *error = QStringLiteral("La ligne \u00AB %1 \u00BB contient le caractère \u00AB %2 \u00BB que le fichier DXCC.DTA ne peut pas enregistrer.")
+                       .arg(line, line.mid(i, line[i].isHighSurrogate() ? 2 : 1));
+        return false;
+      }
+      bytes.append(byte);
     }
     bytes.append("\r\n", 2);
   }

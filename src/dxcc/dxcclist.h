@@ -77,6 +77,7 @@ class DxccList {
   ~DxccList();
   DxccList(DxccList&&) noexcept;
   DxccList& operator=(DxccList&&) noexcept;
+  void swap(DxccList& other) noexcept;
   DxccList(const DxccList&) = delete;
   DxccList& operator=(const DxccList&) = delete;
 

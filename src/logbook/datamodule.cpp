@@ -81,6 +81,9 @@ void TDM::OpenLogbook(const QString &path)
         m_table->Close();
         throw;
     }
+    // Files older than the index definitions: give them the logbook's.
+    if (m_table->Data().indexDefIndex(kByNumero) < 0)
+        m_table->SetIndexDefs(logbookIndexDefs());
     m_table->SetIndexName(kByNumero);
     m_table->Last();
 }

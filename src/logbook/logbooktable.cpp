@@ -182,6 +182,7 @@ void TraficTable::checkBrowse() const
 
 void TraficTable::resetOrderings()
 {
+    m_key = TableData();
     m_orderings.clear();
     auto file = std::make_unique<Ordering>();
     m_orderings.push_back(std::move(file));
@@ -223,14 +224,17 @@ void TraficTable::buildOrdering(Ordering &o) const
         if (m_data.status(r) != rsDeleted)
             o.ids.push_back(r);
     if (!o.fields.empty()) {
-        std::sort(o.ids.begin(), o.ids.end(), [&](int a, int b) {
+        auto less = [&](int a, int b) {
             for (int f : o.fields) {
                 int c = cmpField(m_data, a, m_data, b, f, o.caseInsensitive);
                 if (c)
                     return o.descending ? c > 0 : c < 0;
             }
             return a < b;
-        });
+        };
+        // A file saved in this order needs no sort.
+        if (!std::is_sorted(o.ids.begin(), o.ids.end(), less))
+            std::sort(o.ids.begin(), o.ids.end(), less);
     }
     o.valid = true;
 }
@@ -423,7 +427,9 @@ void TraficTable::Close()
 void TraficTable::LoadFromFile(const QString &path)
 {
     TableData loaded;
-    loaded.setFields(m_data.fields); // an empty definition list keeps these
+    // Empty definition lists in the file keep the table's own.
+    loaded.setFields(m_data.fields);
+    loaded.indexes = m_data.indexes;
     try {
         loadTfbFile(path, loaded);
     } catch (...) {
@@ -874,15 +880,23 @@ QString TraficTable::SortFields() const
     return names.join(u';');
 }
 
+TableData &TraficTable::keyRow(const Ordering &o, const QVariantList &keys) const
+{
+    if (m_key.fieldCount() != m_data.fieldCount() || m_key.rowCount() != 1) {
+        m_key.setFields(m_data.fields);
+        m_key.appendRow();
+    }
+    const size_t n = std::min(size_t(keys.size()), o.fields.size());
+    for (size_t i = 0; i < n; ++i)
+        m_key.setValue(0, o.fields[i], keys[qsizetype(i)]);
+    return m_key;
+}
+
 std::vector<int>::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, const std::vector<int> &ids,
                                                              const QVariantList &keys, bool *exact) const
 {
-    TableData key;
-    key.setFields(m_data.fields);
-    key.appendRow();
+    TableData &key = keyRow(o, keys);
     const size_t n = std::min(size_t(keys.size()), o.fields.size());
-    for (size_t i = 0; i < n; ++i)
-        key.setValue(0, o.fields[i], keys[qsizetype(i)]);
     auto cmp = [&](int row) {
         for (size_t i = 0; i < n; ++i) {
             int c = cmpField(m_data, row, key, 0, o.fields[i], o.caseInsensitive);
@@ -939,12 +953,8 @@ std::vector<int> TraficTable::LookupRows(QStringView indexName, const QVariantLi
     auto it = lowerBoundKeys(*o, o->ids, keys, &exact);
     if (!exact)
         return out;
-    TableData key;
-    key.setFields(m_data.fields);
-    key.appendRow();
+    const TableData &key = m_key; // filled by lowerBoundKeys
     const size_t n = std::min(size_t(keys.size()), o->fields.size());
-    for (size_t i = 0; i < n; ++i)
-        key.setValue(0, o->fields[i], keys[qsizetype(i)]);
     for (; it != o->ids.cend(); ++it) {
         bool same = true;
         for (size_t i = 0; i < n && same; ++i)

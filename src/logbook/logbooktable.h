@@ -235,11 +235,13 @@ private:
     void checkUnique(int row) const;
     void notifyReset();
     void setState(State s);
+    TableData &keyRow(const Ordering &o, const QVariantList &keys) const;
     std::vector<int>::const_iterator lowerBoundKeys(const Ordering &o, const std::vector<int> &ids,
                                                     const QVariantList &keys, bool *exact) const;
 
     TableData m_data;
     TableData m_buffer;           // one row: the edit buffer
+    mutable TableData m_key;      // one row: the key of a look-up
     State m_state = State::Inactive;
     int m_curRow = -1;
     int m_editRow = -1;

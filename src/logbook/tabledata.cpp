@@ -209,38 +209,6 @@ void TableData::setNull(int row, int f)
     }
 }
 
-qint64 TableData::intValue(int row, int f) const { return m_cols[size_t(f)].ints[size_t(row)]; }
-bool TableData::boolValue(int row, int f) const { return m_cols[size_t(f)].bools[size_t(row)] != 0; }
-long double TableData::floatValue(int row, int f) const { return m_cols[size_t(f)].floats[size_t(row)]; }
-
-QByteArrayView TableData::textBytes(int row, int f) const
-{
-    const Column &c = m_cols[size_t(f)];
-    const TextRef &t = c.texts[size_t(row)];
-    return QByteArrayView(c.arena.data() + t.offset, qsizetype(t.length));
-}
-
-void TableData::setInt(int row, int f, qint64 v)
-{
-    Column &c = m_cols[size_t(f)];
-    c.ints[size_t(row)] = v;
-    c.nulls[size_t(row)] = 0;
-}
-
-void TableData::setBool(int row, int f, bool v)
-{
-    Column &c = m_cols[size_t(f)];
-    c.bools[size_t(row)] = v ? 1 : 0;
-    c.nulls[size_t(row)] = 0;
-}
-
-void TableData::setFloat(int row, int f, long double v)
-{
-    Column &c = m_cols[size_t(f)];
-    c.floats[size_t(row)] = v;
-    c.nulls[size_t(row)] = 0;
-}
-
 void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
 {
     Column &c = m_cols[size_t(f)];

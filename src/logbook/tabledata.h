@@ -117,14 +117,34 @@ public:
     // Raw access by storage. The caller knows the field's storage.
     bool isNull(int row, int f) const { return m_cols[size_t(f)].nulls[size_t(row)] != 0; }
     void setNull(int row, int f);
-    qint64 intValue(int row, int f) const;
-    bool boolValue(int row, int f) const;
-    long double floatValue(int row, int f) const;
+    qint64 intValue(int row, int f) const { return m_cols[size_t(f)].ints[size_t(row)]; }
+    bool boolValue(int row, int f) const { return m_cols[size_t(f)].bools[size_t(row)] != 0; }
+    long double floatValue(int row, int f) const { return m_cols[size_t(f)].floats[size_t(row)]; }
     // Windows-1252 bytes (Text) or UTF-8 (WideText); valid until the next store.
-    QByteArrayView textBytes(int row, int f) const;
-    void setInt(int row, int f, qint64 v);
-    void setBool(int row, int f, bool v);
-    void setFloat(int row, int f, long double v);
+    QByteArrayView textBytes(int row, int f) const
+    {
+        const Column &c = m_cols[size_t(f)];
+        const TextRef &t = c.texts[size_t(row)];
+        return QByteArrayView(c.arena.data() + t.offset, qsizetype(t.length));
+    }
+    void setInt(int row, int f, qint64 v)
+    {
+        Column &c = m_cols[size_t(f)];
+        c.ints[size_t(row)] = v;
+        c.nulls[size_t(row)] = 0;
+    }
+    void setBool(int row, int f, bool v)
+    {
+        Column &c = m_cols[size_t(f)];
+        c.bools[size_t(row)] = v ? 1 : 0;
+        c.nulls[size_t(row)] = 0;
+    }
+    void setFloat(int row, int f, long double v)
+    {
+        Column &c = m_cols[size_t(f)];
+        c.floats[size_t(row)] = v;
+        c.nulls[size_t(row)] = 0;
+    }
     // Stores bytes in the column's encoding, cut to the field's width.
     void setTextBytes(int row, int f, QByteArrayView bytes);
 

@@ -214,9 +214,9 @@ void storeText(TableData &data, int row, int f, const Reader::Text &t, QByteArra
 }
 
 // Reads one value of a field type, into the table or dropped (f < 0).
-void readValue(Reader &r, TableData &data, int row, int f, int typeCode, QByteArray &scratch)
+void readValue(Reader &r, TableData &data, int row, int f, int typeCode, Storage storage, QByteArray &scratch)
 {
-    switch (storageOf(typeCode)) {
+    switch (storage) {
     case Storage::Integer: {
         qint64 v = (typeCode == ftLargeint) ? r.readAnyInt() : r.readInt();
         if (f >= 0)
@@ -324,6 +324,13 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     }
     r.expect(tNull);
 
+    std::vector<int> fieldTypes;
+    std::vector<Storage> fieldStorage;
+    for (const FieldDef &d : data.fields) {
+        fieldTypes.push_back(d.typeCode);
+        fieldStorage.push_back(d.storage());
+    }
+
     // Records.
     r.expect(tList);
     QByteArray scratch;
@@ -349,8 +356,10 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
             const int f = int(i) < fieldCount ? int(i) : -1;
             if (version >= 249 && r.readBool())
                 continue; // null: the new row is null already
-            const int type = f >= 0 ? data.fields[f].typeCode : types[i];
-            readValue(r, data, row, f, type, scratch);
+            if (f >= 0)
+                readValue(r, data, row, f, fieldTypes[size_t(f)], fieldStorage[size_t(f)], scratch);
+            else
+                readValue(r, data, row, f, types[i], storageOf(types[i]), scratch);
         }
         if (version >= 230)
             r.expect(tNull);
@@ -360,45 +369,137 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
 
 // --- writer ------------------------------------------------------------------
 
-void tfbWriteInt(QByteArray &out, qint64 v)
+namespace {
+
+// Output through a raw pointer: values are appended without per-byte checks.
+class Out {
+public:
+    explicit Out(QByteArray &target) : m_b(target) { m_b.clear(); }
+    ~Out() { finish(); }
+
+    void ensure(size_t n)
+    {
+        if (size_t(m_end - m_p) >= n)
+            return;
+        const qsizetype used = m_p ? qsizetype(m_p - m_b.data()) : m_b.size();
+        qsizetype cap = std::max<qsizetype>(4096, (used + qsizetype(n)) * 2);
+        m_b.resize(cap);
+        m_p = m_b.data() + used;
+        m_end = m_b.data() + cap;
+    }
+    void put(char c) { *m_p++ = c; }
+    void put(const void *d, size_t n)
+    {
+        std::memcpy(m_p, d, n);
+        m_p += n;
+    }
+    void finish()
+    {
+        if (m_p) {
+            m_b.resize(qsizetype(m_p - m_b.data()));
+            m_p = m_end = nullptr;
+        }
+    }
+
+private:
+    QByteArray &m_b;
+    char *m_p = nullptr;
+    char *m_end = nullptr;
+};
+
+void putInt(Out &o, qint64 v)
 {
+    o.ensure(9);
     if (v >= -128 && v <= 127) {
-        out.append(char(tInt8));
-        out.append(char(qint8(v)));
+        o.put(char(tInt8));
+        o.put(char(qint8(v)));
     } else if (v >= -32768 && v <= 32767) {
         const qint16 x = qint16(v);
-        out.append(char(tInt16));
-        out.append(reinterpret_cast<const char *>(&x), 2);
+        o.put(char(tInt16));
+        o.put(&x, 2);
     } else if (v >= INT32_MIN && v <= INT32_MAX) {
         const qint32 x = qint32(v);
-        out.append(char(tInt32));
-        out.append(reinterpret_cast<const char *>(&x), 4);
+        o.put(char(tInt32));
+        o.put(&x, 4);
     } else {
-        out.append(char(tInt64));
-        out.append(reinterpret_cast<const char *>(&v), 8);
+        o.put(char(tInt64));
+        o.put(&v, 8);
     }
 }
 
-namespace {
-void writeLen32(QByteArray &out, quint32 n) { out.append(reinterpret_cast<const char *>(&n), 4); }
-
-void writeBool(QByteArray &out, bool v) { out.append(char(v ? tTrue : tFalse)); }
-
-void writeQString(QByteArray &out, const QString &s)
+void putBool(Out &o, bool v)
 {
-    QByteArray u = s.toUtf8();
-    tfbWriteUtf8Text(out, u);
+    o.ensure(1);
+    o.put(char(v ? tTrue : tFalse));
 }
 
-void writeUtf16(QByteArray &out, QStringView s)
+void putLen32(Out &o, size_t n)
 {
-    out.append(char(tWString));
-    writeLen32(out, quint32(s.size()));
-    out.append(reinterpret_cast<const char *>(s.utf16()), s.size() * 2);
+    const quint32 x = quint32(n);
+    o.put(&x, 4);
 }
-} // namespace
 
-void tfbWriteUtf8Text(QByteArray &out, QByteArrayView utf8)
+// Code page text by the tag rules.
+void putText(Out &o, QByteArrayView text)
+{
+    const size_t c = size_t(text.size());
+    o.ensure(5 + 3 * c);
+    if (c == 0) {
+        o.put(char(tWString));
+        putLen32(o, 0);
+        return;
+    }
+    size_t u = 0;
+    bool ascii = true;
+    for (char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            ++u;
+            continue;
+        }
+        ascii = false;
+        const char16_t w = win1252Char(b);
+        u += w < 0x800 ? 2 : 3;
+    }
+    if (ascii) {
+        if (c >= 256) {
+            o.put(char(tLString));
+            putLen32(o, c);
+        } else {
+            o.put(char(tString));
+            o.put(char(quint8(c)));
+        }
+        o.put(text.data(), c);
+        return;
+    }
+    if (u >= 2 * c) {
+        o.put(char(tWString));
+        putLen32(o, c);
+        for (char ch : text) {
+            const char16_t w = win1252Char(static_cast<unsigned char>(ch));
+            o.put(char(w & 0xFF));
+            o.put(char(w >> 8));
+        }
+        return;
+    }
+    o.put(char(tUtf8));
+    putLen32(o, u);
+    for (char ch : text) {
+        const char16_t w = win1252Char(static_cast<unsigned char>(ch));
+        if (w < 0x80) {
+            o.put(char(w));
+        } else if (w < 0x800) {
+            o.put(char(0xC0 | (w >> 6)));
+            o.put(char(0x80 | (w & 0x3F)));
+        } else {
+            o.put(char(0xE0 | (w >> 12)));
+            o.put(char(0x80 | ((w >> 6) & 0x3F)));
+            o.put(char(0x80 | (w & 0x3F)));
+        }
+    }
+}
+
+void putUtf8Text(Out &o, QByteArrayView utf8)
 {
     bool ascii = true;
     for (char c : utf8)
@@ -407,130 +508,149 @@ void tfbWriteUtf8Text(QByteArray &out, QByteArrayView utf8)
             break;
         }
     if (ascii) {
-        tfbWriteText(out, utf8);
+        putText(o, utf8);
         return;
     }
-    QString s = QString::fromUtf8(utf8);
+    const QString s = QString::fromUtf8(utf8);
+    o.ensure(5 + size_t(std::max(utf8.size(), s.size() * 2)));
     if (utf8.size() >= 2 * s.size()) {
-        writeUtf16(out, s);
+        o.put(char(tWString));
+        putLen32(o, size_t(s.size()));
+        o.put(s.utf16(), size_t(s.size()) * 2);
         return;
     }
-    out.append(char(tUtf8));
-    writeLen32(out, quint32(utf8.size()));
-    out.append(utf8.data(), utf8.size());
+    o.put(char(tUtf8));
+    putLen32(o, size_t(utf8.size()));
+    o.put(utf8.data(), size_t(utf8.size()));
 }
 
-void tfbWriteText(QByteArray &out, QByteArrayView text)
+void putString(Out &o, const QString &s) { putUtf8Text(o, s.toUtf8()); }
+
+void putFloat(Out &o, long double v)
 {
-    const qsizetype c = text.size();
-    if (c == 0) {
-        out.append(char(tWString));
-        writeLen32(out, 0);
-        return;
+    o.ensure(11);
+    o.put(char(tExtended));
+    o.put(&v, 10);
+}
+
+void putTag(Out &o, unsigned char t)
+{
+    o.ensure(1);
+    o.put(char(t));
+}
+
+} // namespace
+
+void tfbWriteInt(QByteArray &out, qint64 v)
+{
+    QByteArray b;
+    {
+        Out o(b);
+        putInt(o, v);
     }
-    qsizetype u = 0;
-    bool ascii = true;
-    for (char ch : text) {
-        const char16_t w = win1252Char(static_cast<unsigned char>(ch));
-        if (w >= 0x80)
-            ascii = false;
-        u += w < 0x80 ? 1 : (w < 0x800 ? 2 : 3);
+    out += b;
+}
+
+void tfbWriteText(QByteArray &out, QByteArrayView win1252)
+{
+    QByteArray b;
+    {
+        Out o(b);
+        putText(o, win1252);
     }
-    if (ascii) {
-        if (c >= 256) {
-            out.append(char(tLString));
-            writeLen32(out, quint32(c));
-        } else {
-            out.append(char(tString));
-            out.append(char(quint8(c)));
-        }
-        out.append(text.data(), c);
-        return;
+    out += b;
+}
+
+void tfbWriteUtf8Text(QByteArray &out, QByteArrayView utf8)
+{
+    QByteArray b;
+    {
+        Out o(b);
+        putUtf8Text(o, utf8);
     }
-    if (u >= 2 * c) {
-        out.append(char(tWString));
-        writeLen32(out, quint32(c));
-        for (char ch : text) {
-            const char16_t w = win1252Char(static_cast<unsigned char>(ch));
-            out.append(char(w & 0xFF));
-            out.append(char(w >> 8));
-        }
-        return;
-    }
-    out.append(char(tUtf8));
-    writeLen32(out, quint32(u));
-    win1252ToUtf8(text, &out);
+    out += b;
 }
 
 void tfbWriteFloat(QByteArray &out, long double v)
 {
-    out.append(char(tExtended));
-    out.append(reinterpret_cast<const char *>(&v), 10);
+    QByteArray b;
+    {
+        Out o(b);
+        putFloat(o, v);
+    }
+    out += b;
 }
 
 QByteArray writeTfb(const TableData &data, const std::vector<int> &rows)
 {
-    QByteArray out;
-    out.reserve(4096 + qsizetype(rows.size()) * qsizetype(data.fieldCount()) * 5);
-    out.append("TPF0", 4);
-    tfbWriteInt(out, kTfbVersion);
+    QByteArray bytes;
+    Out o(bytes);
+    o.ensure(4096 + rows.size() * size_t(data.fieldCount()) * 6);
+    o.put("TPF0", 4);
+    putInt(o, kTfbVersion);
 
-    out.append(char(tList));
+    putTag(o, tList);
     for (const FieldDef &d : data.fields) {
-        writeQString(out, d.name);
-        writeQString(out, d.typeName.isEmpty() ? fieldTypeName(d.typeCode) : d.typeName);
-        tfbWriteInt(out, d.size);
-        writeQString(out, d.displayName);
-        writeQString(out, d.editMask);
-        tfbWriteInt(out, d.displayWidth);
-        writeBool(out, d.required);
-        writeBool(out, d.readOnly);
-        writeQString(out, d.kind);
-        writeQString(out, d.defaultExpression);
+        putString(o, d.name);
+        putString(o, d.typeName.isEmpty() ? fieldTypeName(d.typeCode) : d.typeName);
+        putInt(o, d.size);
+        putString(o, d.displayName);
+        putString(o, d.editMask);
+        putInt(o, d.displayWidth);
+        putBool(o, d.required);
+        putBool(o, d.readOnly);
+        putString(o, d.kind);
+        putString(o, d.defaultExpression);
     }
-    out.append(char(tNull));
+    putTag(o, tNull);
 
-    out.append(char(tList));
+    putTag(o, tList);
     for (const IndexDef &d : data.indexes) {
-        writeQString(out, d.name);
-        writeQString(out, d.fields);
-        writeQString(out, d.displayName);
-        writeBool(out, d.descending);
-        writeBool(out, d.caseInsensitive);
-        writeBool(out, d.nonMaintained);
-        writeBool(out, d.unique);
+        putString(o, d.name);
+        putString(o, d.fields);
+        putString(o, d.displayName);
+        putBool(o, d.descending);
+        putBool(o, d.caseInsensitive);
+        putBool(o, d.nonMaintained);
+        putBool(o, d.unique);
     }
-    out.append(char(tNull));
+    putTag(o, tNull);
 
-    out.append(char(tList));
-    tfbWriteInt(out, data.fieldCount());
+    putTag(o, tList);
+    putInt(o, data.fieldCount());
     for (const FieldDef &d : data.fields)
-        tfbWriteInt(out, d.typeCode);
-    out.append(char(tNull));
+        putInt(o, d.typeCode);
+    putTag(o, tNull);
 
-    out.append(char(tList));
     const int n = data.fieldCount();
+    std::vector<Storage> storage;
+    for (const FieldDef &d : data.fields)
+        storage.push_back(d.storage());
+    putTag(o, tList);
     for (int row : rows) {
-        out.append(char(tList));
-        tfbWriteInt(out, data.status(row));
+        o.ensure(16);
+        o.put(char(tList));
+        putInt(o, data.status(row));
         for (int f = 0; f < n; ++f) {
+            o.ensure(2);
             if (data.isNull(row, f)) {
-                out.append(char(tTrue));
+                o.put(char(tTrue));
                 continue;
             }
-            out.append(char(tFalse));
-            switch (data.fields[f].storage()) {
-            case Storage::Integer: tfbWriteInt(out, data.intValue(row, f)); break;
-            case Storage::Boolean: writeBool(out, data.boolValue(row, f)); break;
-            case Storage::Float: tfbWriteFloat(out, data.floatValue(row, f)); break;
-            case Storage::Text: tfbWriteText(out, data.textBytes(row, f)); break;
-            case Storage::WideText: tfbWriteUtf8Text(out, data.textBytes(row, f)); break;
+            o.put(char(tFalse));
+            switch (storage[size_t(f)]) {
+            case Storage::Integer: putInt(o, data.intValue(row, f)); break;
+            case Storage::Boolean: putBool(o, data.boolValue(row, f)); break;
+            case Storage::Float: putFloat(o, data.floatValue(row, f)); break;
+            case Storage::Text: putText(o, data.textBytes(row, f)); break;
+            case Storage::WideText: putUtf8Text(o, data.textBytes(row, f)); break;
             }
         }
-        out.append(char(tNull));
+        putTag(o, tNull);
     }
-    out.append(char(tNull));
-    return out;
+    putTag(o, tNull);
+    o.finish();
+    return bytes;
 }
 
 QByteArray writeTfb(const TableData &data)

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "dxcc/cp1252.h"
+#include "support/win1252.h"
 
 namespace trafi {
 
@@ -29,7 +29,7 @@ ClusterFileStatus readClusterFile(const QString& path, QList<ClusterServer>* ser
   if (!f.open(QIODevice::ReadOnly)) return ClusterFileStatus::ReadError;
   const QByteArray bytes = f.readAll();
   if (f.error() != QFileDevice::NoError) return ClusterFileStatus::ReadError;
-  const QString text = dxcc_detail::fromCp1252(bytes);
+  const QString text = fromWin1252(bytes);
   qsizetype start = 0;
   for (qsizetype i = 0; i <= text.size(); ++i) {
     if (i < text.size() && text[i] != u'\r' && text[i] != u'\n') continue;

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "dxcc/cp1252.h"
+#include "support/win1252.h"
 
 namespace trafi {
 
@@ -56,7 +56,7 @@ RelaisLoad readRelaisFile(const QString& path) {
     load.status = RelaisLoad::Status::ReadError;
     return load;
   }
-  const QString text = dxcc_detail::fromCp1252(bytes);
+  const QString text = fromWin1252(bytes);
   const QStringView view(text);
   qsizetype start = 0;
   int n = 0;
@@ -89,12 +89,17 @@ RelaisLoad readRelaisFile(const QString& path) {
 bool saveRelaisFile(const QString& path, const QList<TRelais>& records, QString* error) {
   QByteArray bytes;
   for (const TRelais& r : records) {
-    QChar bad;
-    if (!dxcc_detail::toCp1252(formatRelaisLine(r), &bytes, &bad)) {
-      if (error)
-        *error = QStringLiteral("Le caractère « %1 » du relais %2 ne peut pas être enregistré.")
-                     .arg(bad, r.RelaisIND);
-      return false;
+    const QString line = formatRelaisLine(r);
+    for (QChar c : line) {
+      char b;
+      if (!win1252Byte(c.unicode(), &b)) {
+        // Written as "?" the text would be lost at the next reading.
+        if (error)
+          *error = QStringLiteral("Le caractère « %1 » du relais %2 ne peut pas être enregistré.")
+                       .arg(c, r.RelaisIND);
+        return false;
+      }
+      bytes.append(b);
     }
     bytes.append("\r\n");
   }

@@ -237,7 +237,9 @@ unsigned IonPoint(long double chi, long double spots, long double cosIE, long do
         chi = kDayLimit;
     }
     // 1 / 1.12: the cosine reaches zero at 100.8 degrees.
-    const long double index = std::pow(std::max(0.0L, std::cos(chi * 0.89285714285714285713L)), 1.3L)
+    const long double base = std::max(0.0L, std::cos(chi * 0.89285714285714285713L));
+    // base^1.3 through exp/log: the extended pow() is several times slower.
+    const long double index = (base > 0 ? std::exp(1.3L * std::log(base)) : 0)
                               * (1 + 0.0037L * spots);
     absorption += std::max(index, 0.1L);
     return flag;
@@ -317,7 +319,8 @@ long double PropagationState::cosIE(int i)
 {
     const long double el = Hops[i].Elevation;
     if (!m_cosIEValid[i] || m_cosIEElevation[i] != el) {
-        m_cosIE[i] = std::cos(std::asin(std::cos(el) * kEarthRadius / 6481.2L));
+        const long double v = std::cos(el) * kEarthRadius / 6481.2L;
+        m_cosIE[i] = std::sqrt(1 - v * v);  // cos(arcsin v)
         m_cosIEElevation[i] = el;
         m_cosIEValid[i] = true;
     }
@@ -329,13 +332,14 @@ void PropagationState::Ion(int i, long double d, long double fc)
     HopRecord &rec = Hops[i];
     const long double a = d / (2 * i);
     const long double beta = std::atan((std::cos(a) - kK320) / std::sin(a));
-    const long double iE = std::asin(std::cos(beta) * kEarthRadius / 6481.2L);
-    const long double iF = std::asin(std::cos(beta) * kEarthRadius / 6691.2L);
+    // Incidence angles i = arcsin(v) at 110 and 320 km: cos i = sqrt(1 - v^2).
+    const long double vE = std::cos(beta) * kEarthRadius / 6481.2L;
+    const long double vF = std::cos(beta) * kEarthRadius / 6691.2L;
+    const long double cosIE = std::sqrt(1 - vE * vE);
     rec.MufE = 0;
-    rec.MufF = fc / std::cos(iF);
+    rec.MufF = fc / std::sqrt(1 - vF * vF);
     rec.Absorption = 0;
     rec.Flags = 0;
-    const long double cosIE = std::cos(iE);
     for (int p = 0; p < i; ++p)
         rec.Flags |= IonPoint(Zenith(a * (2 * p + 1)), Spots, cosIE, rec.MufE, rec.Absorption);
 }

@@ -284,6 +284,12 @@ void TestDxccList::enumerations() {
   QCOMPARE(list.countryNames(), (QStringList{"United States", "United States", "France"}));
   QCOMPARE(list.prefixes(), (QStringList{"K", "W", "F"}));
   QCOMPARE(list.count(), 3);
+  DxccList moved(std::move(list));
+  QCOMPARE(moved.findCountry(u"France")->FPFX, "F");
+  QCOMPARE(list.count(), 0);
+  QVERIFY(!list.findPrefix(u"F"));
+  list.append(moved.at(0));
+  QCOMPARE(list.findPrefix(u"K")->FPYS, "United States");
 }
 
 QTEST_GUILESS_MAIN(TestDxccList)

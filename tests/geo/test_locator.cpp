@@ -235,6 +235,7 @@ void TestLocator::countryTexts_data()
     QTest::newRow("wrong letter") << 44.73 << -1.04 << "48E" << "2E" << "" << "";
     QTest::newRow("not a number") << 44.73 << -1.04 << "xxN" << "2E" << "" << "";
     QTest::newRow("empty") << 44.73 << -1.04 << "" << "" << "" << "";
+    QTest::newRow("own station at the pole") << 90.0 << 0.0 << "40N" << "74W" << "" << "";
     QTest::newRow("latitude beyond 90") << 44.73 << -1.04 << "95N" << "2E" << "" << "";
 }
 

@@ -217,6 +217,59 @@ private slots:
             QCOMPARE(int(d.status(1)), 1);
     }
 
+    // Logbooks of each version, assembled byte by byte outside the program
+    // (fuzz/corpus/make_tfb_seeds.py).
+    void handMadeLogbooks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<int>("counter");
+        QTest::newRow("251") << "two.tfb" << 251 << 2 << 40000;
+        // Second record deleted (status 3): hidden, its number still counts.
+        QTest::newRow("240") << "v240.tfb" << 240 << 1 << 40000;
+        QTest::newRow("210") << "v210.tfb" << 210 << 2 << 40000;
+        QTest::newRow("100") << "v100.tfb" << 100 << 1 << 40000;
+        QTest::newRow("empty") << "empty.tfb" << 251 << 0 << -1;
+    }
+    void handMadeLogbooks()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, version);
+        QFETCH(int, records);
+        QFETCH(int, counter);
+        const QString path = QStringLiteral(TRAFI_FIXTURES_DIR "/") + file;
+        TableData d;
+        QCOMPARE(loadTfbFile(path, d).version, version);
+        QVERIFY(isLogbookLayout(d));
+        TraficTable t;
+        t.LoadFromFile(path);
+        QCOMPARE(t.RecordCount(), records);
+        QCOMPARE(t.AutoIncValue(), counter);
+        if (records == 0)
+            return;
+        t.SortOn(u"NmrQso");
+        t.First();
+        if (version == 100) {
+            QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("DL1ABC"));
+            QCOMPARE(t.Fields(QsoField::Manager).AsString(), QString(300, u'x'));
+            QCOMPARE(t.Fields(QsoField::Heure).AsString(), QStringLiteral("12:00"));
+            return;
+        }
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("FØABC"));
+        QCOMPARE(t.Fields(QsoField::Date).AsString(), QStringLiteral("15/03/2014"));
+        QCOMPARE(t.Fields(QsoField::Heure).AsString(), QStringLiteral("14:05"));
+        QCOMPARE(t.Fields(QsoField::AdifCode).AsInteger(), 227);
+        QCOMPARE(t.Fields(QsoField::Iota).IsNull(), version >= 249);
+        QVERIFY(t.Fields(QsoField::Qsl_Env).AsBoolean());
+        if (version == 251) {
+            // What an outside writer made by the rules saves back unchanged.
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(writeTfb(t.Data(), t.SaveOrder()), f.readAll());
+        }
+    }
+
     void readerAcceptsEveryTextAndNumberTag()
     {
         // One record of version 251: A = 3 as a double? No: integers only for A;

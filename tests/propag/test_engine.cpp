@@ -72,6 +72,7 @@ private slots:
     void powerInHeader_data();
     void powerInHeader();
     void colouring();
+    void noUsableFrequency();
 };
 
 // Reference values from a separate double-precision Python 3 script written
@@ -466,6 +467,30 @@ void TestEngine::colouring()
     QCOMPARE(s.Table.text(25, 15), QStringLiteral("24h"));
     QCOMPARE(s.Table.text(0, 14), QStringLiteral("2 Mhz"));
     QCOMPARE(s.Table.at(0, 14).foreground, QColor(Qt::white));
+}
+
+// Polar winter night, no sunspots: the MUF stays near 2 MHz, so even 2 MHz
+// lies above the working frequency at every hour.
+void TestEngine::noUsableFrequency()
+{
+    for (int display : {int(DisplayBest), int(DisplayLevel)}) {
+        PropagationState s;
+        s.SetOwnStation(85, 0);
+        s.SetTarget(86, 0);
+        s.Month = 12;
+        s.Day = 21;
+        s.Flux = 64;
+        s.Display = display;
+        s.ComputeMUF();
+        QCOMPARE(s.Status, PathStatus::Ok);
+        for (int h = 0; h < kHourSteps; ++h) {
+            QVERIFY(s.Muf[h] * 0.85L < 2);
+            for (int r = 0; r < 15; ++r)
+                QCOMPARE(s.Table.text(h + 1, r), QString());
+        }
+        QCOMPARE(s.Table.text(0, 13), display == DisplayBest ? QStringLiteral("FRQ")
+                                                             : QStringLiteral("4 Mhz"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestEngine)

@@ -1,0 +1,227 @@
+// Logbook table and file on generated logbooks of 10,000 and 100,000 QSOs:
+// load (with the ratio to a plain read of the same file), save, memory of the
+// loaded table, first QSO of a callsign.
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "logbook/tfbfile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+
+using namespace trafi;
+
+namespace {
+
+QTemporaryDir &tempDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString callsign(std::mt19937 &rng)
+{
+    static const char *const prefixes[] = {"F", "F", "F", "DL", "G", "EA", "I", "K", "W", "JA",
+                                           "VK", "ON", "PA", "OH", "SP", "UA", "HB9", "LU", "PY", "ZS"};
+    std::uniform_int_distribution<int> p(0, 19), digit(0, 9), len(1, 3), letter(0, 25);
+    QString s = QString::fromLatin1(prefixes[p(rng)]);
+    int d = digit(rng);
+    // Typed callsigns carry the slashed zero.
+    s += d == 0 ? QStringLiteral("Ø") : QString::number(d);
+    for (int i = len(rng); i > 0; --i)
+        s += QChar(u'A' + letter(rng));
+    return s;
+}
+
+// A logbook of n QSOs written by the program, cached per size.
+QString logbookFile(int n)
+{
+    static std::map<int, QString> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return it->second;
+    std::mt19937 rng(1234 + n);
+    static const char *const bands[] = {"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m", "2m", "70cm"};
+    static const char *const modes[] = {"SSB", "CW", "FM", "RTTY", "PSK31", "FT8"};
+    static const char *const countries[] = {"France", "Allemagne", "Angleterre", "Espagne", "Italie",
+                                            "Etats-Unis", "Japon", "Australie", "Belgique", "Pays-Bas"};
+    std::uniform_int_distribution<int> b(0, 11), m(0, 5), c(0, 9), day(0, 7300), minute(0, 1439), pct(0, 99);
+    TraficTable t;
+    t.CreateLogbook();
+    t.DisableControls();
+    const QDate start(2004, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        const int mi = minute(rng);
+        QString manager;
+        const int r = pct(rng);
+        if (r < 30)
+            manager = QStringLiteral("QSL via bureau");
+        else if (r < 40)
+            manager = QStringLiteral("Jean-Pierre, QTH Bordeaux, ant. dipôle 20 m, 100 W");
+        const int country = c(rng);
+        t.AppendRecord({QVariant(), callsign(rng), start.addDays(day(rng)), QTime(mi / 60, mi % 60),
+                        bands[b(rng)], modes[m(rng)], "599", "579", countries[country],
+                        QString::number(14 + country % 5), QString::number(27 + country % 3), "EU",
+                        pct(rng) < 5 ? QVariant("EU-064") : QVariant(), QVariant(), QVariant(),
+                        manager, pct(rng) < 40, pct(rng) < 60, pct(rng) < 30, false,
+                        QStringLiteral("JN%1%2").arg(pct(rng) % 10).arg(pct(rng) % 10), false,
+                        pct(rng) < 10, 200 + country});
+    }
+    t.EnableControls();
+    const QString path = tempDir().filePath(QStringLiteral("log%1.tfb").arg(n));
+    t.SaveToFile(path);
+    files[n] = path;
+    return path;
+}
+
+double plainReadSeconds(const QString &path)
+{
+    double best = 1e9;
+    for (int i = 0; i < 15; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray b = f.readAll();
+        benchmark::DoNotOptimize(b.data());
+        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Load as the program opens a logbook: read, build, byNumero, last record.
+void BM_Load(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    const double plain = plainReadSeconds(path);
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        TraficTable t;
+        t.LoadFromFile(path);
+        t.SetIndexName(kByNumero);
+        t.Last();
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        benchmark::DoNotOptimize(t.RecordCount());
+        total += secs;
+        state.SetIterationTime(secs); // the table's destruction left out
+    }
+    state.counters["x_plain_read"] = (total / double(state.iterations())) / plain;
+    state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+}
+
+void BM_PlainRead(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    for (auto _ : state) {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        QByteArray b = f.readAll();
+        benchmark::DoNotOptimize(b.data());
+    }
+}
+
+void BM_Save(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    TraficTable t;
+    t.LoadFromFile(path);
+    t.SetIndexName(kByNumero);
+    const QString out = tempDir().filePath(QStringLiteral("save%1.tfb").arg(state.range(0)));
+    for (auto _ : state)
+        t.SaveToFile(out);
+}
+
+// Heap taken by the loaded table (records, texts, byNumero order).
+void BM_Memory(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    double mb = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        const size_t before = mallinfo2().uordblks;
+        auto *t = new TraficTable;
+        t->LoadFromFile(path);
+        t->SetIndexName(kByNumero);
+        t->Last();
+        t->LookupFirst(kByIndicatif, {QStringLiteral("F1ABC")}); // callsign order built too
+        mb = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        state.PauseTiming();
+        delete t;
+        state.ResumeTiming();
+    }
+    state.counters["table_MiB"] = mb;
+}
+
+// First QSO (in callsign order) of a callsign present in the logbook.
+void BM_FirstQsoOfCallsign(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    TraficTable t;
+    t.LoadFromFile(path);
+    t.SetIndexName(kByNumero);
+    std::vector<QString> calls;
+    for (int i = 0; i < t.RecordCount(); i += 97)
+        calls.push_back(t.Data().asString(t.RowAt(i), QsoField::Indicatif));
+    t.LookupFirst(kByIndicatif, {calls[0]});
+    size_t k = 0;
+    for (auto _ : state) {
+        int row = t.LookupFirst(kByIndicatif, {calls[k++ % calls.size()]});
+        benchmark::DoNotOptimize(row);
+    }
+}
+
+// The same through the cursor, as the entry dialogs do (byIndicatif current).
+void BM_FindKeyCallsign(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    TraficTable t;
+    t.LoadFromFile(path);
+    t.SetIndexName(kByIndicatif);
+    std::vector<QString> calls;
+    for (int i = 0; i < t.RecordCount(); i += 97)
+        calls.push_back(t.Data().asString(t.RowAt(i), QsoField::Indicatif));
+    size_t k = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(t.FindKey({calls[k++ % calls.size()]}));
+}
+
+void BM_Append(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    TraficTable t;
+    t.LoadFromFile(path);
+    t.SetIndexName(kByNumero);
+    t.LookupFirst(kByIndicatif, {QStringLiteral("F1ABC")});
+    const QVariantList v{QVariant(), QStringLiteral("FØABC"), QDate(2024, 1, 1), QTime(12, 0), "20m", "CW",
+                         "599", "599", "France", "14", "27", "EU", QVariant(), QVariant(), QVariant(),
+                         QVariant(), false, false, false, false, "JN03", false, false, 227};
+    for (auto _ : state)
+        t.AppendRecord(v);
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Memory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstQsoOfCallsign)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindKeyCallsign)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Append)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

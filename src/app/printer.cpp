@@ -1,0 +1,13 @@
+#include "app/printer.h"
+
+#include <QPrinter>
+
+namespace trafi {
+
+QPrinter &DefaultPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+} // namespace trafi

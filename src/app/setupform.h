@@ -1,0 +1,65 @@
+#pragma once
+#include <QDialog>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QSpinBox;
+class QTabWidget;
+
+namespace trafi {
+
+// A coordinate typed in decimal degrees with a point; blanks are removed.
+// Not a number: nullopt.
+std::optional<long double> ParseCoordinate(const QString &text);
+// The text shown for a stored coordinate.
+QString CoordinateText(long double v);
+
+const QStringList &SetupBands();
+const QStringList &SetupModes();
+
+// "Configuration": the program's defaults and the station.
+class TSetupForm : public QDialog {
+    Q_OBJECT
+public:
+    explicit TSetupForm(QWidget *parent = nullptr);
+    // Fills every control from the options and the settings store.
+    void CreateForm();
+    // True when at least one value was stored (the options changed).
+    bool stored() const { return m_stored; }
+    QString saveFolder() const { return m_folder; }
+    void setSaveFolder(const QString &folder);
+
+public slots:
+    void OkBtnClick();
+    void CancelBtnClick();
+    void LOCBtnClick();
+    void CheckBox4Click();
+    void CheckBox5Click();
+
+private:
+    void store();
+    void fillFolders();
+
+    QTabWidget *m_pages;
+    QComboBox *m_band, *m_mode;
+    QLineEdit *m_rstLui, *m_rstMoi;
+    QCheckBox *m_keepDate, *m_keepHour, *m_keepRep, *m_secSave, *m_autoSave;
+    QComboBox *m_drive;
+    QListWidget *m_dirs;
+    QLabel *m_dirLabel, *m_whereLabel;
+    QLabel *m_everyLabel, *m_minutesLabel;
+    QSpinBox *m_minutes;
+    QRadioButton *m_tempsReel, *m_tempsDiffere;
+    QLineEdit *m_phr[3];
+    QLineEdit *m_lng, *m_lat, *m_loc;
+    QSpinBox *m_power, *m_angle;
+    QString m_folder;
+    bool m_stored = false;
+};
+
+} // namespace trafi

@@ -1,0 +1,500 @@
+#include "apptestutil.h"
+
+#include "app/mainform.h"
+#include "app/maplib.h"
+#include "app/tdmlink.h"
+#include "dxcc/dxcclist.h"
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QtTest>
+
+using namespace trafi;
+using namespace trafi::testing;
+
+namespace {
+const QStringList kAlways{"ActionConfig", "ActionExit", "ActionCfgPrint", "ActionTransfer",
+                          "ActionAddProg", "ActionDelProg", "ActionContrees", "ActionHours",
+                          "ActionWeb", "ActionCascade", "ActionTuile", "ActionAbout",
+                          "ActionAuthor", "ActionUpdates", "ActionLocators", "ActionRelais",
+                          "ActionPropag", "ActionConseils", "ActionCluster"};
+const QStringList kFile{"ActionClose", "ActionSaveAs", "ActionSaisie", "ActionModif", "ActionGrid",
+                        "ActionCherche", "ActionImporte", "ActionExporte", "ActionMerge",
+                        "ActionPrint", "ActionDXCC", "ActionDiplomes", "ActionBilan", "ActionMngr",
+                        "ActionEuroLoc", "ActionChart"};
+
+// A child window that reports its close code as the real ones do.
+class FakeChild : public QWidget {
+public:
+    FakeChild(int code, bool reports) : m_code(code), m_reports(reports)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+    void closeEvent(QCloseEvent *e) override
+    {
+        if (m_reports)
+            SendToMain(m_code);
+        QWidget::closeEvent(e);
+    }
+    int m_code;
+    bool m_reports;
+};
+} // namespace
+
+class TestMainForm : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    ScriptedInteraction *ui = nullptr;
+    int m_dirCount = 0;
+
+    QString freshProgramDir(bool bundle = true, bool dxcc = true)
+    {
+        const QString dir = m_tmp.filePath(QString("prog%1").arg(++m_dirCount));
+        makeProgramDir(dir, bundle, dxcc);
+        return dir;
+    }
+
+    void registerFakes(bool reports = true)
+    {
+        for (const ChildWindowInfo &i : ChildWindows()) {
+            ShellRegistry::registerWindow(i.kind, [code = i.closeCode, reports](const WindowRequest &) {
+                auto *w = new FakeChild(code, reports);
+                w->setObjectName(QString("Child%1").arg(code));
+                return w;
+            });
+        }
+        ShellRegistry::registerSmallSaisie([](const WindowRequest &) {
+            auto *w = new FakeChild(MainCode::CloseSaisie, true);
+            w->setObjectName("SmallSaisie");
+            return w;
+        });
+    }
+
+    static void checkEnabled(TMAIN &m, const QStringList &names, bool on)
+    {
+        for (const QString &n : names) {
+            QVERIFY2(m.action(n), qPrintable(n));
+            QVERIFY2(m.action(n)->isEnabled() == on, qPrintable(n));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        Settings::useFolder(m_tmp.filePath("settings"));
+        TdmCreate();
+    }
+    void init()
+    {
+        clearSettings();
+        Settings().writeBool("Divers", "Conseils", false);
+        ui = scriptedUI();
+        ShellRegistry::clear();
+        State() = ShellState{};
+        freshProgramDir();
+    }
+    void cleanup()
+    {
+        UnloadMapLibrary();
+        dxccList().clear();
+        TdmCloseLogbook();
+        SetUI(nullptr);
+    }
+
+    void commandLineLogbookIsOpened()
+    {
+        const QString path = m_tmp.filePath("Essai.TFB");
+        TDM::instance()->NewLogbook();
+        TDM::instance()->Table()->AppendRecord(QVariantList(24));
+        TDM::instance()->Table()->SaveToFile(path);
+        TdmCloseLogbook();
+        State().Arguments = {path};
+        int closes = 0;
+        ShellRegistry::registerCommand("CloseFileClick", [&](IShell &) { ++closes; });
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QTRY_VERIFY(m.fileOpen());
+        QCOMPARE(m.statusText(1), QString("essai.tfb"));
+        QCOMPARE(m.statusText(2), QString("1 Contacts"));
+        QCOMPARE(State().CurrentPath, QFileInfo(path).absoluteFilePath());
+        QVERIFY(!m.action("ActionSave")->isEnabled());
+        TDM::instance()->Table()->AppendRecord(QVariantList(24)); // a change enables saving
+        QVERIFY(m.action("ActionSave")->isEnabled());
+        // Closing the grid closes the logbook (through the close command).
+        m.action("ActionGrid")->trigger();
+        m.childWindow(ChildWindow::Grid)->close();
+        QCOMPARE(closes, 1);
+    }
+
+    void actionsMenusAndToolBar()
+    {
+        TMAIN m;
+        QCOMPARE(m.allActions().size(), 41);
+        QCOMPARE(m.action("ActionSaisie")->shortcut(), QKeySequence("Ctrl+I"));
+        QCOMPARE(m.action("ActionGrid")->shortcut(), QKeySequence("Ctrl+L"));
+        QCOMPARE(m.action("ActionHelp")->shortcut(), QKeySequence("F1"));
+        QCOMPARE(m.action("ActionExit")->toolTip(), QString("Quitter TRAFILOG v9.6a"));
+        QCOMPARE(m.action("ActionMngr")->toolTip(), QString("Gestion des QSL\n(QSL Manager)"));
+        QStringList menus;
+        for (QAction *a : m.menuBar()->actions())
+            menus << a->text();
+        QCOMPARE(menus, QStringList({"&Fichier", "&Edition", "&Impression", "&Diplômes", "&Programmes",
+                                     "D&ocumentation", "&Connections", "Fe&nêtres", "&Aide"}));
+        QStringList prog;
+        for (QAction *a : m.programsMenu()->actions())
+            prog << (a->isSeparator() ? "-" : a->text());
+        QCOMPARE(prog, QStringList({"&Transférer les données", "-", "&Ajouter un programme",
+                                    "&Supprimer un programme", "-"}));
+        QCOMPARE(m.recentFilesMenu()->actions().size(), 2);
+        QCOMPARE(m.recentFilesMenu()->actions().first()->text(), QString("&Vider la liste"));
+        auto *tb = m.findChild<QToolBar *>("ToolBar");
+        QVERIFY(tb);
+        int buttons = 0;
+        for (QAction *a : tb->actions())
+            if (!a->isSeparator()) {
+                ++buttons;
+                QVERIFY2(!a->icon().isNull(), qPrintable(a->objectName()));
+            }
+        QCOMPARE(buttons, 30);
+        QCOMPARE(m.statusText(1), QString("Néant"));
+        QCOMPARE(m.statusText(2), QString("Néant"));
+    }
+
+    void enablingWithAndWithoutLogbook()
+    {
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        checkEnabled(m, kAlways, true);
+        checkEnabled(m, kFile, false);
+        checkEnabled(m, {"ActionNew", "ActionOpen"}, true);
+        checkEnabled(m, {"ActionSave", "ActionEmptyMRU", "ActionFastSearch"}, false);
+        QCOMPARE(m.windowTitle(), QString("TRAFILOG v9.6a par QX0AA"));
+
+        State().CurrentName = "Mon Carnet.TFB";
+        m.FichierOuvert(true);
+        checkEnabled(m, kAlways, true);
+        checkEnabled(m, kFile, true);
+        checkEnabled(m, {"ActionNew", "ActionOpen", "ActionSave", "ActionFastSearch"}, false);
+        QCOMPARE(m.statusText(1), QString("mon carnet.tfb"));
+        QCOMPARE(m.statusText(2), QString("0 Contacts"));
+
+        SendToMain(MainCode::RecordCount, 12);
+        QCOMPARE(m.statusText(2), QString("12 Contacts"));
+        checkEnabled(m, {"ActionSave", "ActionSaveAs"}, true);
+
+        m.FichierOuvert(false);
+        checkEnabled(m, kFile, false);
+        QVERIFY(State().CurrentName.isEmpty());
+        QCOMPARE(m.statusText(1), QString());
+    }
+
+    void helpEnabledOnlyWithCollection()
+    {
+        {
+            TMAIN m;
+            QVERIFY(m.InitApplication());
+            QVERIFY(!m.action("ActionHelp")->isEnabled());
+        }
+        UnloadMapLibrary();
+        QFile f(State().ProgramDir + "TRAFILOG.qhc");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QVERIFY(m.action("ActionHelp")->isEnabled());
+    }
+
+    void chooserWithoutAccordOpensNothing()
+    {
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.FichierOuvert(true);
+        m.action("ActionSaisie")->trigger();
+        QCOMPARE(ui->last()->kind, QString("dialog"));
+        QCOMPARE(ui->last()->title, QString(" Choisir le dialogue de saisie..."));
+        QCOMPARE(m.openWindows(), quint16(0));
+        QVERIFY(m.action("ActionSaisie")->isEnabled());
+
+        ui->answerDialog([](QDialog *d) {
+            d->findChild<QRadioButton *>("SmallRadio")->setChecked(true);
+            d->findChild<QPushButton *>("OkBtn")->click();
+            return -1;
+        });
+        m.action("ActionSaisie")->trigger();
+        QCOMPARE(m.openWindows(), quint16(0x0002));
+        QVERIFY(m.findChild<QWidget *>("SmallSaisie"));
+        QVERIFY(!m.action("ActionSaisie")->isEnabled());
+        m.childWindow(ChildWindow::Saisie)->close();
+        QCOMPARE(m.openWindows(), quint16(0));
+        QVERIFY(m.action("ActionSaisie")->isEnabled());
+        // The minimal dialog keeps its own placement keys.
+        QVERIFY(Settings().contains("Divers", "SmlLeft"));
+        QVERIFY(!Settings().contains("Divers", "SsfLeft"));
+    }
+
+    void windowStatePlacesMainWindow_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<bool>("maximized");
+        QTest::addColumn<bool>("minimized");
+        QTest::newRow("0 minimised") << 0 << false << true;
+        QTest::newRow("1 normal") << 1 << false << false;
+        QTest::newRow("2 maximised") << 2 << true << false;
+        QTest::newRow("5 maximises") << 5 << true << false;
+    }
+    void windowStatePlacesMainWindow()
+    {
+        QFETCH(int, state);
+        QFETCH(bool, maximized);
+        QFETCH(bool, minimized);
+        Settings().writeInteger("Divers", "WindowState", state);
+        Settings().writeInteger("Divers", "MainWidth", 640);
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QCOMPARE(m.isMaximized(), maximized);
+        QCOMPARE(m.isMinimized(), minimized);
+        if (state == 1)
+            QCOMPARE(m.width(), 640);
+    }
+
+    void openWindowsBitsAndCloseCodes_data()
+    {
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("window sends its code") << true;
+        QTest::newRow("window forgets its code") << false;
+    }
+    void openWindowsBitsAndCloseCodes()
+    {
+        QFETCH(bool, reports);
+        registerFakes(reports);
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.FichierOuvert(true);
+        for (const ChildWindowInfo &info : ChildWindows()) {
+            if (info.kind == ChildWindow::Saisie)
+                continue; // through the chooser, above
+            const quint16 bit = quint16(info.kind);
+            m.action(info.actions.first())->trigger();
+            QVERIFY2(m.openWindows() & bit, qPrintable(info.actions.first()));
+            for (const QString &a : info.actions)
+                QVERIFY2(!m.action(a)->isEnabled(), qPrintable(a));
+            QVERIFY(m.childWindow(info.kind));
+            if (info.kind == ChildWindow::Grid)
+                QVERIFY(m.action("ActionFastSearch")->isEnabled());
+            if (info.kind == ChildWindow::Grid)
+                continue; // closing the grid closes the logbook: below
+            m.childWindow(info.kind)->close();
+            QTRY_VERIFY2(!(m.openWindows() & bit), qPrintable(info.actions.first()));
+            for (const QString &a : info.actions)
+                QVERIFY2(m.action(a)->isEnabled(), qPrintable(a));
+        }
+        QCOMPARE(m.openWindows(), quint16(ChildWindow::Grid));
+        SendToMain(MainCode::CloseGrid);
+        QCOMPARE(m.openWindows(), quint16(0));
+        QVERIFY(!m.action("ActionFastSearch")->isEnabled());
+    }
+
+    void otherCodes()
+    {
+        registerFakes();
+        int saves = 0, sorts = 0;
+        ShellRegistry::registerCommand("EnregistreCeFichier", [&](IShell &) { ++saves; });
+        ShellRegistry::registerCommand("PendingSort", [&](IShell &) { ++sorts; });
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.FichierOuvert(true);
+        SendToMain(MainCode::EuroLocOpened);
+        QCOMPARE(m.openWindows(), quint16(ChildWindow::EuroLoc));
+        QVERIFY(!m.action("ActionEuroLoc")->isEnabled());
+        SendToMain(MainCode::CloseEuroLoc);
+        QVERIFY(m.action("ActionEuroLoc")->isEnabled());
+        SendToMain(MainCode::BrowserFromGrid);
+        QVERIFY(!m.action("ActionModif")->isEnabled());
+        SendToMain(MainCode::CloseBrowser);
+        QVERIFY(m.action("ActionModif")->isEnabled());
+        QCOMPARE(sorts, 1);
+        SendToMain(MainCode::Changed);
+        QVERIFY(m.action("ActionSave")->isEnabled());
+        SendToMain(MainCode::SaveNow);
+        QCOMPARE(saves, 1);
+        SendToMain(MainCode::CloseWorldMap);
+        QCOMPARE(m.openWindows(), quint16(0));
+    }
+
+    void closingLogbookClosesItsWindows()
+    {
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.FichierOuvert(true);
+        for (const char *a : {"ActionModif", "ActionDXCC", "ActionMngr", "ActionRelais", "ActionChart"})
+            m.action(a)->trigger();
+        m.FichierOuvert(false);
+        QCOMPARE(m.openWindows(), quint16(quint16(ChildWindow::Manager) | quint16(ChildWindow::Relais)));
+        QVERIFY(!m.action("ActionMngr")->isEnabled()); // still open
+    }
+
+    void childPlacementFromSettings()
+    {
+        registerFakes();
+        Settings().writeInteger("Divers", "BlfLeft", 33);
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.FichierOuvert(true);
+        m.action("ActionBilan")->trigger();
+        QWidget *frame = m.childWindow(ChildWindow::Bilan);
+        QCOMPARE(frame->pos(), QPoint(33, 50));
+        QCOMPARE(frame->size(), QSize(834, 700));
+        frame->move(70, 80);
+        frame->close();
+        QCOMPARE(Settings().readInteger("Divers", "BlfLeft", 0), 70);
+        QCOMPARE(Settings().readInteger("Divers", "BlfTop", 0), 80);
+    }
+
+    void exitQuestion()
+    {
+        Settings().writeInteger("Divers", "MainWidth", 700);
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.show();
+        QVERIFY(!m.close()); // default answer: No
+        QCOMPARE(ui->last()->text, QString("Passer en QRT et quitter TRAFILOG v9.6a ?"));
+        QCOMPARE(ui->last()->title, QString("Confirmation"));
+        QCOMPARE(ui->last()->icon, MsgIcon::Question);
+        QVERIFY(MapLibraryLoaded());
+        ui->answer(QMessageBox::Yes);
+        m.move(15, 25);
+        QVERIFY(m.close());
+        QCOMPARE(Settings().readInteger("Divers", "MainLeft", 0), 15);
+        QCOMPARE(Settings().readInteger("Divers", "MainWidth", 0), 700);
+        QCOMPARE(Settings().readInteger("Divers", "WindowState", -1), 1);
+        QVERIFY(!MapLibraryLoaded());
+        QCOMPARE(dxccList().count(), 0);
+    }
+
+    void exitWriteFailureIsReported()
+    {
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        ui->answer(QMessageBox::Yes);
+        Settings::setWriteFailure(true);
+        QVERIFY(m.close());
+        QCOMPARE(ui->last()->text, QString("Erreur en écrivant les données dans la base de registre !"));
+        QCOMPARE(ui->last()->title, QString("Attention !"));
+    }
+
+    void startupEndsWithoutBundle()
+    {
+        freshProgramDir(false, true);
+        TMAIN m;
+        QVERIFY(!m.InitApplication());
+        QVERIFY(m.startupFailed());
+        QCOMPARE(ui->shown.size(), 1);
+        QCOMPARE(ui->last()->title, QString("Attention !"));
+        QCOMPARE(ui->last()->icon, MsgIcon::Warning);
+        QCOMPARE(ui->last()->text,
+                 QString("La librairie de liens dynamiques [TRAFIMAP.DLL] est introuvable...\r\n"
+                         "TRAFILOG ne peut pas fonctionner sans cette librairie\r\n"
+                         "et va donc être interrompu. Assurez-vous que cette DLL\r\n"
+                         "se trouve bien dans le répertoire racine du programme."));
+        QVERIFY(m.close()); // no question on the way out
+    }
+
+    void startupEndsWithoutDxcc_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("bad ADIF code") << QByteArray("F|France|27|14|48N|2E|EU|abc\r\n");
+    }
+    void startupEndsWithoutDxcc()
+    {
+        QFETCH(QByteArray, content);
+        freshProgramDir(true, false);
+        if (!content.isEmpty()) {
+            QFile f(State().ProgramDir + "Dxcc.dta");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        Settings().writeBool("Divers", "Conseils", true);
+        TMAIN m;
+        QVERIFY(!m.InitApplication());
+        QCOMPARE(ui->shown.size(), 1); // no tips after the failure
+        QCOMPARE(ui->last()->kind, QString("task"));
+        QCOMPARE(ui->last()->title, QString("Fichier introuvable"));
+        QVERIFY(ui->last()->text.startsWith("Le fichier DXCC.DTA est introuvable\n"
+                                            "Le fichier DXCC.DTA est introuvable ou est corrompu."));
+        QVERIFY(ui->last()->text.endsWith("N'oubliez pas au préalable de sauvegarder vos fichiers."));
+        QCOMPARE(ui->last()->icon, MsgIcon::Warning);
+    }
+
+    void startupReadErrorGoesOn()
+    {
+        QSettings raw("Norvane Software", "TRAFILOG");
+        raw.setValue("Saisie/KeepDate", "peut-être");
+        raw.sync();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QVERIFY(ui->wasShown("Erreur en lisant les données de la base de registre !"));
+        QVERIFY(dxccList().count() > 300);
+    }
+
+    void startupShowsTipsAndArmsTimer_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("handler");
+        QTest::newRow("no argument") << QStringList() << "OpenPreviousFile";
+        QTest::newRow("file argument") << QStringList{"/tmp/x.tfb"} << "OpenLaunchFile";
+    }
+    void startupShowsTipsAndArmsTimer()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, handler);
+        Settings().writeBool("Divers", "Conseils", true);
+        State().Arguments = args;
+        QStringList ran;
+        for (const char *h : {"OpenPreviousFile", "OpenLaunchFile", "BuildMRU"})
+            ShellRegistry::registerCommand(h, [&ran, h](IShell &) { ran << h; });
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QCOMPARE(ui->last()->kind, QString("dialog"));
+        QCOMPARE(ui->last()->title, QString("Conseils"));
+        QCOMPARE(ran, QStringList{"BuildMRU"});
+        QVERIFY(m.startTimer()->isActive());
+        QCOMPARE(m.startTimer()->interval(), 1000);
+        QTRY_COMPARE(ran, QStringList({"BuildMRU", handler}));
+    }
+
+    void transferStartsOnlyRurizorud()
+    {
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.action("ActionTransfer")->trigger();
+        QCOMPARE(ui->last()->text,
+                 QString("Le programme [Rurizorud.exe] est introuvable...\r\n"
+                         "Vérifiez qu'il se trouve bien dans le dossier du programme."));
+        const QString marker = State().ProgramDir + "ran";
+        QFile script(State().ProgramDir + "rurizorud");
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QString("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ui->clear();
+        m.action("ActionTransfer")->trigger();
+        QVERIFY(ui->shown.isEmpty());
+        QTRY_VERIFY(QFile::exists(marker));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "test_mainform.moc"

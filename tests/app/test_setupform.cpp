@@ -1,0 +1,234 @@
+#include "apptestutil.h"
+
+#include "app/mainform.h"
+#include "app/setupform.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QtTest>
+
+using namespace trafi;
+using namespace trafi::testing;
+
+class TestSetupForm : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    ScriptedInteraction *ui = nullptr;
+
+    template <class T>
+    static T *child(QWidget &f, const char *name)
+    {
+        T *w = f.findChild<T *>(name);
+        if (!w)
+            qFatal("missing %s", name);
+        return w;
+    }
+
+    // Every key the dialog stores.
+    static QStringList storedKeys()
+    {
+        QSettings raw("Norvane Software", "TRAFILOG");
+        return raw.allKeys();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        Settings::useFolder(m_tmp.filePath("settings"));
+    }
+    void init()
+    {
+        clearSettings();
+        DefaultData() = TDefaultData{};
+        ui = scriptedUI();
+    }
+    void cleanup() { SetUI(nullptr); }
+
+    void fillsFromOptionsAndStation()
+    {
+        Settings s;
+        s.writeExtended("Station", "Longitude", -1.04L);
+        s.writeExtended("Station", "Latitude", 44.73L);
+        s.writeString("Station", "Locator", "IN94LR");
+        DefaultData().SPA = 10;
+        DefaultData().SSV = false;
+        TSetupForm f;
+        f.CreateForm();
+        QCOMPARE(child<QComboBox>(f, "QRGCombo")->currentText(), QString("20m"));
+        QCOMPARE(child<QComboBox>(f, "QRGCombo")->count(), 26);
+        QCOMPARE(child<QComboBox>(f, "ModeCombo")->count(), 33);
+        QCOMPARE(child<QLineEdit>(f, "LNGEdit")->text(), QString("-1.04"));
+        QCOMPARE(child<QLineEdit>(f, "LATEdit")->text(), QString("44.73"));
+        QCOMPARE(child<QSpinBox>(f, "PowerSpin")->value(), 100);
+        QCOMPARE(child<QSpinBox>(f, "AngleSpin")->value(), 5);
+        QCOMPARE(child<QSpinBox>(f, "MINEdit")->value(), 10); // stored 10 shown as it is
+        QVERIFY(child<QLineEdit>(f, "RSTLuiEdit")->maxLength() == 3);
+        QVERIFY(child<QLineEdit>(f, "Phrase1")->maxLength() == 60);
+        // Backup unticked: drive and folder hidden; auto save off: minutes hidden.
+        QVERIFY(child<QWidget>(f, "DrvCboBox")->isHidden());
+        QVERIFY(child<QWidget>(f, "DirListBox")->isHidden());
+        QVERIFY(child<QWidget>(f, "MINEdit")->isHidden());
+        child<QCheckBox>(f, "CheckBox4")->click();
+        QVERIFY(!child<QWidget>(f, "DirListBox")->isHidden());
+    }
+
+    void abandonStoresNothing()
+    {
+        TSetupForm f;
+        f.CreateForm();
+        child<QLineEdit>(f, "LNGEdit")->setText("-1.04");
+        child<QLineEdit>(f, "LATEdit")->setText("44.73");
+        child<QPushButton>(f, "LOCBtn")->click();
+        QCOMPARE(child<QLineEdit>(f, "LOCEdit")->text(), QString("IN94LR"));
+        child<QComboBox>(f, "QRGCombo")->setCurrentText("40m");
+        child<QPushButton>(f, "CancelBtn")->click();
+        QCOMPARE(f.result(), int(QDialog::Rejected));
+        QVERIFY(!f.stored());
+        QCOMPARE(storedKeys(), QStringList());
+        QCOMPARE(DefaultData().BDE, QString("20m"));
+    }
+
+    void locatorButton_data()
+    {
+        QTest::addColumn<QString>("lat");
+        QTest::addColumn<QString>("lng");
+        QTest::addColumn<QString>("locator");
+        QTest::newRow("Arcachon") << "44.73" << "-1.04" << "IN94LR";
+        QTest::newRow("blanks") << " 44.73 " << "- 1.04" << "IN94LR";
+        QTest::newRow("comma") << "44,73" << "-1.04" << "";
+        QTest::newRow("empty") << "" << "-1.04" << "";
+    }
+    void locatorButton()
+    {
+        QFETCH(QString, lat);
+        QFETCH(QString, lng);
+        QFETCH(QString, locator);
+        TSetupForm f;
+        f.CreateForm();
+        child<QLineEdit>(f, "LOCEdit")->setText("JN03");
+        child<QLineEdit>(f, "LATEdit")->setText(lat);
+        child<QLineEdit>(f, "LNGEdit")->setText(lng);
+        child<QPushButton>(f, "LOCBtn")->click();
+        if (locator.isEmpty()) {
+            QCOMPARE(child<QLineEdit>(f, "LOCEdit")->text(), QString("JN03"));
+            QCOMPARE(ui->last()->text, QString("Erreur probable de coordonnées..."));
+            QCOMPARE(ui->last()->title, QString("Erreur !"));
+            QCOMPARE(ui->last()->icon, MsgIcon::Warning);
+        } else {
+            QCOMPARE(child<QLineEdit>(f, "LOCEdit")->text(), locator);
+            QVERIFY(ui->shown.isEmpty());
+        }
+    }
+
+    void storesEverythingInOrder()
+    {
+        TSetupForm f;
+        f.CreateForm();
+        child<QComboBox>(f, "QRGCombo")->setCurrentText("40m");
+        child<QComboBox>(f, "ModeCombo")->setCurrentText("FT8"); // typed text is accepted
+        child<QRadioButton>(f, "TempsDiffereRadio")->setChecked(true);
+        child<QCheckBox>(f, "CheckBox5")->click();
+        child<QSpinBox>(f, "MINEdit")->setValue(20);
+        child<QLineEdit>(f, "LNGEdit")->setText(" -1.04");
+        child<QLineEdit>(f, "LATEdit")->setText("44.73");
+        child<QLineEdit>(f, "LOCEdit")->setText("IN94 LR");
+        child<QSpinBox>(f, "PowerSpin")->setValue(400);
+        f.setSaveFolder(m_tmp.path());
+        child<QPushButton>(f, "OkBtn2")->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+        QVERIFY(ui->shown.isEmpty());
+        Settings s;
+        QCOMPARE(s.readString("Saisie", "Bande", ""), QString("40m"));
+        QCOMPARE(s.readString("Saisie", "Mode", ""), QString("FT8"));
+        QCOMPARE(s.readBool("Saisie", "TempsReel", true), false);
+        QCOMPARE(s.readBool("Divers", "AutoSave", false), true);
+        QCOMPARE(s.readInteger("Divers", "SaveInterval", 0), 20);
+        QCOMPARE(s.readString("Saisie", "SaveDir", ""), QDir::toNativeSeparators(QDir(m_tmp.path()).absolutePath()));
+        QVERIFY(s.readExtended("Station", "Longitude") == -1.04L);
+        QVERIFY(s.readExtended("Station", "Latitude") == 44.73L);
+        QCOMPARE(s.readString("Station", "Locator", ""), QString("IN94LR"));
+        QCOMPARE(s.readInteger("Station", "Power", 0), 400);
+        QCOMPARE(s.readInteger("Station", "MinAngle", 0), 5);
+        // The options follow at once.
+        QCOMPARE(DefaultData().TPR, false);
+        QCOMPARE(DefaultData().BDE, QString("40m"));
+        QCOMPARE(DefaultData().SPA, qint16(20));
+        QVERIFY(State().Latitude == 44.73L);
+    }
+
+    void hiddenFolderIsStillStored()
+    {
+        DefaultData().DIR = "C:\\Windows\\Temp";
+        TSetupForm f;
+        f.CreateForm();
+        child<QCheckBox>(f, "CheckBox4")->click(); // untick
+        QVERIFY(child<QWidget>(f, "DirListBox")->isHidden());
+        child<QPushButton>(f, "OkBtn")->click();
+        QCOMPARE(Settings().readString("Saisie", "SaveDir", ""), QString("C:\\Windows\\Temp"));
+        QCOMPARE(Settings().readBool("Saisie", "SecSave", true), false);
+    }
+
+    void decimalCommaStopsAtLongitude()
+    {
+        TSetupForm f;
+        f.CreateForm();
+        child<QComboBox>(f, "QRGCombo")->setCurrentText("15m");
+        child<QLineEdit>(f, "Phrase2")->setText("Merci pour le QSO");
+        child<QCheckBox>(f, "CheckBox3")->click();
+        child<QLineEdit>(f, "LNGEdit")->setText("-1,04");
+        child<QLineEdit>(f, "LATEdit")->setText("44.73");
+        child<QLineEdit>(f, "LOCEdit")->setText("IN94LR");
+        child<QPushButton>(f, "OkBtn")->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted)); // closes in every case
+        QCOMPARE(ui->shown.size(), 1);
+        QCOMPARE(ui->last()->text, QString("Erreur en écrivant les données dans la base de registre !"));
+        QCOMPARE(ui->last()->title, QString("Attention !"));
+        Settings s;
+        QCOMPARE(s.readString("Saisie", "Bande", ""), QString("15m"));
+        QCOMPARE(s.readString("Impression", "Phr2", ""), QString("Merci pour le QSO"));
+        QCOMPARE(s.readBool("Saisie", "KeepRep", true), false);
+        QVERIFY(s.contains("Divers", "SaveInterval"));
+        for (const char *k : {"Longitude", "Latitude", "Locator", "Power", "MinAngle"})
+            QVERIFY2(!s.contains("Station", k), k);
+    }
+
+    void writeFailureStopsTheSequence()
+    {
+        TSetupForm f;
+        f.CreateForm();
+        Settings::setWriteFailure(true);
+        child<QPushButton>(f, "OkBtn")->click();
+        QCOMPARE(ui->last()->text, QString("Erreur en écrivant les données dans la base de registre !"));
+        Settings::setWriteFailure(false);
+        QCOMPARE(storedKeys(), QStringList());
+    }
+
+    void optionsCommandHandsNewDefaultsToEntryDialogs()
+    {
+        QTemporaryDir prog;
+        makeProgramDir(prog.path(), true, true);
+        TMAIN m;
+        int takeOvers = 0;
+        connect(MainMessenger::instance(), &MainMessenger::defaultsChanged, this, [&] { ++takeOvers; });
+        m.action("ActionConfig")->trigger(); // closed without a choice
+        QCOMPARE(ui->last()->title, QString("Configuration"));
+        QCOMPARE(takeOvers, 0);
+        ui->answerDialog([](QDialog *d) {
+            d->findChild<QRadioButton *>("TempsDiffereRadio")->setChecked(true);
+            d->findChild<QPushButton *>("OkBtn")->click();
+            return -1;
+        });
+        m.action("ActionConfig")->trigger();
+        QCOMPARE(takeOvers, 1);
+        QCOMPARE(DefaultData().TPR, false);
+    }
+};
+
+QTEST_MAIN(TestSetupForm)
+#include "test_setupform.moc"

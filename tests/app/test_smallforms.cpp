@@ -1,0 +1,229 @@
+#include "apptestutil.h"
+
+#include "app/authorform.h"
+#include "app/helpform.h"
+#include "app/mainform.h"
+#include "app/maplib.h"
+#include "app/programforms.h"
+#include "app/splashform.h"
+#include "app/tipform.h"
+#include "dxcc/dxcclist.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QtTest>
+
+using namespace trafi;
+using namespace trafi::testing;
+
+class TestSmallForms : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_tmp;
+    ScriptedInteraction *ui = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_tmp.isValid());
+        Settings::useFolder(m_tmp.filePath("settings"));
+    }
+    void init()
+    {
+        clearSettings();
+        Settings().writeBool("Divers", "Conseils", false);
+        ui = scriptedUI();
+        State() = ShellState{};
+    }
+    void cleanup()
+    {
+        UnloadMapLibrary();
+        dxccList().clear();
+        SetUI(nullptr);
+    }
+
+    void tipsFollowTheDay_data()
+    {
+        QTest::addColumn<int>("day");
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("next");
+        QTest::addColumn<int>("previous");
+        QTest::newRow("1st") << 1 << 0 << 1 << 30;
+        QTest::newRow("15th") << 15 << 14 << 15 << 13;
+        QTest::newRow("31st") << 31 << 30 << 0 << 29;
+    }
+    void tipsFollowTheDay()
+    {
+        QFETCH(int, day);
+        QFETCH(int, first);
+        QFETCH(int, next);
+        QFETCH(int, previous);
+        QCOMPARE(TipTexts().size(), 31);
+        TTipForm f(nullptr, QDate(2026, 1, day));
+        QCOMPARE(f.currentTip(), first);
+        QCOMPARE(f.findChild<QLabel *>("TipLabel")->text(), TipTexts().at(first));
+        f.findChild<QPushButton *>("NextBtn")->click();
+        QCOMPARE(f.currentTip(), next);
+        f.findChild<QPushButton *>("PrevBtn")->click();
+        f.findChild<QPushButton *>("PrevBtn")->click();
+        QCOMPARE(f.currentTip(), previous);
+    }
+
+    void tipsWriteConseilsOnlyWhenClicked()
+    {
+        Settings().remove("Divers", "Conseils");
+        {
+            TTipForm f;
+            QVERIFY(f.findChild<QCheckBox *>("ShowCheck")->isChecked());
+            f.findChild<QPushButton *>("CloseBtn")->click();
+        }
+        QVERIFY(!Settings().contains("Divers", "Conseils"));
+        TTipForm f;
+        f.findChild<QCheckBox *>("ShowCheck")->click();
+        f.findChild<QPushButton *>("CloseBtn")->click();
+        QCOMPARE(Settings().readBool("Divers", "Conseils", true), false);
+        QCOMPARE(DefaultData().CNS, false);
+    }
+
+    void splashAndAuthor()
+    {
+        QCOMPARE(SplashVersionLine(), QString("Version 9.6a - Build %1").arg(ProgramVersionNumbers()));
+        QCOMPARE(ProgramVersionNumbers().count('.'), 3);
+        TSplashForm about(nullptr, true);
+        QVERIFY(!about.timer()->isActive());
+        QCOMPARE(about.findChild<QLabel *>("Image")->toolTip(), QString("Cliquez sur l'image pour fermer..."));
+        TSplashForm splash;
+        QVERIFY(splash.timer()->isActive());
+        QCOMPARE(splash.timer()->interval(), 2500);
+        QCOMPARE(FormatMemoryKo(16318432), QString("16 318 432 Ko"));
+        QCOMPARE(FormatMemoryKo(512), QString("512 Ko"));
+        QVERIFY(TotalPhysicalMemoryKb() > 1000);
+        TAuthorForm author;
+        QVERIFY(author.findChild<QLabel *>("MemLabel")->text().endsWith(" Ko"));
+    }
+
+    void mapBundle()
+    {
+        QImage img;
+        QVERIFY(!LoadMapJpeg("MAP_DAY", img)); // not loaded yet
+        QVERIFY(!LoadMapLibrary(m_tmp.path()));
+        QVERIFY(LoadMapLibrary(TRAFI_BIN_DIR));
+        for (const char *n : {"MAP_DAY", "MAP_NIGHT", "LOC_EUROPE", "AMNORTH", "AMCENT", "AMSOUTH",
+                              "EUROPE", "AFRICA", "MIDEAST", "ASIA", "PACIFIC"}) {
+            QVERIFY2(LoadMapJpeg(n, img), n);
+            QVERIFY(!img.isNull());
+        }
+        for (const char *n : {"SUN_BMP", "SUN_ALPHA", "USA", "FRANCE"})
+            QVERIFY2(LoadMapBitmap(n, img), n);
+        QImage day, night;
+        QVERIFY(LoadMapJpeg("MAP_DAY", day) && LoadMapJpeg("MAP_NIGHT", night));
+        QCOMPARE(day.size(), night.size());
+        QVERIFY(!LoadMapJpeg("MAP_NOON", img));
+        QVERIFY(!LoadMapJpeg("../MAP_DAY", img));
+        UnloadMapLibrary();
+        QVERIFY(!LoadMapJpeg("MAP_DAY", img));
+    }
+
+    void helpCollection()
+    {
+        const QString qhc = binFile(HelpCollectionFileName());
+        QVERIFY(QFile::exists(qhc));
+        THelpForm f(qhc);
+        QVERIFY(f.isReady());
+        f.showStartPage();
+        QTRY_VERIFY(f.browser()->toPlainText().contains("Bienvenue dans TRAFILOG"));
+    }
+
+    void addProgramForm()
+    {
+        const QString dir = m_tmp.filePath("progs");
+        QDir().mkpath(dir);
+        for (const char *n : {"Decodeur.exe", "abc.exe", "notes.txt"}) {
+            QFile f(dir + "/" + n);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        TAddPrgForm f;
+        f.setFolder(dir);
+        auto *ok = f.findChild<QPushButton *>("OkBtn");
+        QCOMPARE(f.findChild<QListWidget *>("FileList")->count(), 2); // *.exe
+        QVERIFY(!ok->isEnabled());
+        QCOMPARE(ProgramCaptionFor("a.ex"), QString()); // four characters or fewer: empty
+        QVERIFY(f.selectFile("abc.exe")); // a name of 3 characters leaves OK off
+        QCOMPARE(f.programName(), QString("abc"));
+        QVERIFY(!ok->isEnabled());
+        f.findChild<QLineEdit *>("NameEdit")->setText("Abcd");
+        QVERIFY(ok->isEnabled());
+        QVERIFY(f.selectFile("Decodeur.exe"));
+        QCOMPARE(f.programName(), QString("Decodeur"));
+        QCOMPARE(f.programPath(), QDir(dir).absoluteFilePath("Decodeur.exe"));
+        QVERIFY(f.findChild<QLabel *>("StatusLine")->text().endsWith("Decodeur.exe"));
+    }
+
+    void programMenu()
+    {
+        makeProgramDir(m_tmp.filePath("prog"), true, true);
+        Settings s;
+        s.writeString("Divers", "ProgramName2", "Contest");
+        s.writeString("Divers", "ProgramPath2", "/usr/bin/contest");
+        {
+            TMAIN m;
+            QVERIFY(m.InitApplication());
+            QCOMPARE(m.userPrograms().size(), 1);
+            QCOMPARE(m.userPrograms().first()->text(), QString("Contest"));
+            QCOMPARE(m.userPrograms().first()->toolTip(), QString("/usr/bin/contest"));
+            UnloadMapLibrary();
+        }
+        s.remove("Divers", "ProgramName2");
+        s.remove("Divers", "ProgramPath2");
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QVERIFY(m.userPrograms().isEmpty());
+        m.action("ActionDelProg")->trigger();
+        QCOMPARE(ui->last()->text, QString("Il n'y a pas de programme à supprimer!"));
+        QCOMPARE(ui->last()->title, QString("Erreur"));
+        QVERIFY(!m.action("ActionDelProg")->isEnabled());
+
+        // Added to the five fixed items: number 1.
+        const QString dir = m_tmp.filePath("progs2");
+        QDir().mkpath(dir);
+        QFile(dir + "/Decodeur.exe").open(QIODevice::WriteOnly);
+        ui->answerDialog([dir](QDialog *d) {
+            auto *f = static_cast<TAddPrgForm *>(d);
+            f->setFolder(dir);
+            f->selectFile("Decodeur.exe");
+            f->findChild<QPushButton *>("OkBtn")->click();
+            return -1;
+        });
+        m.action("ActionAddProg")->trigger();
+        QCOMPARE(s.readNumbered("Divers", "ProgramName", 1), QString("Decodeur"));
+        QCOMPARE(s.readNumbered("Divers", "ProgramPath", 1), QDir(dir).absoluteFilePath("Decodeur.exe"));
+        QCOMPARE(m.userPrograms().size(), 1);
+        QVERIFY(m.action("ActionDelProg")->isEnabled());
+
+        QString status;
+        int left = -1;
+        ui->answerDialog([&](QDialog *d) {
+            auto *list = d->findChild<QListWidget *>("ProgList");
+            list->setCurrentRow(0);
+            status = d->findChild<QLabel *>("StatusLine")->text();
+            d->findChild<QPushButton *>("DeleteBtn")->click();
+            left = int(list->count());
+            d->reject();
+            return -1;
+        });
+        m.action("ActionDelProg")->trigger();
+        QCOMPARE(status, QString("Decodeur"));
+        QCOMPARE(left, 0);
+        QVERIFY(m.userPrograms().isEmpty());
+        QCOMPARE(s.readNumbered("Divers", "ProgramName", 1), QString("nil"));
+        QVERIFY(!s.contains("Divers", "ProgramPath1"));
+    }
+};
+
+QTEST_MAIN(TestSmallForms)
+#include "test_smallforms.moc"

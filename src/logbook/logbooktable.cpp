@@ -458,6 +458,8 @@ std::vector<int> TraficTable::SaveOrder() const
 
 void TraficTable::SaveToFile(const QString &path) const
 {
+    // A closed table has no records: writing it would empty the file.
+    checkActive();
     saveTfbFile(path, m_data, SaveOrder());
 }
 
@@ -651,6 +653,12 @@ void TraficTable::Post()
     const bool notify = !m_disabled;
 
     if (inserting) {
+        // Build the orders this post reads before the record exists, so that
+        // it is added to each exactly once below.
+        currentOrdering();
+        for (auto &op : m_orderings)
+            if (op->unique && !op->isSort && !op->valid)
+                buildOrdering(*op);
         if (m_autoIncField >= 0) {
             if (m_buffer.isNull(0, m_autoIncField))
                 m_buffer.setInt(0, m_autoIncField, m_autoInc + 1);
@@ -907,7 +915,7 @@ std::vector<int>::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, 
     };
     auto it = std::partition_point(ids.begin(), ids.end(), [&](int row) { return cmp(row) < 0; });
     if (exact)
-        *exact = it != ids.end() && n > 0 && cmp(*it) == 0;
+        *exact = it != ids.end() && cmp(*it) == 0;
     return it;
 }
 

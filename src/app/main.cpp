@@ -32,8 +32,8 @@ static void armScreenshot()
     // The stored window size may be small; the picture shows the whole window.
     QTimer::singleShot(qMax(0, delay - 1500), qApp, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->inherits("QMainWindow") && w->isVisible())
-                w->showMaximized();
+            if (w->inherits("QMainWindow") && w->isVisible() && w->screen())
+                w->setGeometry(w->screen()->availableGeometry()); // no window manager here
     });
     QTimer::singleShot(delay, qApp, [path, closer] {
         closer->stop();

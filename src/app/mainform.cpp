@@ -12,6 +12,7 @@
 #include "app/tdmlink.h"
 #include "app/printer.h"
 #include "dxcc/dxcclist.h"
+#include "logbook/datamodule.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -187,6 +189,11 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent)
     m_timer->setSingleShot(true);
 
     connect(MainMessenger::instance(), &MainMessenger::message, this, &TMAIN::MainMessage);
+    if (TDM *dm = TDM::instance())
+        connect(dm, &TDM::logbookModifiedChanged, this, [this](bool on) {
+            if (on && m_fileOpen)
+                enable("ActionSave", true);
+        });
 
     // Until the start-up sequence has run: no logbook.
     for (const ActionDef &d : kActions) {
@@ -289,7 +296,7 @@ void TMAIN::createActions()
     icon("ActionWeb", st->standardIcon(QStyle::SP_DriveNetIcon));
     icon("ActionCluster", st->standardIcon(QStyle::SP_ComputerIcon));
     icon("ActionConfig", glyphIcon(QColor(100, 100, 120), QStringLiteral("\u2699")));
-    icon("ActionCfgPrint", glyphIcon(QColor(70, 70, 70), QStringLiteral("\u2399")));
+    icon("ActionCfgPrint", glyphIcon(QColor(70, 70, 70), QStringLiteral("Imp")));
     icon("ActionHelp", st->standardIcon(QStyle::SP_DialogHelpButton));
     icon("ActionConseils", st->standardIcon(QStyle::SP_MessageBoxInformation));
     icon("ActionAbout", glyphIcon(QColor(0, 90, 170), QStringLiteral("i")));
@@ -897,6 +904,9 @@ bool TMAIN::InitApplication()
         runCommand(handler);
     });
     m_timer->start(1000);
+
+    // 18 (early): numbers are shown with a decimal point.
+    QLocale::setDefault(QLocale::c());
 
     // 17. Caption and tray icon.
     setWindowTitle(ProgramTitle() + QStringLiteral(" par ") + kAuthorCredit);

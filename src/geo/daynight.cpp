@@ -141,6 +141,9 @@ DayNightResult ComputeDayNight(const DayNightPictures &pictures, int month, int 
     }
     const QImage earthDay = stretched(pictures.day, width, height);
     QImage earthCombined = stretched(pictures.night, width, height);
+    // A picture already at the map size comes back shared with the caller's:
+    // detach here, never inside the workers' scanLine() calls.
+    earthCombined.bits();
 
     const SunPosition sun = SunAt(month, day, secondsOfDay);
     const long double cosDecl = std::cos(sun.declination);

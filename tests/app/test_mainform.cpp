@@ -2,7 +2,10 @@
 
 #include "app/mainform.h"
 #include "app/maplib.h"
+#include "app/tdmlink.h"
 #include "dxcc/dxcclist.h"
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
 
 #include <QAction>
 #include <QDialog>
@@ -88,6 +91,7 @@ private slots:
     {
         QVERIFY(m_tmp.isValid());
         Settings::useFolder(m_tmp.filePath("settings"));
+        TdmCreate();
     }
     void init()
     {
@@ -102,7 +106,34 @@ private slots:
     {
         UnloadMapLibrary();
         dxccList().clear();
+        TdmCloseLogbook();
         SetUI(nullptr);
+    }
+
+    void commandLineLogbookIsOpened()
+    {
+        const QString path = m_tmp.filePath("Essai.TFB");
+        TDM::instance()->NewLogbook();
+        TDM::instance()->Table()->AppendRecord(QVariantList(24));
+        TDM::instance()->Table()->SaveToFile(path);
+        TdmCloseLogbook();
+        State().Arguments = {path};
+        int closes = 0;
+        ShellRegistry::registerCommand("CloseFileClick", [&](IShell &) { ++closes; });
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QTRY_VERIFY(m.fileOpen());
+        QCOMPARE(m.statusText(1), QString("essai.tfb"));
+        QCOMPARE(m.statusText(2), QString("1 Contacts"));
+        QCOMPARE(State().CurrentPath, QFileInfo(path).absoluteFilePath());
+        QVERIFY(!m.action("ActionSave")->isEnabled());
+        TDM::instance()->Table()->AppendRecord(QVariantList(24)); // a change enables saving
+        QVERIFY(m.action("ActionSave")->isEnabled());
+        // Closing the grid closes the logbook (through the close command).
+        m.action("ActionGrid")->trigger();
+        m.childWindow(ChildWindow::Grid)->close();
+        QCOMPARE(closes, 1);
     }
 
     void actionsMenusAndToolBar()

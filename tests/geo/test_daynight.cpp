@@ -123,8 +123,10 @@ void TestDayNight::twoWorkersMatchOne()
             day.scanLine(y)[x] = uchar((x * 7 + y) & 255);
             night.scanLine(y)[x] = uchar((x + y * 3) & 255);
         }
+    const QImage nightCopy = night.copy();
     DayNightPictures p{day, night, {}, {}};
     const QImage two = ComputeDayNight(p, 5, 21, 8 * 3600 + 17 * 60 + 30, 2).image;
+    QCOMPARE(p.night, nightCopy);  // the caller's picture is never written
     const QImage one = ComputeDayNight(p, 5, 21, 8 * 3600 + 17 * 60 + 30, 1).image;
     QCOMPARE(two, one);
     // Rows of both halves were computed (the row after the split in particular).

@@ -1,4 +1,0 @@
-// Subsystem library "adif".
-namespace trafi::adif {
-int linkAnchor() { return 0; }
-}

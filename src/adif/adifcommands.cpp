@@ -1,0 +1,275 @@
+#include "adif/adifcommands.h"
+
+#include "adif/adiftable.h"
+#include "app/interaction.h"
+#include "app/msgform.h"
+#include "app/shell.h"
+#include "dxcc/dxcclist.h"
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+
+namespace trafi::adif {
+
+namespace {
+
+// Hourglass for the duration of a scope.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    void restore()
+    {
+        if (m_on) {
+            QApplication::restoreOverrideCursor();
+            m_on = false;
+        }
+    }
+
+private:
+    bool m_on = true;
+};
+
+void send(AdifCommandContext &ctx, int code, qint64 value)
+{
+    if (ctx.sendToMain)
+        ctx.sendToMain(code, value);
+    else
+        SendToMain(code, value);
+}
+
+const QString kAdifFilter = QStringLiteral("Fichiers au format ADIF|*.adi");
+const QString kAdifExt = QStringLiteral("*.adi");
+
+TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
+{
+    QString proposed = QFileInfo(ctx.currentName).completeBaseName();
+    if (!proposed.isEmpty())
+        proposed += QStringLiteral(".adi");
+    const QString start = proposed.isEmpty() ? ctx.programDir : QDir(ctx.programDir).filePath(proposed);
+    const QString path = ctx.ui.saveFileName(ctx.parent,
+                                             QStringLiteral("Exporter ce fichier au format ADIF"),
+                                             start, kAdifFilter, kAdifExt);
+    if (path.isEmpty()) {
+        ctx.ui.beep(Interaction::Beep::Warning);
+        return nullptr;
+    }
+    if (QFileInfo::exists(path)
+        && ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention !"),
+                          QStringLiteral("Ce fichier existe déjà...\r\nVoulez-vous l'écraser ?"),
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               != QMessageBox::Yes)
+        return nullptr;
+
+    WaitCursor wait;
+    auto *info = new TMsgForm(ctx.parent);
+    info->setWindowTitle(QStringLiteral("Exportation ADIF"));
+    info->setInstruction(QStringLiteral("Exportation ADIF en cours..."));
+    info->setContent(QStringLiteral("L'exportation au format ADIF est en cours.\r\n"
+                                    "Un petit moment svp..."));
+    const int count = ctx.table.RecordCount();
+    info->setRange(0, count);
+    info->setPosition(0);
+    info->showNow();
+
+    const QByteArray bytes = exportTable(ctx.table, ctx.dxcc, zeros, ctx.currentPath, ctx.today,
+                                         [info](int done) {
+                                             info->setPosition(done);
+                                             if (done % 4096 == 0)
+                                                 info->refresh();
+                                         });
+    QString error;
+    if (!writeWholeFile(path, bytes, &error)) {
+        wait.restore();
+        info->close();
+        ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention !"), error,
+                       QMessageBox::Ok, QMessageBox::Ok);
+        return nullptr;
+    }
+    info->setPosition(count);
+    info->setInstruction(QStringLiteral("Exportation ADIF terminée"));
+    info->setContent(QStringLiteral("L'exportation ADIF s'est déroulée correctement"));
+    return info;
+}
+
+// The import's questions through the interaction layer; the information
+// window opens when reading starts (after the header message).
+class CommandDecisions : public ImportDecisions {
+public:
+    explicit CommandDecisions(AdifCommandContext &ctx) : m_ctx(ctx) {}
+
+    void header(const QString &text) override
+    {
+        m_ctx.ui.message(m_ctx.parent, MsgIcon::Information, QStringLiteral("Information"), text,
+                         QMessageBox::Ok, QMessageBox::Ok);
+    }
+    Missing missingDate(const QString &message) override
+    {
+        return ask(message + QStringLiteral(
+                       "\r\n\r\nUtiliser la date par défaut (01/01/2000) pour tous les autres "
+                       "contacts sans date de ce fichier, sans poser à nouveau la question ?"));
+    }
+    Missing missingTime(const QString &message) override
+    {
+        return ask(message + QStringLiteral(
+                       "\r\n\r\nUtiliser l'heure par défaut (11:45) pour tous les autres "
+                       "contacts sans heure de ce fichier, sans poser à nouveau la question ?"));
+    }
+    void progress(qsizetype position, qsizetype size) override
+    {
+        if (!m_info) {
+            m_info = new TMsgForm(m_ctx.parent);
+            m_info->setWindowTitle(QStringLiteral("Importation ADIF"));
+            m_info->setInstruction(QStringLiteral("Importation ADIF en cours..."));
+            m_info->setContent(QStringLiteral("L'importation du fichier ADIF est en cours.\r\n"
+                                              "Un petit moment svp..."));
+            // The bar counts kilobytes so that any file size fits.
+            m_info->setRange(0, int(size / 1024) + 1);
+            m_info->showNow();
+        }
+        m_info->setPosition(int(position / 1024));
+        m_info->refresh();
+    }
+    TMsgForm *info() const { return m_info; }
+
+private:
+    Missing ask(const QString &text)
+    {
+        const auto b = m_ctx.ui.message(m_ctx.parent, MsgIcon::Warning, QStringLiteral("Attention"),
+                                        text, QMessageBox::Yes | QMessageBox::No,
+                                        QMessageBox::No);
+        return b == QMessageBox::Yes ? Missing::UseDefaultForRest : Missing::UseDefault;
+    }
+
+    AdifCommandContext &m_ctx;
+    TMsgForm *m_info = nullptr;
+};
+
+} // namespace
+
+TMsgForm *ExportZerosBarres(AdifCommandContext &ctx)
+{
+    return exportWith(ctx, Zeros::Slashed);
+}
+
+TMsgForm *ExportZerosNormaux(AdifCommandContext &ctx)
+{
+    return exportWith(ctx, Zeros::Plain);
+}
+
+TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
+{
+    ctx.ui.beep(Interaction::Beep::Information);
+    TaskDialogSpec spec;
+    spec.title = QStringLiteral("Exportation ADIF");
+    spec.instruction = QStringLiteral("Exportation avec ou sans zéro barré");
+    spec.content = QStringLiteral(
+        "Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les "
+        "fichiers ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de "
+        "votre carnet de trafic.");
+    spec.expandedText = QStringLiteral(
+        "Le zéro barré (Ø) ne fait pas partie du jeu de caractères prévu par la norme ADIF. "
+        "Les services QSL en ligne et la plupart des autres programmes attendent des zéros "
+        "normaux dans les indicatifs.\r\n"
+        "TRAFILOG - Norvane Software - https://www.norvane-software.fr");
+    spec.expandCaption = QStringLiteral("Plus d'info");
+    spec.collapseCaption = QStringLiteral("Fermer");
+    spec.icon = MsgIcon::Question;
+    spec.links = {
+        {100, QStringLiteral("Avec zéros barrés"),
+         QStringLiteral("Exporte le fichier en conservant les zéro barrés s'il y en a")},
+        {101, QStringLiteral("Sans zéro barré"),
+         QStringLiteral("Exporte le fichier en remplaçant les zéros barrés par des zéros normaux")},
+        {102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF")},
+    };
+    spec.buttons = QMessageBox::NoButton;
+    spec.defaultId = 100;
+    switch (ctx.ui.taskDialog(ctx.parent, spec).id) {
+    case 100:
+        return ExportZerosBarres(ctx);
+    case 101:
+        return ExportZerosNormaux(ctx);
+    default:
+        return nullptr;
+    }
+}
+
+TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
+{
+    ctx.ui.beep(Interaction::Beep::Information);
+    TaskDialogSpec spec;
+    spec.title = QStringLiteral("Importation ADIF");
+    spec.instruction = QStringLiteral("Importation d'un fichier ADIF");
+    spec.content = QStringLiteral(
+        "Cette opération va importer les QSO d'un fichier au format ADIF (Amateur Data "
+        "Interchange Format) dans le fichier actuellement ouvert. Si vous ne voulez pas faire "
+        "cela, recommencez après avoir créé un nouveau fichier pour y importer ces données.\r\n"
+        "Souhaitez-vous continuer ?");
+    spec.icon = MsgIcon::Information;
+    spec.buttons = QMessageBox::Yes | QMessageBox::No;
+    spec.defaultId = QMessageBox::Yes;
+    if (ctx.ui.taskDialog(ctx.parent, spec).id != QMessageBox::Yes)
+        return nullptr;
+
+    const QString path = ctx.ui.openFileName(ctx.parent,
+                                             QStringLiteral("Importer un fichier au format ADIF"),
+                                             ctx.programDir, kAdifFilter, kAdifExt);
+    if (path.isEmpty())
+        return nullptr;
+
+    WaitCursor wait;
+    QByteArray data;
+    QString error;
+    if (!readWholeFile(path, &data, &error)) {
+        wait.restore();
+        ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention !"), error,
+                       QMessageBox::Ok, QMessageBox::Ok);
+        return nullptr;
+    }
+    CommandDecisions decisions(ctx);
+    const ImportOutcome o = importIntoTable(data, ctx.table, ctx.dxcc, decisions);
+    wait.restore();
+    TMsgForm *info = decisions.info();
+    if (o.imported > 0 || o.ok())
+        send(ctx, MainCode::RecordCount, ctx.table.RecordCount());
+    if (!o.ok()) {
+        if (info)
+            info->close();
+        ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention"), o.message,
+                       QMessageBox::Ok, QMessageBox::Ok);
+        return nullptr;
+    }
+    if (info) {
+        info->setPosition(info->progressBar()->maximum());
+        info->setInstruction(QStringLiteral("Importation ADIF terminée"));
+        info->setContent(QStringLiteral("L'importation ADIF s'est déroulée correctement"));
+    }
+    return info;
+}
+
+void RegisterAdifCommands()
+{
+    using Command = TMsgForm *(*)(AdifCommandContext &);
+    auto run = [](IShell &shell, Command command) {
+        TDM *dm = TDM::instance();
+        if (!dm || !dm->Table() || !dm->Table()->Active())
+            return;
+        const ShellState &state = State();
+        AdifCommandContext ctx{UI(), *dm->Table(), dxccList()};
+        ctx.parent = shell.mainWidget();
+        ctx.currentPath = state.CurrentPath;
+        ctx.currentName = state.CurrentName;
+        ctx.programDir = state.ProgramDir;
+        command(ctx);
+    };
+    ShellRegistry::registerCommand(QStringLiteral("ExportMenuClick"),
+                                   [run](IShell &shell) { run(shell, &ExportMenuClick); });
+    ShellRegistry::registerCommand(QStringLiteral("ImportMenuClick"),
+                                   [run](IShell &shell) { run(shell, &ImportMenuClick); });
+}
+
+} // namespace trafi::adif

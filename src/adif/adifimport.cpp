@@ -1,0 +1,238 @@
+#include "adif/adifimport.h"
+
+namespace trafi::adif {
+
+namespace {
+
+// Windows-1252 code points for 0x80..0x9F; the rest is Latin-1.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+inline bool digit(char c) { return c >= '0' && c <= '9'; }
+inline int num2(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+QString text(const RawRecord &rec, Tag t) { return fromCp1252(rec.value(t)); }
+
+} // namespace
+
+QString fromCp1252(QByteArrayView bytes)
+{
+    QString s(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(s.data());
+    const uchar *in = reinterpret_cast<const uchar *>(bytes.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar c = in[i];
+        out[i] = (c >= 0x80 && c < 0xA0) ? kHigh[c - 0x80] : char16_t(c);
+    }
+    return s;
+}
+
+QDate importDate(QByteArrayView v, bool *ok)
+{
+    *ok = false;
+    for (char c : v)
+        if (!digit(c))
+            return {};
+    int y, m, d;
+    if (v.size() == 8) {
+        y = num2(v.data()) * 100 + num2(v.data() + 2);
+        m = num2(v.data() + 4);
+        d = num2(v.data() + 6);
+    } else if (v.size() == 6) {
+        const int yy = num2(v.data());
+        y = yy < 26 ? 2000 + yy : 1900 + yy;
+        m = num2(v.data() + 2);
+        d = num2(v.data() + 4);
+    } else {
+        return {};
+    }
+    const QDate date(y, m, d);
+    *ok = date.isValid();
+    return date;
+}
+
+QTime importTime(QByteArrayView v, bool *ok)
+{
+    *ok = false;
+    if (v.size() < 4 || !digit(v[0]) || !digit(v[1]) || !digit(v[2]) || !digit(v[3]))
+        return {};
+    const QTime t(num2(v.data()), num2(v.data() + 2));
+    *ok = t.isValid();
+    return t;
+}
+
+void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out)
+{
+    out = ConvertedRecord();
+    ImportedQso &q = out.qso;
+    q.indicatif = text(rec, Tag::Call);
+
+    const QByteArrayView date = rec.value(Tag::QsoDate);
+    if (date.isEmpty()) {
+        out.missingDate = true;
+    } else {
+        bool ok;
+        q.date = importDate(date, &ok);
+        if (!ok) {
+            out.status = Conversion::BadDate;
+            out.badValue = fromCp1252(date);
+        }
+    }
+    const QByteArrayView time = rec.value(Tag::TimeOn);
+    if (time.isEmpty()) {
+        out.missingTime = true;
+    } else {
+        bool ok;
+        q.heure = importTime(time, &ok);
+        if (!ok && out.status == Conversion::Ok) {
+            out.status = Conversion::BadTime;
+            out.badValue = fromCp1252(time);
+        }
+    }
+
+    q.bande = text(rec, Tag::Band).toLower();
+    if (q.bande.isEmpty() && !rec.value(Tag::Freq).isEmpty() && bandOf)
+        q.bande = bandOf(text(rec, Tag::Freq)).toLower();
+    q.mode = text(rec, Tag::Mode);
+    q.rstMoi = text(rec, Tag::RstRcvd);
+    q.rstLui = text(rec, Tag::RstSent);
+    q.qslRec = rec.value(Tag::QslRcvd) == QByteArrayView("Y");
+    q.qslEnv = rec.value(Tag::QslSent) == QByteArrayView("Y");
+    q.locator = text(rec, Tag::Gridsquare);
+    q.iota = text(rec, Tag::Iota);
+    q.wasDdfm = text(rec, Tag::State);
+
+    // Informations: name, QTH and comment, each followed by a space when present.
+    QByteArrayView name = rec.value(Tag::Name);
+    if (name.isEmpty())
+        name = rec.value(Tag::Nom);
+    QByteArray manager;
+    for (QByteArrayView part : {name, rec.value(Tag::Qth), rec.value(Tag::Comment)}) {
+        if (!part.isEmpty()) {
+            manager.append(part);
+            manager.append(' ');
+        }
+    }
+    q.manager = fromCp1252(trimmed(manager));
+}
+
+QString headerMessage(const QList<QByteArrayView> &lines)
+{
+    QString s = QStringLiteral("EN-TETE DU FICHIER :");
+    for (QByteArrayView line : lines) {
+        s += QStringLiteral("\r\n");
+        s += fromCp1252(line);
+    }
+    return s;
+}
+
+QString missingDateMessage(const QString &callsign)
+{
+    return QStringLiteral("Ce contact [") + callsign
+         + QStringLiteral("] ne comporte pas de date...Vérifiez votre fichier !");
+}
+
+QString missingTimeMessage(const QString &callsign)
+{
+    return QStringLiteral("Ce contact [") + callsign
+         + QStringLiteral("] ne comporte pas d'heure...Vérifiez votre fichier !");
+}
+
+QString headerNeverEndsMessage()
+{
+    return QStringLiteral(
+        "L'en-tête de ce fichier ne se termine jamais : la balise <EOH> est introuvable.\r\n"
+        "Ce fichier n'est pas un fichier ADIF valide. Aucun QSO n'a été importé.");
+}
+
+namespace {
+
+QString badRecordMessage(const AdifScanner &scanner, const RawRecord &rec,
+                         const ConvertedRecord &conv, int imported)
+{
+    const QString what = conv.status == Conversion::BadDate
+        ? QStringLiteral("la date \"%1\" n'est pas une date valide").arg(conv.badValue)
+        : QStringLiteral("l'heure \"%1\" n'est pas une heure valide").arg(conv.badValue);
+    return QStringLiteral("Enregistrement n° %1 du fichier (ligne %2), indicatif [%3] : %4.\r\n"
+                          "L'importation est arrêtée. %5 QSO ont été importés avant cet "
+                          "enregistrement et restent dans le carnet.")
+        .arg(rec.ordinal)
+        .arg(scanner.lineOf(rec.start))
+        .arg(conv.qso.indicatif, what)
+        .arg(imported);
+}
+
+} // namespace
+
+ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
+                         const CountryResolver &resolve, const BandFromFrequency &bandOf,
+                         const QsoAppender &append)
+{
+    ImportOutcome outcome;
+    AdifScanner scanner(data);
+    if (scanner.header() == AdifScanner::Header::Unterminated) {
+        outcome.status = ImportOutcome::Status::HeaderNeverEnds;
+        outcome.message = headerNeverEndsMessage();
+        return outcome;
+    }
+    if (scanner.header() == AdifScanner::Header::Text)
+        decisions.header(headerMessage(scanner.headerLines()));
+
+    bool dateForRest = false;
+    bool timeForRest = false;
+    RawRecord rec;
+    ConvertedRecord conv;
+    // Progress is reported about every 64 KiB of file.
+    qsizetype nextProgress = 0;
+    decisions.progress(0, scanner.size());
+    while (scanner.next(rec)) {
+        convertRecord(rec, bandOf, conv);
+        if (conv.status != Conversion::Ok) {
+            outcome.status = ImportOutcome::Status::BadRecord;
+            outcome.message = badRecordMessage(scanner, rec, conv, outcome.imported);
+            break;
+        }
+        ImportedQso &q = conv.qso;
+        if (conv.missingDate) {
+            if (!dateForRest
+                && decisions.missingDate(missingDateMessage(q.indicatif))
+                       == ImportDecisions::Missing::UseDefaultForRest)
+                dateForRest = true;
+            q.date = defaultDate();
+        }
+        if (conv.missingTime) {
+            if (!timeForRest
+                && decisions.missingTime(missingTimeMessage(q.indicatif))
+                       == ImportDecisions::Missing::UseDefaultForRest)
+                timeForRest = true;
+            q.heure = defaultTime();
+        }
+        if (resolve)
+            resolve(q.indicatif, q);
+        const QString err = append(q);
+        if (!err.isEmpty()) {
+            outcome.status = ImportOutcome::Status::AppendFailed;
+            outcome.message = QStringLiteral("Enregistrement n° %1 du fichier (ligne %2), "
+                                             "indicatif [%3] : %4\r\nL'importation est arrêtée. "
+                                             "%5 QSO ont été importés avant cet enregistrement "
+                                             "et restent dans le carnet.")
+                                  .arg(rec.ordinal)
+                                  .arg(scanner.lineOf(rec.start))
+                                  .arg(q.indicatif, err)
+                                  .arg(outcome.imported);
+            break;
+        }
+        ++outcome.imported;
+        if (scanner.position() >= nextProgress) {
+            decisions.progress(scanner.position(), scanner.size());
+            nextProgress = scanner.position() + 65536;
+        }
+    }
+    decisions.progress(scanner.position(), scanner.size());
+    return outcome;
+}
+
+} // namespace trafi::adif

@@ -1,0 +1,113 @@
+#pragma once
+// ADIF import: record conversion and the reading loop shared by trafilog's
+// import command and trafimig. Decisions (messages, questions, progress),
+// country resolution and appending are injected by the caller.
+
+#include "adif/adifscanner.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <functional>
+
+namespace trafi::adif {
+
+// One QSO as read from a record, before the country fields are resolved.
+struct ImportedQso {
+    QString indicatif;
+    QDate date;
+    QTime heure;
+    QString bande;
+    QString mode;
+    QString rstLui;   // RST_SENT
+    QString rstMoi;   // RST_RCVD
+    QString iota;
+    QString wasDdfm;  // STATE
+    QString manager;  // NAME (or NOM), QTH and COMMENT
+    QString locator;  // GRIDSQUARE
+    bool qslRec = false;
+    bool qslEnv = false;
+    // Country fields, filled from the DXCC list through the callsign.
+    QString paysDxcc;
+    QString zoneCQ;
+    QString zoneITU;
+    QString zoneWAC;
+    qint32 adifCode = 0;
+};
+
+// The defaults used when a record has no date or no time.
+inline QDate defaultDate() { return QDate(2000, 1, 1); }
+inline QTime defaultTime() { return QTime(11, 45); }
+
+// Result of converting one record.
+enum class Conversion {
+    Ok,
+    BadDate,   // QSO_DATE present but not a date (yyyymmdd or yymmdd)
+    BadTime    // TIME_ON present but not hhmm[ss]
+};
+
+struct ConvertedRecord {
+    ImportedQso qso;
+    bool missingDate = false;  // date left null: caller decides
+    bool missingTime = false;
+    Conversion status = Conversion::Ok;
+    QString badValue;          // the offending text for BadDate / BadTime
+};
+
+// Band text of the vocabulary for a frequency in MHz given as text, or empty.
+using BandFromFrequency = std::function<QString(const QString &mhz)>;
+
+// Converts a scanned record (values as Windows-1252 bytes).
+void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out);
+
+// Date and time conversions of the import, exposed for tests.
+// Date: 8 characters yyyymmdd or 6 characters yymmdd (yy < 26: 20yy, else 19yy).
+QDate importDate(QByteArrayView value, bool *ok);
+// Time: hours in characters 1-2, minutes in 3-4, anything after is dropped.
+QTime importTime(QByteArrayView value, bool *ok);
+
+// Windows-1252 bytes to text.
+QString fromCp1252(QByteArrayView bytes);
+
+// What the reading loop asks its caller.
+class ImportDecisions {
+public:
+    enum class Missing { UseDefault, UseDefaultForRest };
+    virtual ~ImportDecisions() = default;
+    // Text "EN-TETE DU FICHIER :" and the header lines; shown before reading.
+    virtual void header(const QString &text) = 0;
+    // A record without date or time: message is the warning to show.
+    virtual Missing missingDate(const QString &message) = 0;
+    virtual Missing missingTime(const QString &message) = 0;
+    virtual void progress(qsizetype position, qsizetype size) { Q_UNUSED(position) Q_UNUSED(size) }
+};
+
+// Copies a resolved country into the QSO; returns false when the callsign
+// resolves to no country (the four texts stay empty and the code 0).
+using CountryResolver = std::function<bool(const QString &callsign, ImportedQso &qso)>;
+// Appends one QSO; returns an empty text, or the reason it could not be appended.
+using QsoAppender = std::function<QString(const ImportedQso &qso)>;
+
+struct ImportOutcome {
+    enum class Status { Done, HeaderNeverEnds, BadRecord, AppendFailed };
+    Status status = Status::Done;
+    int imported = 0;     // QSOs appended
+    QString message;      // French text for any status but Done
+    bool ok() const { return status == Status::Done; }
+};
+
+// Texts shown by the import.
+QString headerMessage(const QList<QByteArrayView> &lines);
+QString missingDateMessage(const QString &callsign);
+QString missingTimeMessage(const QString &callsign);
+QString headerNeverEndsMessage();
+
+// Reads a whole ADIF file held in memory and appends its records in file order.
+// Stops at the first record whose date or time cannot be converted; the QSOs
+// appended before it stay.
+ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
+                         const CountryResolver &resolve, const BandFromFrequency &bandOf,
+                         const QsoAppender &append);
+
+} // namespace trafi::adif

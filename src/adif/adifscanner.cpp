@@ -1,0 +1,278 @@
+#include "adif/adifscanner.h"
+
+#include <cstring>
+
+namespace trafi::adif {
+
+namespace {
+
+inline bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
+
+bool sameName(QByteArrayView name, const char *upperText)
+{
+    const qsizetype n = qsizetype(std::strlen(upperText));
+    if (name.size() != n)
+        return false;
+    for (qsizetype i = 0; i < n; ++i)
+        if (upper(name[i]) != upperText[i])
+            return false;
+    return true;
+}
+
+// Longest tag name accepted; anything longer after a '<' is plain text.
+constexpr qsizetype MaxNameLength = 64;
+
+} // namespace
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && isBlank(v[b]))
+        ++b;
+    while (e > b && isBlank(v[e - 1]))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+int tagIndex(QByteArrayView name)
+{
+    static const char *const names[TagCount] = {
+        "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "RST_RCVD", "RST_SENT",
+        "QSL_RCVD", "QSL_SENT", "NAME", "NOM", "QTH", "COMMENT", "GRIDSQUARE", "IOTA",
+        "STATE", "DXCC"};
+    if (name.size() < 3 || name.size() > 10)
+        return -1;
+    for (int i = 0; i < TagCount; ++i)
+        if (sameName(name, names[i]))
+            return i;
+    return -1;
+}
+
+void RawRecord::clear()
+{
+    present.fill(false);
+    values.fill(QByteArrayView());
+    start = 0;
+    ordinal = 0;
+    fieldCount = 0;
+}
+
+AdifScanner::AdifScanner(QByteArrayView data) : m_data(data)
+{
+    findHeader();
+}
+
+void AdifScanner::findHeader()
+{
+    qsizetype p = 0;
+    // A byte-order mark and leading blank lines are not header text.
+    if (m_data.size() >= 3 && uchar(m_data[0]) == 0xEF && uchar(m_data[1]) == 0xBB
+        && uchar(m_data[2]) == 0xBF)
+        p = 3;
+    while (p < m_data.size() && isBlank(m_data[p]))
+        ++p;
+    if (p >= m_data.size() || m_data[p] == '<') {
+        m_header = Header::None;
+        m_pos = p;
+        return;
+    }
+    // Header text: look for the <EOH> tag, stepping over the values of header fields
+    // so that a value cannot end the header by accident.
+    m_pos = p;
+    while (true) {
+        const qsizetype lt = m_data.indexOf('<', m_pos);
+        if (lt < 0) {
+            m_header = Header::Unterminated;
+            m_pos = m_data.size();
+            m_done = true;
+            return;
+        }
+        m_pos = lt;
+        QByteArrayView name, value;
+        if (readTag(name, value) == Tok::Eoh) {
+            m_header = Header::Text;
+            m_headerEnd = lt;
+            return;
+        }
+    }
+}
+
+QList<QByteArrayView> AdifScanner::headerLines() const
+{
+    QList<QByteArrayView> lines;
+    if (m_header == Header::None)
+        return lines;
+    qsizetype start = 0;
+    if (m_data.size() >= 3 && uchar(m_data[0]) == 0xEF && uchar(m_data[1]) == 0xBB
+        && uchar(m_data[2]) == 0xBF)
+        start = 3;
+    const qsizetype end = m_header == Header::Text ? m_headerEnd : m_data.size();
+    QByteArrayView text = m_data.sliced(start, end - start);
+    qsizetype b = 0;
+    while (b <= text.size()) {
+        qsizetype nl = text.indexOf('\n', b);
+        const bool last = nl < 0;
+        if (last)
+            nl = text.size();
+        QByteArrayView line = text.sliced(b, nl - b);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // The line holding <EOH> contributes only its text before the tag.
+        if (!last || !trimmed(line).isEmpty())
+            lines.append(line);
+        if (last)
+            break;
+        b = nl + 1;
+    }
+    return lines;
+}
+
+AdifScanner::Tok AdifScanner::readTag(QByteArrayView &name, QByteArrayView &value)
+{
+    const qsizetype n = m_data.size();
+    const char *d = m_data.data();
+    qsizetype i = m_pos + 1;
+    const qsizetype nameStart = i;
+    while (i < n && d[i] != ':' && d[i] != '>' && d[i] != '<' && i - nameStart <= MaxNameLength)
+        ++i;
+    if (i >= n || d[i] == '<' || i - nameStart > MaxNameLength || i == nameStart) {
+        m_pos += 1; // a lone '<' in plain text
+        return Tok::NotTag;
+    }
+    name = m_data.sliced(nameStart, i - nameStart);
+    if (d[i] == '>') {
+        m_pos = i + 1;
+        if (sameName(name, "EOR"))
+            return Tok::Eor;
+        if (sameName(name, "EOH"))
+            return Tok::Eoh;
+        if (sameName(name, "EOF"))
+            return Tok::Eof;
+        return Tok::Other;
+    }
+    // d[i] == ':' : the length, then an optional type indicator.
+    ++i;
+    qsizetype len = 0;
+    bool digits = false;
+    while (i < n && d[i] >= '0' && d[i] <= '9') {
+        digits = true;
+        if (len <= n) // past the end of the data it makes no difference
+            len = len * 10 + (d[i] - '0');
+        ++i;
+    }
+    qsizetype gt = i;
+    if (gt < n && d[gt] == ':') {
+        while (gt < n && d[gt] != '>' && d[gt] != '<' && gt - i <= MaxNameLength)
+            ++gt;
+    }
+    if (gt >= n || d[gt] != '>' || !digits) {
+        // No usable length: take the value up to the next '<', as tolerant readers do.
+        qsizetype close = gt;
+        while (close < n && d[close] != '>' && d[close] != '<')
+            ++close;
+        if (close >= n || d[close] == '<') {
+            m_pos += 1;
+            return Tok::NotTag;
+        }
+        qsizetype end = m_data.indexOf('<', close + 1);
+        if (end < 0)
+            end = n;
+        value = m_data.sliced(close + 1, end - close - 1);
+        m_pos = end;
+        return Tok::Field;
+    }
+    const qsizetype vstart = gt + 1;
+    if (len > n - vstart)
+        len = n - vstart;
+    value = m_data.sliced(vstart, len);
+    m_pos = vstart + len;
+    return Tok::Field;
+}
+
+bool AdifScanner::next(RawRecord &rec)
+{
+    rec.clear();
+    if (m_done)
+        return false;
+    if (m_header == Header::Text && m_pos <= m_headerEnd) {
+        // Step over the <EOH> found by findHeader().
+        m_pos = m_headerEnd;
+        QByteArrayView name, value;
+        readTag(name, value);
+    }
+    const qsizetype n = m_data.size();
+    bool started = false;
+    while (true) {
+        const qsizetype lt = m_pos < n ? m_data.indexOf('<', m_pos) : -1;
+        if (lt < 0) {
+            m_pos = n;
+            m_done = true;
+            break;
+        }
+        if (!started) {
+            rec.start = lt;
+            started = true;
+        }
+        m_pos = lt;
+        QByteArrayView name, value;
+        switch (readTag(name, value)) {
+        case Tok::NotTag:
+        case Tok::Other:
+            break;
+        case Tok::Field: {
+            ++rec.fieldCount;
+            const int t = tagIndex(name);
+            if (t >= 0 && !rec.present[t]) {
+                rec.present[t] = true;
+                rec.values[t] = trimmed(value);
+            }
+            break;
+        }
+        case Tok::Eoh:
+            // Header fields of a file without header text come before <EOH>.
+            if (!m_sawRecord)
+                rec.clear();
+            started = false;
+            break;
+        case Tok::Eor:
+            if (rec.fieldCount > 0) {
+                m_sawRecord = true;
+                rec.ordinal = ++m_ordinal;
+                return true;
+            }
+            rec.clear();
+            started = false;
+            break;
+        case Tok::Eof:
+            m_done = true;
+            m_pos = n;
+            goto end;
+        }
+    }
+end:
+    // A last record without <EOR> is still a record.
+    if (rec.fieldCount > 0) {
+        m_sawRecord = true;
+        rec.ordinal = ++m_ordinal;
+        return true;
+    }
+    return false;
+}
+
+int AdifScanner::lineOf(qsizetype offset) const
+{
+    if (offset > m_data.size())
+        offset = m_data.size();
+    const char *d = m_data.data();
+    int line = 1;
+    const char *p = d;
+    const char *end = d + offset;
+    while ((p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))) != nullptr) {
+        ++line;
+        ++p;
+    }
+    return line;
+}
+
+} // namespace trafi::adif

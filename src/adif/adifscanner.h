@@ -1,0 +1,81 @@
+#pragma once
+// Byte-level ADIF reader: finds the header and cuts the file into records.
+// Values are taken by the length written in their tag; tag names match
+// without regard to case. Nothing here allocates per field.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <array>
+
+namespace trafi::adif {
+
+// The tags the import reads. Every other tag is skipped.
+enum class Tag : int {
+    Call, QsoDate, TimeOn, Band, Freq, Mode, RstRcvd, RstSent, QslRcvd, QslSent,
+    Name, Nom, Qth, Comment, Gridsquare, Iota, State, Dxcc,
+    Count
+};
+constexpr int TagCount = static_cast<int>(Tag::Count);
+
+// Maps a tag name (any case) to the tags above; -1 when not read.
+int tagIndex(QByteArrayView name);
+
+// One record as found in the file: views into the scanned bytes.
+struct RawRecord {
+    std::array<QByteArrayView, TagCount> values{};
+    std::array<bool, TagCount> present{};
+    qsizetype start = 0;   // byte offset where the record begins
+    int ordinal = 0;       // 1 for the first record of the file
+    int fieldCount = 0;    // all fields, read or skipped
+
+    bool has(Tag t) const { return present[static_cast<int>(t)]; }
+    QByteArrayView value(Tag t) const { return values[static_cast<int>(t)]; }
+    void clear();
+};
+
+class AdifScanner {
+public:
+    enum class Header {
+        None,         // the file starts with a tag: no header text
+        Text,         // header text ended by <EOH>
+        Unterminated  // header text without any <EOH>: no record can be trusted
+    };
+
+    explicit AdifScanner(QByteArrayView data);
+
+    Header header() const { return m_header; }
+    // Lines of the header text, up to the <EOH> (the text before it on its line included).
+    QList<QByteArrayView> headerLines() const;
+
+    // Next record, false when there is none left. Empty records (<EOR><EOR>) are skipped.
+    bool next(RawRecord &rec);
+
+    // Current byte offset, for progress.
+    qsizetype position() const { return m_pos; }
+    qsizetype size() const { return m_data.size(); }
+
+    // 1-based line number of a byte offset (for messages).
+    int lineOf(qsizetype offset) const;
+
+private:
+    void findHeader();
+    // Parses the tag starting at '<' at m_pos. Returns false when the text
+    // there is not a tag (the '<' is then skipped as plain text).
+    enum class Tok { NotTag, Field, Eor, Eoh, Eof, Other };
+    Tok readTag(QByteArrayView &name, QByteArrayView &value);
+
+    QByteArrayView m_data;
+    qsizetype m_pos = 0;
+    qsizetype m_headerEnd = 0;     // offset of the '<' of <EOH> in header text mode
+    Header m_header = Header::None;
+    bool m_sawRecord = false;
+    bool m_done = false;
+    int m_ordinal = 0;
+};
+
+// Blanks (space, tab, CR, LF) removed at both ends.
+QByteArrayView trimmed(QByteArrayView v);
+
+} // namespace trafi::adif

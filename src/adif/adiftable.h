@@ -1,0 +1,48 @@
+#pragma once
+// ADIF import into and export from a logbook table, with the DXCC list.
+// Shared by trafilog's menu commands and trafimig.
+
+#include "adif/adifexport.h"
+#include "adif/adifimport.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+#include <functional>
+
+namespace trafi {
+class TraficTable;
+class DxccList;
+}
+
+namespace trafi::adif {
+
+// Resolves callsigns by prefix resolution (longest listed leading part of at
+// most 5 characters).
+CountryResolver dxccResolver(const DxccList &list);
+
+// Band of a frequency text in MHz (the vocabulary's rule), or empty.
+QString bandFromFrequencyText(const QString &mhz);
+
+// Appends QSOs to a logbook table in field order, with a new number each.
+QsoAppender tableAppender(TraficTable &table);
+
+// Reads ADIF bytes into a logbook table: resolution by the DXCC list, appending
+// with the views switched off for the duration.
+ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
+                              ImportDecisions &decisions);
+
+// The whole ADIF file of a table, records in the table's current order.
+// progress(n) is called with the number of records written so far.
+QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zeros,
+                       const QString &source, const QDate &today,
+                       const std::function<void(int)> &progress = {});
+
+// Writes bytes through QSaveFile; false with a French message on failure
+// (the old file is then left whole).
+bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error);
+// Reads a whole file; false with a French message on failure.
+bool readWholeFile(const QString &path, QByteArray *bytes, QString *error);
+
+} // namespace trafi::adif

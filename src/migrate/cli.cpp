@@ -1,0 +1,230 @@
+#include "migrate/cli.h"
+
+#include "adif/adiftable.h"
+#include "dxcc/dxcclist.h"
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "migrate/textexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace trafi::migrate {
+
+namespace {
+
+// Multi-line French messages use CR LF; a terminal wants plain line ends.
+QString forTerminal(QString s)
+{
+    s.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return s;
+}
+
+struct Failure {
+    QString message;
+};
+
+void loadDxcc(DxccList &list, const QString &programDir)
+{
+    DxccLoadError e;
+    if (!list.load(dxccFilePath(programDir), AdifCodeRule::MinusOneWhenInvalid, &e))
+        throw Failure{e.message()};
+}
+
+void loadLogbook(TraficTable &table, const QString &path)
+{
+    try {
+        table.LoadFromFile(path);
+    } catch (const TableError &e) {
+        throw Failure{QStringLiteral("Impossible de charger le carnet %1 : %2").arg(path, e.message())};
+    }
+}
+
+void requireLogbookLayout(const TraficTable &table, const QString &path)
+{
+    if (!isLogbookLayout(table.Data()))
+        throw Failure{QStringLiteral("Le fichier %1 n'est pas un carnet de trafic TRAFILOG "
+                                     "(les 24 champs du QSO sont attendus).").arg(path)};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QString error;
+    if (!adif::writeWholeFile(path, bytes, &error))
+        throw Failure{error};
+}
+
+// Without anybody to ask: the header is printed, a missing date or time is said
+// once and the default is used for the rest of the file.
+class CliDecisions : public adif::ImportDecisions {
+public:
+    CliDecisions(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
+    void header(const QString &text) override { m_out << forTerminal(text) << '\n'; }
+    Missing missingDate(const QString &message) override
+    {
+        m_err << forTerminal(message) << QStringLiteral(" (date 01/01/2000 utilisée pour ce contact et les suivants sans date)\n");
+        return Missing::UseDefaultForRest;
+    }
+    Missing missingTime(const QString &message) override
+    {
+        m_err << forTerminal(message) << QStringLiteral(" (heure 11:45 utilisée pour ce contact et les suivants sans heure)\n");
+        return Missing::UseDefaultForRest;
+    }
+
+private:
+    QTextStream &m_out;
+    QTextStream &m_err;
+};
+
+void importAdif(const QString &in, const QString &outPath, const QString &programDir,
+                QTextStream &out, QTextStream &err)
+{
+    DxccList list;
+    loadDxcc(list, programDir);
+    QByteArray data;
+    QString error;
+    if (!adif::readWholeFile(in, &data, &error))
+        throw Failure{error};
+    TraficTable table;
+    table.CreateLogbook(false);
+    CliDecisions decisions(out, err);
+    const adif::ImportOutcome o = adif::importIntoTable(data, table, list, decisions);
+    if (!o.ok())
+        throw Failure{o.message + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
+    try {
+        table.SaveToFile(outPath);
+    } catch (const TableError &e) {
+        throw Failure{e.message()};
+    }
+    out << QStringLiteral("%1 QSO importés de %2 dans %3\n").arg(o.imported).arg(in, outPath);
+}
+
+void exportAdif(const QString &in, const QString &outPath, bool plainZeros,
+                const QString &programDir, QTextStream &out)
+{
+    DxccList list;
+    loadDxcc(list, programDir);
+    TraficTable table;
+    loadLogbook(table, in);
+    requireLogbookLayout(table, in);
+    table.SetIndexName(kByNumero);
+    const QByteArray bytes = adif::exportTable(
+        table, list, plainZeros ? adif::Zeros::Plain : adif::Zeros::Slashed,
+        QFileInfo(in).fileName(), QDate::currentDate());
+    writeFile(outPath, bytes);
+    out << QStringLiteral("%1 QSO exportés de %2 dans %3\n").arg(table.RecordCount()).arg(in, outPath);
+}
+
+void exportText(const QString &in, const QString &outPath, const TextExportSettings &settings,
+                QTextStream &out)
+{
+    TraficTable table;
+    loadLogbook(table, in);
+    writeFile(outPath, tableToText(table, settings));
+    out << QStringLiteral("%1 enregistrements écrits dans %2\n").arg(table.RecordCount()).arg(outPath);
+}
+
+void dump(const QString &in, QTextStream &out)
+{
+    TraficTable table;
+    loadLogbook(table, in);
+    out << dumpTable(table);
+}
+
+} // namespace
+
+QString usageText()
+{
+    return QStringLiteral(
+        "Utilisation : trafimig [option]\n"
+        "Sans option, trafimig ouvre sa fenêtre.\n"
+        "\n"
+        "  --import-adif ENTREE.adi SORTIE.tfb\n"
+        "        importe un fichier ADIF dans un nouveau carnet de trafic\n"
+        "  --export-adif ENTREE.tfb SORTIE.adi [--plain-zeros]\n"
+        "        exporte un carnet au format ADIF (zéros barrés conservés,\n"
+        "        ou remplacés par des zéros normaux avec --plain-zeros)\n"
+        "  --export-csv ENTREE.tfb SORTIE.csv\n"
+        "        copie d'un carnet au format CSV\n"
+        "  --export-txt ENTREE.tfb SORTIE.txt\n"
+        "        copie d'un carnet au format texte (CSV sans guillemets)\n"
+        "  --dump ENTREE.tfb\n"
+        "        affiche les QSO d'un carnet, un par ligne, champs séparés par \"|\"\n"
+        "  --help\n"
+        "        affiche cette aide\n"
+        "\n"
+        "La liste DXCC (Dxcc.dta) est lue dans le dossier du programme.\n");
+}
+
+bool isCommandLine(const QStringList &args)
+{
+    for (const QString &a : args)
+        if (a.startsWith(QLatin1String("--")))
+            return true;
+    return false;
+}
+
+int runCommandLine(const QStringList &args, const QString &programDir, QTextStream &out,
+                   QTextStream &err)
+{
+    auto bad = [&err](const QString &why) {
+        err << "trafimig : " << why << '\n'
+            << QStringLiteral("Tapez « trafimig --help » pour l'aide.\n");
+        err.flush();
+        return 1;
+    };
+    if (args.isEmpty())
+        return bad(QStringLiteral("aucune option."));
+    const QString op = args.first();
+    const QStringList rest = args.mid(1);
+    auto want = [&](qsizetype n) { return rest.size() == n; };
+    try {
+        if (op == QLatin1String("--help")) {
+            if (!want(0))
+                return bad(QStringLiteral("--help ne prend pas d'argument."));
+            out << usageText();
+        } else if (op == QLatin1String("--import-adif")) {
+            if (!want(2))
+                return bad(QStringLiteral("--import-adif attend ENTREE.adi SORTIE.tfb."));
+            importAdif(rest[0], rest[1], programDir, out, err);
+        } else if (op == QLatin1String("--export-adif")) {
+            bool plain = false;
+            QStringList files = rest;
+            if (files.removeAll(QStringLiteral("--plain-zeros")) > 0)
+                plain = true;
+            if (files.size() != 2 || rest.size() > 3)
+                return bad(QStringLiteral("--export-adif attend ENTREE.tfb SORTIE.adi [--plain-zeros]."));
+            exportAdif(files[0], files[1], plain, programDir, out);
+        } else if (op == QLatin1String("--export-csv")) {
+            if (!want(2))
+                return bad(QStringLiteral("--export-csv attend ENTREE.tfb SORTIE.csv."));
+            exportText(rest[0], rest[1], TextExportSettings::csv(), out);
+        } else if (op == QLatin1String("--export-txt")) {
+            if (!want(2))
+                return bad(QStringLiteral("--export-txt attend ENTREE.tfb SORTIE.txt."));
+            exportText(rest[0], rest[1], TextExportSettings::text(), out);
+        } else if (op == QLatin1String("--dump")) {
+            if (!want(1))
+                return bad(QStringLiteral("--dump attend ENTREE.tfb."));
+            dump(rest[0], out);
+        } else {
+            return bad(QStringLiteral("option inconnue « %1 ».").arg(op));
+        }
+    } catch (const Failure &f) {
+        out.flush();
+        err << "trafimig : " << forTerminal(f.message) << '\n';
+        err.flush();
+        return 1;
+    } catch (const TableError &e) {
+        out.flush();
+        err << "trafimig : " << forTerminal(e.message()) << '\n';
+        err.flush();
+        return 1;
+    }
+    out.flush();
+    err.flush();
+    return 0;
+}
+
+} // namespace trafi::migrate

@@ -1,0 +1,352 @@
+// trafilog's ADIF commands driven through the scripted interaction layer, and
+// the round trip export -> import into an empty logbook.
+#include "adif/adifcommands.h"
+#include "adif/adiftable.h"
+#include "app/interaction.h"
+#include "app/msgform.h"
+#include "app/shell.h"
+#include "dxcc/dxcclist.h"
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace trafi;
+using namespace trafi::adif;
+
+namespace {
+
+const QByteArray kDxcc = "F|France|27|14|48N|2E|EU|227\r\n"
+                         "G|England|27|14|53N|1W|EU|223\r\n"
+                         "EA8|Canary Isl.|36|33|28N|15W|AF|29\r\n"
+                         "F\xD8|Test Zero|27|14|48N|2E|EU|999\r\n";
+
+QVariantList qso(const QString &call, QDate date, QTime time, const QString &band,
+                 const QString &mode, const QString &country, const QString &manager = {})
+{
+    return {QVariant(), call, date.isValid() ? QVariant(date) : QVariant(),
+            time.isValid() ? QVariant(time) : QVariant(), band, mode, QStringLiteral("57"), QStringLiteral("59"),
+            country, QStringLiteral("14"), QStringLiteral("27"), QStringLiteral("EU"),
+            QStringLiteral("EU-005"), QString(), QStringLiteral("75"), manager, true, false,
+            false, false, QStringLiteral("JN18EU"), false, false, 227};
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+} // namespace
+
+class TestAdifCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void exportChoice_data();
+    void exportChoice();
+    void exportCancelledOrNotOverwritten();
+    void exportUnwritableFileLosesNothing();
+    void importIntoOpenLogbook();
+    void importDeclined();
+    void importMissingDatesAskedOnce();
+    void importBadRecordKeepsEarlierQsos();
+    void importHeaderNeverEnds();
+    void roundTrip();
+
+private:
+    AdifCommandContext context();
+    QTemporaryDir m_dir;
+    ScriptedInteraction *m_ui = nullptr;
+    TraficTable m_table;
+    DxccList m_dxcc;
+    QList<QPair<int, qint64>> m_sent;
+};
+
+void TestAdifCommands::init()
+{
+    m_ui = new ScriptedInteraction;
+    SetUI(m_ui);
+    QVERIFY(m_dxcc.parse(kDxcc, AdifCodeRule::Required));
+    m_table.CreateLogbook();
+    m_sent.clear();
+}
+
+void TestAdifCommands::cleanup()
+{
+    SetUI(nullptr);
+    m_ui = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        delete qobject_cast<TMsgForm *>(w);
+}
+
+AdifCommandContext TestAdifCommands::context()
+{
+    AdifCommandContext ctx{*m_ui, m_table, m_dxcc};
+    ctx.currentPath = m_dir.filePath(QStringLiteral("Carnet.tfb"));
+    ctx.currentName = QStringLiteral("Carnet.tfb");
+    ctx.programDir = m_dir.path();
+    ctx.today = QDate(2024, 5, 1);
+    ctx.sendToMain = [this](int code, qint64 value) { m_sent.append({code, value}); };
+    return ctx;
+}
+
+void TestAdifCommands::exportChoice_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QByteArray>("call"); // empty: nothing written
+    QTest::newRow("with slashed zeros") << 100 << QByteArray("<CALL:6>F\xD8" "A\xD8" "BC ");
+    QTest::newRow("plain zeros") << 101 << QByteArray("<CALL:6>F0A0BC ");
+    QTest::newRow("give up") << 102 << QByteArray();
+}
+
+void TestAdifCommands::exportChoice()
+{
+    QFETCH(int, choice);
+    QFETCH(QByteArray, call);
+    m_table.AppendRecord(qso(QStringLiteral("FØAØBC"), QDate(2014, 3, 15), QTime(14, 5),
+                             QStringLiteral("70cm"), QStringLiteral("SSB"), QStringLiteral("France")));
+    m_table.AppendRecord(qso(QStringLiteral("G3AAA"), QDate(), QTime(), QStringLiteral("20m"),
+                             QStringLiteral("CW"), QStringLiteral("FRANCE")));
+    const QString out = m_dir.filePath(QStringLiteral("Carnet%1.adi").arg(choice));
+    m_ui->answerTask(choice);
+    m_ui->answerFile(out);
+    AdifCommandContext ctx = context();
+    TMsgForm *info = ExportMenuClick(ctx);
+
+    QCOMPARE(m_ui->shown.first().kind, QStringLiteral("task"));
+    QCOMPARE(m_ui->shown.first().title, QStringLiteral("Exportation ADIF"));
+    QVERIFY(m_ui->shown.first().text.startsWith(QStringLiteral("Exportation avec ou sans zéro barré\n")));
+    QCOMPARE(m_ui->beeps.first(), Interaction::Beep::Information);
+    if (call.isEmpty()) {
+        QVERIFY(!info);
+        QCOMPARE(m_ui->shown.size(), 1);
+        QVERIFY(!QFile::exists(out));
+        return;
+    }
+    QVERIFY(info);
+    QCOMPARE(info->windowTitle(), QStringLiteral("Exportation ADIF"));
+    QCOMPARE(info->instruction(), QStringLiteral("Exportation ADIF terminée"));
+    QCOMPARE(info->content(), QStringLiteral("L'exportation ADIF s'est déroulée correctement"));
+    QCOMPARE(m_ui->shown[1].title, QStringLiteral("Exporter ce fichier au format ADIF"));
+
+    const QByteArray bytes = readAll(out);
+    QVERIFY(bytes.startsWith("ADIF Export from TRAFILOG version 9.6a\r\n<ADIF_VER:4>1.00\r\nSource: "
+                             + m_dir.filePath(QStringLiteral("Carnet.tfb")).toLocal8Bit()
+                             + "\r\nDate: 01/05/2024\r\n"));
+    QVERIFY(bytes.contains("<EOH>\r\n\r\n" + call + "<QSO_DATE:8>20140315 <TIME_ON:4>1405 <BAND:4>70CM "));
+    QVERIFY(bytes.contains("\r\n<DXCC:3>227 <GRIDSQUARE:6>JN18EU <COMMENT:0> <EOR>\r\n<CALL:5>G3AAA "
+                           "<QSO_DATE:0> <TIME_ON:0> <BAND:3>20M <MODE:2>CW \r\n"));
+    // A country known only in another case gives an empty DXCC value.
+    QVERIFY(bytes.endsWith("<DXCC:0> <GRIDSQUARE:6>JN18EU <COMMENT:0> <EOR>\r\n<EOF>\r\n"));
+}
+
+void TestAdifCommands::exportCancelledOrNotOverwritten()
+{
+    AdifCommandContext ctx = context();
+    // Cancelled save dialog: a warning beep, nothing else.
+    m_ui->answerTask(100);
+    QVERIFY(!ExportMenuClick(ctx));
+    QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Warning);
+
+    // An existing file is kept when the operator says No.
+    const QString out = m_dir.filePath(QStringLiteral("old.adi"));
+    writeAll(out, "keep me");
+    m_ui->clear();
+    m_ui->answerTask(100);
+    m_ui->answerFile(out);
+    m_ui->answer(QMessageBox::No);
+    QVERIFY(!ExportMenuClick(ctx));
+    QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+    QCOMPARE(m_ui->last()->text, QStringLiteral("Ce fichier existe déjà...\r\nVoulez-vous l'écraser ?"));
+    QCOMPARE(readAll(out), QByteArray("keep me"));
+
+    m_ui->answerTask(101);
+    m_ui->answerFile(out);
+    m_ui->answer(QMessageBox::Yes);
+    QVERIFY(ExportMenuClick(ctx));
+    QVERIFY(readAll(out).startsWith("ADIF Export from TRAFILOG"));
+}
+
+void TestAdifCommands::exportUnwritableFileLosesNothing()
+{
+    AdifCommandContext ctx = context();
+    m_ui->answerTask(100);
+    m_ui->answerFile(m_dir.filePath(QStringLiteral("no/such/folder/x.adi")));
+    QVERIFY(!ExportMenuClick(ctx));
+    QCOMPARE(m_ui->last()->kind, QStringLiteral("message"));
+    QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+    QVERIFY(m_ui->last()->text.startsWith(QStringLiteral("Impossible d'écrire le fichier")));
+}
+
+void TestAdifCommands::importIntoOpenLogbook()
+{
+    m_table.AppendRecord(qso(QStringLiteral("FØAAA"), QDate(2020, 1, 1), QTime(10, 0),
+                             QStringLiteral("20m"), QStringLiteral("CW"), QStringLiteral("France")));
+    const QString in = m_dir.filePath(QStringLiteral("in.adi"));
+    writeAll(in, "My logger export\r\n<EOH>\r\n"
+                 "<call:6>EA8ABC <qso_date:8>20240315 <time_on:4>1425 <band:3>20M <mode:3>FT8 <eor>\r\n"
+                 "<call:5>F0XYZ <qso_date:8>20240316 <time_on:4>0900 <freq:6>14.074 <mode:2>CW <eor>\r\n");
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    AdifCommandContext ctx = context();
+    TMsgForm *info = ImportMenuClick(ctx);
+
+    QVERIFY(info);
+    QCOMPARE(info->windowTitle(), QStringLiteral("Importation ADIF"));
+    QCOMPARE(info->instruction(), QStringLiteral("Importation ADIF terminée"));
+    QCOMPARE(info->content(), QStringLiteral("L'importation ADIF s'est déroulée correctement"));
+    QCOMPARE(m_ui->shown[0].title, QStringLiteral("Importation ADIF"));
+    QCOMPARE(m_ui->shown[1].title, QStringLiteral("Importer un fichier au format ADIF"));
+    QCOMPARE(m_ui->shown[2].title, QStringLiteral("Information"));
+    QCOMPARE(m_ui->shown[2].text, QStringLiteral("EN-TETE DU FICHIER :\r\nMy logger export"));
+    QCOMPARE(m_sent, (QList<QPair<int, qint64>>{{MainCode::RecordCount, 3}}));
+
+    QCOMPARE(m_table.RecordCount(), 3);
+    m_table.SetIndexName(kByNumero);
+    m_table.Last();
+    const RecordRef r = m_table.Current();
+    QCOMPARE(r.AsString(QsoField::NmrQso), QStringLiteral("2"));
+    QCOMPARE(r.AsString(QsoField::Indicatif), QStringLiteral("F0XYZ"));
+    QCOMPARE(r.AsString(QsoField::Bande), QStringLiteral("20m"));
+    // Plain zeros resolve only against prefixes written that way.
+    QCOMPARE(r.AsString(QsoField::Pays_dxcc), QStringLiteral("France"));
+    QCOMPARE(r.AsInteger(QsoField::AdifCode), 227);
+    m_table.Prior();
+    const RecordRef e = m_table.Current();
+    QCOMPARE(e.AsString(QsoField::Pays_dxcc), QStringLiteral("Canary Isl."));
+    QCOMPARE(e.AsString(QsoField::Zone_CQ), QStringLiteral("33"));
+    QCOMPARE(e.AsString(QsoField::Zone_ITU), QStringLiteral("36"));
+    QCOMPARE(e.AsString(QsoField::Zone_WAC), QStringLiteral("AF"));
+    QCOMPARE(e.AsString(QsoField::Date), QStringLiteral("15/03/2024"));
+    QCOMPARE(e.AsString(QsoField::Heure), QStringLiteral("14:25"));
+    QCOMPARE(e.AsString(QsoField::Difm), QString());
+    QCOMPARE(e.AsBoolean(QsoField::IsPrinted), false);
+}
+
+void TestAdifCommands::importDeclined()
+{
+    m_ui->answerTask(QMessageBox::No);
+    AdifCommandContext ctx = context();
+    QVERIFY(!ImportMenuClick(ctx));
+    QCOMPARE(m_ui->shown.size(), 1);
+    // Cancelled open dialog.
+    m_ui->answerTask(QMessageBox::Yes);
+    QVERIFY(!ImportMenuClick(ctx));
+    QCOMPARE(m_table.RecordCount(), 0);
+    QVERIFY(m_sent.isEmpty());
+}
+
+void TestAdifCommands::importMissingDatesAskedOnce()
+{
+    const QString in = m_dir.filePath(QStringLiteral("nodate.adi"));
+    QByteArray file;
+    for (int i = 0; i < 20; ++i)
+        file += "<CALL:4>G3AA <TIME_ON:4>1200 <EOR>\n";
+    writeAll(in, file);
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    m_ui->answer(QMessageBox::Yes); // use the default for the rest of the file
+    AdifCommandContext ctx = context();
+    QVERIFY(ImportMenuClick(ctx));
+    QStringList asked;
+    for (const ShownText &s : m_ui->shown)
+        if (s.kind == QLatin1String("message"))
+            asked << s.text;
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].startsWith(
+        QStringLiteral("Ce contact [G3AA] ne comporte pas de date...Vérifiez votre fichier !\r\n")));
+    QCOMPARE(m_table.RecordCount(), 20);
+    m_table.Last();
+    QCOMPARE(m_table.Current().AsString(QsoField::Date), QStringLiteral("01/01/2000"));
+}
+
+void TestAdifCommands::importBadRecordKeepsEarlierQsos()
+{
+    m_table.AppendRecord(qso(QStringLiteral("FØAAA"), QDate(2020, 1, 1), QTime(10, 0),
+                             QStringLiteral("20m"), QStringLiteral("CW"), QStringLiteral("France")));
+    const QString in = m_dir.filePath(QStringLiteral("bad.adi"));
+    writeAll(in, "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n"
+                 "<CALL:4>G3BB <QSO_DATE:8>20240101 <TIME_ON:3>930 <EOR>\n"
+                 "<CALL:4>G3CC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n");
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    AdifCommandContext ctx = context();
+    QVERIFY(!ImportMenuClick(ctx));
+    QCOMPARE(m_ui->last()->title, QStringLiteral("Attention"));
+    QCOMPARE(m_ui->last()->text,
+             QStringLiteral("Enregistrement n° 2 du fichier (ligne 2), indicatif [G3BB] : l'heure "
+                            "\"930\" n'est pas une heure valide.\r\nL'importation est arrêtée. 1 QSO "
+                            "ont été importés avant cet enregistrement et restent dans le carnet."));
+    QCOMPARE(m_table.RecordCount(), 2);
+    QCOMPARE(m_sent, (QList<QPair<int, qint64>>{{MainCode::RecordCount, 2}}));
+}
+
+void TestAdifCommands::importHeaderNeverEnds()
+{
+    const QString in = m_dir.filePath(QStringLiteral("noeoh.adi"));
+    writeAll(in, "Header text\n<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n");
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    AdifCommandContext ctx = context();
+    QVERIFY(!ImportMenuClick(ctx));
+    QCOMPARE(m_ui->last()->icon, MsgIcon::Warning);
+    QVERIFY(m_ui->last()->text.contains(QStringLiteral("Aucun QSO n'a été importé")));
+    QCOMPARE(m_table.RecordCount(), 0);
+}
+
+void TestAdifCommands::roundTrip()
+{
+    // Export a logbook, import the file into an empty logbook: the exchanged fields match.
+    const QString longText = QStringLiteral("QSL via F6XYZ <bureau> é ") + QString(60, QLatin1Char('x'));
+    m_table.AppendRecord(qso(QStringLiteral("FØAØBC"), QDate(2014, 3, 15), QTime(14, 5),
+                             QStringLiteral("70cm"), QStringLiteral("SSB"), QStringLiteral("France"), longText));
+    m_table.AppendRecord(qso(QStringLiteral("EA8/G3AAA/P"), QDate(1999, 12, 31), QTime(23, 59),
+                             QStringLiteral("160m"), QStringLiteral("CW"), QStringLiteral("Canary Isl."),
+                             QStringLiteral("Jean")));
+    QVariantList flags = qso(QStringLiteral("G3BBB"), QDate(2024, 2, 29), QTime(0, 0),
+                             QStringLiteral("2m"), QStringLiteral("FM"), QString());
+    flags[16] = false;
+    flags[17] = true;
+    flags[12] = QString();
+    m_table.AppendRecord(flags);
+
+    const QString out = m_dir.filePath(QStringLiteral("rt.adi"));
+    m_ui->answerTask(100);
+    m_ui->answerFile(out);
+    AdifCommandContext ctx = context();
+    QVERIFY(ExportMenuClick(ctx));
+
+    TraficTable fresh;
+    fresh.CreateLogbook();
+    AdifCommandContext back{*m_ui, fresh, m_dxcc};
+    back.programDir = m_dir.path();
+    back.sendToMain = [](int, qint64) {};
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(out);
+    QVERIFY(ImportMenuClick(back));
+
+    QCOMPARE(fresh.RecordCount(), m_table.RecordCount());
+    using namespace QsoField;
+    const int compared[] = {Indicatif, Date, Heure, Bande, Mode, Rst_lui, Rst_moi, Qsl_Rec,
+                            Qsl_Env, Iota, Was_Ddfm, Locator, Manager};
+    m_table.SetIndexName(kByNumero);
+    fresh.SetIndexName(kByNumero);
+    m_table.First();
+    for (fresh.First(); !fresh.Eof(); fresh.Next(), m_table.Next()) {
+        for (int f : compared)
+            QCOMPARE(fresh.Current().AsString(f), m_table.Current().AsString(f));
+    }
+}
+
+QTEST_MAIN(TestAdifCommands)
+#include "test_adifcommands.moc"

@@ -1,0 +1,432 @@
+// The ADIF reader: record cutting, conversions, defaults and stops.
+#include "adif/adifimport.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace trafi::adif;
+
+namespace {
+
+struct Recorder : ImportDecisions {
+    QStringList headers;
+    QStringList dateMessages;
+    QStringList timeMessages;
+    Missing answer = Missing::UseDefault;
+    qsizetype lastProgress = -1;
+    void header(const QString &t) override { headers << t; }
+    Missing missingDate(const QString &m) override { dateMessages << m; return answer; }
+    Missing missingTime(const QString &m) override { timeMessages << m; return answer; }
+    void progress(qsizetype p, qsizetype) override { lastProgress = p; }
+};
+
+struct Run {
+    Recorder rec;
+    QList<ImportedQso> qsos;
+    ImportOutcome outcome;
+    QStringList bandQueries;
+};
+
+Run import(const QByteArray &data, Recorder::Missing answer = Recorder::Missing::UseDefault)
+{
+    Run r;
+    r.rec.answer = answer;
+    r.outcome = importAdif(
+        data, r.rec,
+        [](const QString &call, ImportedQso &q) {
+            if (!call.startsWith(QLatin1String("EA8")))
+                return false;
+            q.paysDxcc = QStringLiteral("Canary Isl.");
+            q.zoneCQ = QStringLiteral("33");
+            q.zoneITU = QStringLiteral("36");
+            q.zoneWAC = QStringLiteral("AF");
+            q.adifCode = 29;
+            return true;
+        },
+        [&r](const QString &mhz) {
+            r.bandQueries << mhz;
+            return mhz.startsWith(QLatin1String("14.")) ? QStringLiteral("20M") : QString();
+        },
+        [&r](const ImportedQso &q) {
+            r.qsos << q;
+            return QString();
+        });
+    return r;
+}
+
+} // namespace
+
+class TestAdifReader : public QObject {
+    Q_OBJECT
+private slots:
+    void realWorldFiles_data();
+    void realWorldFiles();
+    void digitalModeLog();
+    void loggerLogOneFieldPerLine();
+    void headerTextAndMessage();
+    void headerNeverEnds();
+    void conversions_data();
+    void conversions();
+    void informations_data();
+    void informations();
+    void missingDateAndTimeDefaults();
+    void defaultForTheRestOfTheFile();
+    void badRecordStops_data();
+    void badRecordStops();
+    void malformedInputNeverHangs_data();
+    void malformedInputNeverHangs();
+    void randomBytesNeverCrash();
+};
+
+// Shapes written by other programs: how many records are found and their callsigns.
+void TestAdifReader::realWorldFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("calls");
+
+    QTest::newRow("header ends with <eoh> on its text line")
+        << QByteArray("WSJT-X ADIF Export<eoh>\n"
+                      "<call:5>K1ABC <qso_date:8>20240315 <time_on:6>142530 <eor>\n")
+        << QStringList{"K1ABC"};
+    QTest::newRow("no header text: ADIF_VER then <EOH> on its own line")
+        << QByteArray("<ADIF_VER:5>3.1.4 <PROGRAMID:4>Test\r\n<EOH>\r\n"
+                      "<CALL:5>F5ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\r\n")
+        << QStringList{"F5ABC"};
+    QTest::newRow("two records on one line")
+        << QByteArray("<CALL:4>G3AA<QSO_DATE:8>20240101<TIME_ON:4>1200<EOR>"
+                      "<CALL:4>G3BB<QSO_DATE:8>20240101<TIME_ON:4>1201<EOR>\n")
+        << QStringList{"G3AA", "G3BB"};
+    QTest::newRow("record spread over lines, last one without <EOR>")
+        << QByteArray("hdr\n<EOH>\n<CALL:4>G3AA\n<QSO_DATE:8>20240101\n<TIME_ON:4>1200\n<EOR>\n"
+                      "<CALL:4>G3BB\n<QSO_DATE:8>20240101\n<TIME_ON:4>1201\n")
+        << QStringList{"G3AA", "G3BB"};
+    QTest::newRow("mixed-case tags")
+        << QByteArray("<Call:4>G3AA <Qso_Date:8>20240101 <Time_On:4>1200 <Eor>")
+        << QStringList{"G3AA"};
+    QTest::newRow("type indicators and <EOF> after the last record")
+        << QByteArray("<CALL:4:S>G3AA <QSO_DATE:8:D>20240101 <TIME_ON:4:T>1200 <EOR>\r\n<EOF>\r\n"
+                      "<CALL:4>G3ZZ <EOR>")
+        << QStringList{"G3AA"};
+    QTest::newRow("empty records are skipped")
+        << QByteArray("<EOR><EOR> <CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR> <EOR>")
+        << QStringList{"G3AA"};
+    QTest::newRow("byte-order mark and blank lines before the first tag")
+        << QByteArray("\xEF\xBB\xBF\r\n\r\n<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>")
+        << QStringList{"G3AA"};
+}
+
+void TestAdifReader::realWorldFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, calls);
+    Run r = import(file);
+    QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+    QStringList got;
+    for (const auto &q : r.qsos)
+        got << q.indicatif;
+    QCOMPARE(got, calls);
+    QCOMPARE(r.outcome.imported, calls.size());
+}
+
+void TestAdifReader::digitalModeLog()
+{
+    // One record per line, lower-case tags, as digital-mode programs write.
+    const QByteArray file =
+        "WSJT-X ADIF Export<eoh>\n"
+        "<call:6>EA8ABC <gridsquare:4>IL18 <mode:3>FT8 <rst_sent:3>-10 <rst_rcvd:3>-12 "
+        "<qso_date:8>20240315 <time_on:6>142530 <qso_date_off:8>20240315 <time_off:6>142645 "
+        "<band:3>20m <freq:9>14.075123 <station_callsign:5>F4XYZ <my_gridsquare:6>JN18EU "
+        "<tx_pwr:3>100 <comment:14>FT8  Sent: -10 <eor>\n"
+        "<call:5>k1abc <gridsquare:4>FN42 <mode:4>MFSK <submode:3>FT4 <rst_sent:3>+02 "
+        "<rst_rcvd:3>-05 <qso_date:8>20240316 <time_on:6>000015 <freq:6>14.080 <eor>\n";
+    Run r = import(file);
+    QVERIFY(r.outcome.ok());
+    QCOMPARE(r.qsos.size(), 2);
+    const ImportedQso &a = r.qsos[0];
+    QCOMPARE(a.indicatif, QStringLiteral("EA8ABC"));
+    QCOMPARE(a.locator, QStringLiteral("IL18"));
+    QCOMPARE(a.mode, QStringLiteral("FT8"));
+    QCOMPARE(a.rstLui, QStringLiteral("-10"));
+    QCOMPARE(a.rstMoi, QStringLiteral("-12"));
+    QCOMPARE(a.date, QDate(2024, 3, 15));
+    QCOMPARE(a.heure, QTime(14, 25));
+    QCOMPARE(a.bande, QStringLiteral("20m"));
+    QCOMPARE(a.manager, QStringLiteral("FT8  Sent: -10"));
+    QCOMPARE(a.paysDxcc, QStringLiteral("Canary Isl."));
+    QCOMPARE(a.adifCode, 29);
+    // The band query runs only for the record without BAND; callsigns keep their case.
+    const ImportedQso &b = r.qsos[1];
+    QCOMPARE(b.indicatif, QStringLiteral("k1abc"));
+    QCOMPARE(b.bande, QStringLiteral("20m"));
+    QCOMPARE(r.bandQueries, QStringList{"14.080"});
+    QCOMPARE(b.paysDxcc, QString());
+    QCOMPARE(b.adifCode, 0);
+    QCOMPARE(b.heure, QTime(0, 0));
+    QVERIFY(r.rec.dateMessages.isEmpty());
+    QCOMPARE(r.rec.headers, QStringList{QStringLiteral("EN-TETE DU FICHIER :\r\nWSJT-X ADIF Export")});
+}
+
+void TestAdifReader::loggerLogOneFieldPerLine()
+{
+    // One field per line, upper-case tags, application fields, a value holding "<",
+    // Windows-1252 text and a last record that never gets its <EOR>.
+    const QByteArray file =
+        "Log exported by SomeLogger\r\n"
+        "<ADIF_VER:5>3.1.4\r\n"
+        "<PROGRAMID:10>SomeLogger\r\n"
+        "<EOH>\r\n"
+        "\r\n"
+        "<CALL:6>EA8ØAB\r\n"
+        "<QSO_DATE:8:D>20231201\r\n"
+        "<TIME_ON:4>0930\r\n"
+        "<BAND:3>40M\r\n"
+        "<FREQ:5>7.074\r\n"
+        "<MODE:3>SSB\r\n"
+        "<NAME:4>Jos\xE9\r\n"
+        "<QTH:8>Tenerife\r\n"
+        "<COMMENT:11>tnx <73> 5\x80\r\n"
+        "<APP_N1MM_CONTINENT:2>AF\r\n"
+        "<APP_LOGGER_NOTE:7>a <EOR>\r\n"
+        "<QSL_RCVD:1>Y\r\n"
+        "<QSL_SENT:1>y\r\n"
+        "<IOTA:6>AF-004\r\n"
+        "<STATE:2>TF\r\n"
+        "<DXCC:2>29\r\n"
+        "<EOR>\r\n"
+        "\r\n"
+        "<CALL:4>G3AA\r\n"
+        "<QSO_DATE:8>20231202\r\n"
+        "<TIME_ON:6>235959\r\n";
+    QByteArray bytes = file;
+    bytes.replace("Ø", "\xD8");
+    Run r = import(bytes);
+    QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+    QCOMPARE(r.qsos.size(), 2);
+    const ImportedQso &a = r.qsos[0];
+    QCOMPARE(a.indicatif, QStringLiteral("EA8ØAB"));
+    QCOMPARE(a.date, QDate(2023, 12, 1));
+    QCOMPARE(a.heure, QTime(9, 30));
+    QCOMPARE(a.bande, QStringLiteral("40m"));
+    QCOMPARE(a.mode, QStringLiteral("SSB"));
+    QCOMPARE(a.manager, QStringLiteral("José Tenerife tnx <73> 5€"));
+    QVERIFY(a.qslRec);
+    QVERIFY(!a.qslEnv);
+    QCOMPARE(a.iota, QStringLiteral("AF-004"));
+    QCOMPARE(a.wasDdfm, QStringLiteral("TF"));
+    QCOMPARE(a.paysDxcc, QStringLiteral("Canary Isl."));
+    QCOMPARE(r.qsos[1].indicatif, QStringLiteral("G3AA"));
+    QCOMPARE(r.qsos[1].heure, QTime(23, 59));
+    QCOMPARE(r.rec.headers,
+             QStringList{QStringLiteral("EN-TETE DU FICHIER :\r\nLog exported by SomeLogger\r\n"
+                                        "<ADIF_VER:5>3.1.4\r\n<PROGRAMID:10>SomeLogger")});
+}
+
+void TestAdifReader::headerTextAndMessage()
+{
+    // A header field value that reads "<EOH>" does not end the header.
+    const QByteArray file = "Line one\n\nLine three <PROGRAMID:5><EOH> <EOH>\n"
+                            "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>";
+    Run r = import(file);
+    QCOMPARE(r.qsos.size(), 1);
+    QCOMPARE(r.rec.headers,
+             QStringList{QStringLiteral("EN-TETE DU FICHIER :\r\nLine one\r\n\r\n"
+                                        "Line three <PROGRAMID:5><EOH> ")});
+    // A file starting with a tag shows no header.
+    QVERIFY(import("<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>").rec.headers.isEmpty());
+}
+
+void TestAdifReader::headerNeverEnds()
+{
+    const QByteArray file = "Some header\n<ADIF_VER:5>3.1.4\n"
+                            "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n";
+    Run r = import(file);
+    QCOMPARE(r.outcome.status, ImportOutcome::Status::HeaderNeverEnds);
+    QCOMPARE(r.outcome.imported, 0);
+    QVERIFY(r.qsos.isEmpty());
+    QVERIFY(r.rec.headers.isEmpty());
+    QVERIFY(r.outcome.message.contains(QLatin1String("<EOH>")));
+    QVERIFY(r.outcome.message.contains(QStringLiteral("Aucun QSO n'a été importé")));
+}
+
+void TestAdifReader::conversions_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QDate>("date");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<bool>("qslRec");
+
+    QTest::newRow("yymmdd 99 is 1999") << QByteArray("<QSO_DATE:6>990704<TIME_ON:4>0000")
+                                       << QDate(1999, 7, 4) << QTime(0, 0) << "" << false;
+    QTest::newRow("yymmdd 25 is 2025") << QByteArray("<QSO_DATE:6>250704<TIME_ON:4>2359")
+                                       << QDate(2025, 7, 4) << QTime(23, 59) << "" << false;
+    QTest::newRow("yymmdd 26 is 1926") << QByteArray("<QSO_DATE:6>260101<TIME_ON:4>1200")
+                                       << QDate(1926, 1, 1) << QTime(12, 0) << "" << false;
+    QTest::newRow("seconds dropped") << QByteArray("<QSO_DATE:8>20240229<TIME_ON:6>235959")
+                                     << QDate(2024, 2, 29) << QTime(23, 59) << "" << false;
+    QTest::newRow("band lower-cased") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:4>70CM")
+                                      << QDate(2024, 1, 1) << QTime(12, 0) << "70cm" << false;
+    QTest::newRow("band from FREQ") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:4>1200<FREQ:6>14.074")
+                                    << QDate(2024, 1, 1) << QTime(12, 0) << "20m" << false;
+    QTest::newRow("BAND wins over FREQ") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:4>1200<BAND:3>40m<FREQ:6>14.074")
+                                         << QDate(2024, 1, 1) << QTime(12, 0) << "40m" << false;
+    QTest::newRow("QSL y is not Y") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:4>1200<QSL_RCVD:1>y")
+                                    << QDate(2024, 1, 1) << QTime(12, 0) << "" << false;
+    QTest::newRow("QSL Y") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:4>1200<QSL_RCVD:1>Y")
+                           << QDate(2024, 1, 1) << QTime(12, 0) << "" << true;
+    QTest::newRow("first occurrence of a tag wins") << QByteArray("<QSO_DATE:8>20240101<QSO_DATE:8>20230101<TIME_ON:4>1200")
+                                                    << QDate(2024, 1, 1) << QTime(12, 0) << "" << false;
+    QTest::newRow("blanks around values") << QByteArray("<QSO_DATE:10> 20240101 <TIME_ON:6> 1200 ")
+                                          << QDate(2024, 1, 1) << QTime(12, 0) << "" << false;
+}
+
+void TestAdifReader::conversions()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(QDate, date);
+    QFETCH(QTime, time);
+    QFETCH(QString, band);
+    QFETCH(bool, qslRec);
+    Run r = import("<CALL:4>G3AA" + fields + "<EOR>");
+    QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+    QCOMPARE(r.qsos.size(), 1);
+    QCOMPARE(r.qsos[0].date, date);
+    QCOMPARE(r.qsos[0].heure, time);
+    QCOMPARE(r.qsos[0].bande, band);
+    QCOMPARE(r.qsos[0].qslRec, qslRec);
+}
+
+void TestAdifReader::informations_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QString>("manager");
+    QTest::newRow("name qth comment") << QByteArray("<NAME:4>Jean<QTH:5>Paris<COMMENT:6>QSL ok") << "Jean Paris QSL ok";
+    QTest::newRow("NOM when no NAME") << QByteArray("<NOM:4>Jean<COMMENT:3>tnx") << "Jean tnx";
+    QTest::newRow("NAME before NOM") << QByteArray("<NOM:4>Paul<NAME:4>Jean") << "Jean";
+    QTest::newRow("qth only") << QByteArray("<QTH:5>Paris") << "Paris";
+    QTest::newRow("none") << QByteArray() << "";
+}
+
+void TestAdifReader::informations()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(QString, manager);
+    Run r = import("<CALL:4>G3AA<QSO_DATE:8>20240101<TIME_ON:4>1200" + fields + "<EOR>");
+    QCOMPARE(r.qsos.size(), 1);
+    QCOMPARE(r.qsos[0].manager, manager);
+}
+
+void TestAdifReader::missingDateAndTimeDefaults()
+{
+    Run r = import("<CALL:4>G3AA <TIME_ON:4>1200 <EOR>"
+                   "<CALL:4>G3BB <QSO_DATE:8>20240101 <EOR>"
+                   "<QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>");
+    QVERIFY(r.outcome.ok());
+    QCOMPARE(r.qsos.size(), 3);
+    QCOMPARE(r.qsos[0].date, QDate(2000, 1, 1));
+    QCOMPARE(r.qsos[1].heure, QTime(11, 45));
+    QCOMPARE(r.qsos[2].indicatif, QString()); // a record without CALL is still appended
+    QCOMPARE(r.rec.dateMessages,
+             QStringList{QStringLiteral("Ce contact [G3AA] ne comporte pas de date...Vérifiez votre fichier !")});
+    QCOMPARE(r.rec.timeMessages,
+             QStringList{QStringLiteral("Ce contact [G3BB] ne comporte pas d'heure...Vérifiez votre fichier !")});
+}
+
+void TestAdifReader::defaultForTheRestOfTheFile()
+{
+    QByteArray file;
+    for (int i = 0; i < 50; ++i)
+        file += "<CALL:4>G3AA<EOR>\n";
+    Run asked = import(file, Recorder::Missing::UseDefault);
+    QCOMPARE(asked.rec.dateMessages.size(), 50);
+    QCOMPARE(asked.rec.timeMessages.size(), 50);
+    Run once = import(file, Recorder::Missing::UseDefaultForRest);
+    QCOMPARE(once.rec.dateMessages.size(), 1);
+    QCOMPARE(once.rec.timeMessages.size(), 1);
+    QCOMPARE(once.qsos.size(), 50);
+    QCOMPARE(once.qsos.last().date, QDate(2000, 1, 1));
+    QCOMPARE(once.qsos.last().heure, QTime(11, 45));
+}
+
+void TestAdifReader::badRecordStops_data()
+{
+    QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("three-digit time") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:3>930")
+                                      << "l'heure \"930\" n'est pas une heure valide";
+    QTest::newRow("hour 25") << QByteArray("<QSO_DATE:8>20240101<TIME_ON:4>2500")
+                             << "l'heure \"2500\" n'est pas une heure valide";
+    QTest::newRow("month 13") << QByteArray("<QSO_DATE:8>20241301<TIME_ON:4>1200")
+                              << "la date \"20241301\" n'est pas une date valide";
+    QTest::newRow("date of another length") << QByteArray("<QSO_DATE:10>2024-01-01<TIME_ON:4>1200")
+                                            << "la date \"2024-01-01\" n'est pas une date valide";
+}
+
+void TestAdifReader::badRecordStops()
+{
+    QFETCH(QByteArray, bad);
+    QFETCH(QString, what);
+    const QByteArray file = "<ADIF_VER:5>3.1.4\n<EOH>\n"
+                            "<CALL:4>G3AA<QSO_DATE:8>20240101<TIME_ON:4>1200<EOR>\n"
+                            "<CALL:4>G3BB<QSO_DATE:8>20240101<TIME_ON:4>1201<EOR>\n"
+                            "<CALL:5>F5XYZ" + bad + "<EOR>\n"
+                            "<CALL:4>G3CC<QSO_DATE:8>20240101<TIME_ON:4>1202<EOR>\n";
+    Run r = import(file);
+    QCOMPARE(r.outcome.status, ImportOutcome::Status::BadRecord);
+    QCOMPARE(r.outcome.imported, 2);
+    QCOMPARE(r.qsos.size(), 2);
+    QCOMPARE(r.outcome.message,
+             QStringLiteral("Enregistrement n° 3 du fichier (ligne 5), indicatif [F5XYZ] : %1.\r\n"
+                            "L'importation est arrêtée. 2 QSO ont été importés avant cet "
+                            "enregistrement et restent dans le carnet.").arg(what));
+}
+
+void TestAdifReader::malformedInputNeverHangs_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("calls");
+    QTest::newRow("length past the end") << QByteArray("<CALL:99999999999999999999>G3AA") << QStringList{"G3AA"};
+    QTest::newRow("short length") << QByteArray("<CALL:3>G3AAX<EOR>") << QStringList{"G3A"};
+    QTest::newRow("length not a number") << QByteArray("<CALL:x>G3AA <EOR>") << QStringList{"G3AA"};
+    QTest::newRow("no length") << QByteArray("<CALL:>G3AA<EOR>") << QStringList{"G3AA"};
+    QTest::newRow("unclosed tag") << QByteArray("<CALL:4>G3AA<EOR><CALL:4") << QStringList{"G3AA"};
+    QTest::newRow("lone brackets") << QByteArray("< <<>> <CALL:4>G3AA<EOR>>>") << QStringList{"G3AA"};
+    QTest::newRow("unknown tags only") << QByteArray("<FOO:3>bar<EOR>") << QStringList{""};
+    QTest::newRow("nul bytes") << QByteArray("<CALL:4>G\0AA<EOR>", 17) << QStringList{QString::fromLatin1("G\0AA", 4)};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+}
+
+void TestAdifReader::malformedInputNeverHangs()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, calls);
+    Run r = import(file);
+    QStringList got;
+    for (const auto &q : r.qsos)
+        got << q.indicatif;
+    QCOMPARE(got, calls);
+}
+
+void TestAdifReader::randomBytesNeverCrash()
+{
+    // Fragments of real records shuffled with noise: the reader must end every time.
+    const QList<QByteArray> parts = {"<CALL:", "4>", "G3AA", "<EOR>", "<EOH>", "<QSO_DATE:8:D>",
+                                     "20240101", "<TIME_ON:4>", "1200", "<", ">", ":", "9999",
+                                     "\r\n", "<eof>", "hdr "};
+    QRandomGenerator gen(1234);
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray file;
+        const int n = int(gen.bounded(40));
+        for (int i = 0; i < n; ++i) {
+            if (gen.bounded(4) == 0)
+                file.append(char(gen.bounded(256)));
+            else
+                file.append(parts[gen.bounded(parts.size())]);
+        }
+        Run r = import(file, Recorder::Missing::UseDefaultForRest);
+        QVERIFY(r.outcome.imported <= file.size());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestAdifReader)
+#include "test_adifreader.moc"

@@ -1,0 +1,209 @@
+// trafimig's command line, run as a separate process without any display.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QByteArray kDxcc = "F|France|27|14|48N|2E|EU|227\r\n"
+                         "G|England|27|14|53N|1W|EU|223\r\n"
+                         "EA8|Canary Isl.|36|33|28N|15W|AF|29\r\n";
+
+struct Result {
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestTrafimigCli : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void help();
+    void badArguments_data();
+    void badArguments();
+    void importDumpExport();
+    void csvAndText();
+    void badRecordWritesNothing();
+    void missingDxccList();
+
+private:
+    Result run(const QStringList &args);
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes);
+    QByteArray read(const QString &name) const;
+    QTemporaryDir m_dir;
+    QString m_program;
+};
+
+void TestTrafimigCli::initTestCase()
+{
+    // The program reads Dxcc.dta beside itself: run a copy next to a small list.
+    QVERIFY(m_dir.isValid());
+    m_program = path(QStringLiteral("trafimig"));
+    QVERIFY(QFile::copy(QStringLiteral(TRAFI_BIN_DIR "/trafimig"), m_program));
+    write(QStringLiteral("Dxcc.dta"), kDxcc);
+}
+
+void TestTrafimigCli::write(const QString &name, const QByteArray &bytes)
+{
+    QFile f(path(name));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray TestTrafimigCli::read(const QString &name) const
+{
+    QFile f(path(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Result TestTrafimigCli::run(const QStringList &args)
+{
+    QProcess p;
+    // No display at all: a window toolkit started by mistake would abort.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(m_dir.path());
+    p.start(m_program, args);
+    Result r;
+    if (!p.waitForFinished(60000))
+        return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+void TestTrafimigCli::help()
+{
+    const Result r = run({QStringLiteral("--help")});
+    QCOMPARE(r.code, 0);
+    QVERIFY(r.out.contains(QStringLiteral("--import-adif ENTREE.adi SORTIE.tfb")));
+    QVERIFY(r.out.contains(QStringLiteral("--plain-zeros")));
+    QVERIFY(r.err.isEmpty());
+}
+
+void TestTrafimigCli::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("unknown option") << QStringList{"--frobnicate"} << "option inconnue « --frobnicate »";
+    QTest::newRow("missing output") << QStringList{"--import-adif", "x.adi"} << "--import-adif attend";
+    QTest::newRow("extra argument") << QStringList{"--dump", "a.tfb", "b.tfb"} << "--dump attend";
+    QTest::newRow("missing logbook") << QStringList{"--dump", "absent.tfb"} << "absent.tfb";
+    QTest::newRow("missing ADIF file") << QStringList{"--import-adif", "absent.adi", "o.tfb"} << "absent.adi";
+}
+
+void TestTrafimigCli::badArguments()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, said);
+    const Result r = run(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(said), qPrintable(r.err));
+    QVERIFY(r.out.isEmpty());
+    QVERIFY(!QFile::exists(path(QStringLiteral("o.tfb"))));
+}
+
+void TestTrafimigCli::importDumpExport()
+{
+    write(QStringLiteral("in.adi"),
+          "WSJT-X ADIF Export<eoh>\n"
+          "<call:6>EA8ABC <qso_date:8>20240315 <time_on:6>142530 <band:3>20m <mode:3>FT8 "
+          "<rst_sent:3>-10 <rst_rcvd:3>-12 <gridsquare:4>IL18 <qsl_rcvd:1>Y <eor>\n"
+          "<call:5>F0XYZ <qso_date:8>20240316 <time_on:4>0900 <band:3>40M <mode:2>CW "
+          "<name:4>Jean <qth:5>Paris <eor>\n"
+          "<call:5>G3ABC <band:2>2M <mode:2>FM <eor>\n");
+    const Result imp = run({"--import-adif", "in.adi", "out.tfb"});
+    QVERIFY2(imp.code == 0, qPrintable(imp.err));
+    QVERIFY(imp.out.contains(QStringLiteral("EN-TETE DU FICHIER :\nWSJT-X ADIF Export")));
+    QVERIFY(imp.out.contains(QStringLiteral("3 QSO importés")));
+    // The third record has no date nor time: said once each, default used.
+    QVERIFY(imp.err.contains(QStringLiteral("Ce contact [G3ABC] ne comporte pas de date...")));
+    QVERIFY(imp.err.contains(QStringLiteral("Ce contact [G3ABC] ne comporte pas d'heure...")));
+
+    const Result dump = run({"--dump", "out.tfb"});
+    QCOMPARE(dump.code, 0);
+    const QStringList lines = dump.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines[0], QStringLiteral("0|EA8ABC|15/03/2024|14:25|20m|FT8|-10|-12|Canary Isl.|33|36|AF||||"
+                                      "|True|False|False|False|IL18|False|False|29"));
+    QCOMPARE(lines[1].section(QLatin1Char('|'), 0, 11),
+             QStringLiteral("1|F0XYZ|16/03/2024|09:00|40m|CW|||France|14|27|EU"));
+    QCOMPARE(lines[1].section(QLatin1Char('|'), 15, 15), QStringLiteral("Jean Paris"));
+    QCOMPARE(lines[2].section(QLatin1Char('|'), 1, 4), QStringLiteral("G3ABC|01/01/2000|11:45|2m"));
+
+    const Result exp = run({"--export-adif", "out.tfb", "out.adi"});
+    QVERIFY2(exp.code == 0, qPrintable(exp.err));
+    const QByteArray adi = read(QStringLiteral("out.adi"));
+    QVERIFY(adi.startsWith("ADIF Export from TRAFILOG version 9.6a\r\n<ADIF_VER:4>1.00\r\nSource: out.tfb\r\n"));
+    QVERIFY(adi.contains("<EOH>\r\n\r\n<CALL:6>EA8ABC <QSO_DATE:8>20240315 <TIME_ON:4>1425 <BAND:3>20M "
+                         "<MODE:3>FT8 \r\n<RST_RCVD:3>-12 <RST_SENT:3>-10 <QSL_RCVD:1>Y <QSL_SENT:1>N "
+                         "<IOTA:0> <STATE:0> \r\n<DXCC:2>29 <GRIDSQUARE:4>IL18 <COMMENT:0> <EOR>\r\n"));
+    QVERIFY(adi.endsWith("<EOR>\r\n<EOF>\r\n"));
+
+    // The plain-zero variant differs only in the callsigns' slashed zeros.
+    write(QStringLiteral("z.adi"), "<CALL:6>F\xD8" "A\xD8" "BC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>");
+    QCOMPARE(run({"--import-adif", "z.adi", "z.tfb"}).code, 0);
+    QCOMPARE(run({"--export-adif", "z.tfb", "slashed.adi"}).code, 0);
+    QCOMPARE(run({"--export-adif", "--plain-zeros", "z.tfb", "plain.adi"}).code, 0);
+    QVERIFY(read(QStringLiteral("slashed.adi")).contains("<CALL:6>F\xD8" "A\xD8" "BC "));
+    QVERIFY(read(QStringLiteral("plain.adi")).contains("<CALL:6>F0A0BC "));
+}
+
+void TestTrafimigCli::csvAndText()
+{
+    write(QStringLiteral("c.adi"),
+          "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20M <MODE:3>SSB "
+          "<COMMENT:13>Jean, Paris \xE9 <EOR>");
+    QCOMPARE(run({"--import-adif", "c.adi", "c.tfb"}).code, 0);
+    QCOMPARE(run({"--export-csv", "c.tfb", "c.csv"}).code, 0);
+    QCOMPARE(run({"--export-txt", "c.tfb", "c.txt"}).code, 0);
+    const QByteArray csv = read(QStringLiteral("c.csv"));
+    const QByteArray txt = read(QStringLiteral("c.txt"));
+    QVERIFY(csv.startsWith("@@TABLEDEF START@@\r\nNmrQso="));
+    QVERIFY(csv.contains("@@INDEXDEF START@@\r\nbyNumero=NmrQso;Indicatif;Date;Bande;Mode,"));
+    QVERIFY(csv.contains("\"NmrQso\",\"Indicatif\",\"Date\""));
+    QVERIFY(csv.contains("\r\n0,\"G3ABC\",\"01/01/2024\",\"12:00\",\"20m\",\"SSB\","));
+    QVERIFY(csv.contains(",\"Jean, Paris \xE9\",False,False,False,False,"));
+    QVERIFY(csv.endsWith(",False,False,223;\r\n"));
+    // The text copy is the CSV copy without any quote character.
+    QByteArray unquoted = csv;
+    unquoted.replace('"', "");
+    QCOMPARE(txt, unquoted);
+}
+
+void TestTrafimigCli::badRecordWritesNothing()
+{
+    write(QStringLiteral("bad.adi"), "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n"
+                                     "<CALL:4>G3BB <QSO_DATE:8>20241399 <TIME_ON:4>1200 <EOR>\n");
+    const Result r = run({"--import-adif", "bad.adi", "bad.tfb"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(r.err.contains(QStringLiteral("Enregistrement n° 2 du fichier (ligne 2), indicatif [G3BB]")));
+    QVERIFY(r.err.contains(QStringLiteral("bad.tfb n'a pas été écrit")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("bad.tfb"))));
+}
+
+void TestTrafimigCli::missingDxccList()
+{
+    QTemporaryDir other;
+    const QString program = other.filePath(QStringLiteral("trafimig"));
+    QVERIFY(QFile::copy(m_program, program));
+    write(QStringLiteral("m.adi"), "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>");
+    QProcess p;
+    p.start(program, {QStringLiteral("--import-adif"), path(QStringLiteral("m.adi")),
+                      path(QStringLiteral("m.tfb"))});
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 1);
+    QVERIFY(!p.readAllStandardError().isEmpty());
+    QVERIFY(!QFile::exists(path(QStringLiteral("m.tfb"))));
+}
+
+QTEST_GUILESS_MAIN(TestTrafimigCli)
+#include "test_trafimig_cli.moc"

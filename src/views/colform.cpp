@@ -1,8 +1,9 @@
 #include "views/colform.h"
 
+#include "app/interaction.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
 #include <QGridLayout>
@@ -58,8 +59,9 @@ void selectFont(QFontComboBox *box, const QString &name)
 TColForm::ColorChooser &TColForm::colorChooser()
 {
     static ColorChooser chooser = [](const QColor &initial, QWidget *parent) -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(initial, parent);
-        if (!c.isValid())
+        bool ok = false;
+        const QColor c = UI().chooseColor(parent, initial, &ok);
+        if (!ok || !c.isValid())
             return std::nullopt;
         return c;
     };

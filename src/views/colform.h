@@ -26,7 +26,7 @@ public:
 
     explicit TColForm(TColRecs &cols, TGridStyle &style, QWidget *parent = nullptr);
 
-    // Replaced by tests; the standard colour dialog by default.
+    // The colour chooser of the interaction layer unless a test replaces it.
     static ColorChooser &colorChooser();
 
     int selectedColumn() const { return m_sel; }

@@ -349,6 +349,24 @@ private slots:
         FusionMenuClick(*m_shell);
         QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 0 enregistrements ont été ajoutés"));
         QCOMPARE(table().RecordCount(), 3);
+        // A logbook of an older release (no ADIF code field): nothing of it is added.
+        {
+            QList<FieldDef> defs = logbookFieldDefs();
+            defs.removeLast();
+            TraficTable old;
+            old.SetFieldDefs(defs);
+            old.Open();
+            QVariantList v = values(Qso{"K1ABC"});
+            v.removeLast();
+            old.AppendRecord(v);
+            old.SaveToFile(path("Old.tfb"));
+        }
+        m_ui->answerFile(path("Old.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        FusionMenuClick(*m_shell);
+        QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+        QCOMPARE(table().RecordCount(), 3);
+        QVERIFY(!calls(table()).contains(QStringLiteral("K1ABC")));
         // Declined: nothing is added.
         m_ui->answerFile(path("B.tfb"));
         m_ui->answer(QMessageBox::No);

@@ -1,5 +1,6 @@
 #include "app/windows.h"
 
+#include "adif/adifcommands.h"
 #include "app/shell.h"
 
 namespace trafi {
@@ -9,6 +10,7 @@ namespace trafi {
 // and ShellRegistry::registerCommand().
 void RegisterSubsystems()
 {
+    adif::RegisterAdifCommands();
 }
 
 } // namespace trafi

@@ -342,6 +342,7 @@ AreaResult buildAreaMap(const QVector<AreaShape> &shapes, const AreaOptions &opt
     }
 
     QImage out(W, H, QImage::Format_Indexed8);
+    out.fill(0);   // also clears the row padding, which the BMP writer copies
     out.setColorTable({qRgb(0x20, 0x20, 0x20), qRgb(255, 255, 255), qRgb(0xFB, 0xF4, 0xC0),
                        qRgb(0xB8, 0xD8, 0xF0), qRgb(0xC8, 0xC8, 0xC8)});
     for (int y = 0; y < H; ++y) {

@@ -244,10 +244,19 @@ void makeWorld(const QString &xplanet, const World &w50)
 
 void makeSun()
 {
-    const int S = 33;
-    const double c = (S - 1) / 2.0;
+    // Rows of a multiple of 4 bytes: Qt's BMP writer leaves row padding unset.
+    // The caller puts pixel (S/2, S/2) on the sub-solar point.
+    const int S = 32;
+    const double c = S / 2;
     QImage rgb(S, S, QImage::Format_RGB888);
-    QImage alpha(S, S, QImage::Format_Grayscale8);
+    // 8-bit with a grey palette (a grey picture would be converted on writing,
+    // with unset row padding).
+    QImage alpha(S, S, QImage::Format_Indexed8);
+    QList<QRgb> greys;
+    for (int i = 0; i < 256; ++i) greys << qRgb(i, i, i);
+    alpha.setColorTable(greys);
+    rgb.fill(Qt::black);   // also clears the row padding, which the BMP writer copies
+    alpha.fill(0);
     for (int y = 0; y < S; ++y)
         for (int x = 0; x < S; ++x) {
             double r = std::hypot(x - c, y - c);
@@ -523,7 +532,7 @@ void makeRegion(const Region &rg, const World &w, const QVector<Entity> &entitie
     for (const Item &it : items) {
         QSizeF ts(fm.horizontalAdvance(it.text) + 2, fm.ascent() + 1);
         QVector<QPointF> offsets;   // top-left corners of the label around the dot
-        for (double r : {4.0, 12.0, 22.0})
+        for (double r : {4.0, 12.0, 22.0, 34.0})
             for (QPointF d : {QPointF(r, -ts.height() / 2), QPointF(-r - ts.width(), -ts.height() / 2),
                               QPointF(-ts.width() / 2, -r - ts.height()), QPointF(-ts.width() / 2, r),
                               QPointF(r * 0.7, -r * 0.7 - ts.height()), QPointF(-r * 0.7 - ts.width(), -r * 0.7 - ts.height()),
@@ -634,7 +643,7 @@ void makeUsa(const QString &geo)
     QJsonObject o = readJson(QDir(geo).filePath("usa.json"));
     const double scale = 1.0;
     const int margin = 12;
-    QSize size(int(o["width"].toDouble() * scale) + 2 * margin - 10, int(o["height"].toDouble() * scale) + 2 * margin);
+    QSize size(int(o["width"].toDouble() * scale) + 2 * margin - 7, int(o["height"].toDouble() * scale) + 2 * margin);
     QTransform t = QTransform::fromTranslate(margin - 6, margin).scale(scale, scale);
     QVector<AreaShape> shapes;
     QPainterPath dc;
@@ -655,7 +664,7 @@ void makeUsa(const QString &geo)
     QPainterPath frames;
     for (const AreaShape &s : shapes)
         if (s.code == "AK" || s.code == "HI")
-            frames.addRect(s.path.boundingRect().adjusted(-8, -8, 8, 8));
+            frames.addRect(s.path.boundingRect().adjusted(-8, -8, 8, 8).intersected(QRectF(QPointF(1, 1), size - QSizeF(3, 3))));
     opt.decorations = {frames};
     AreaResult res = buildAreaMap(shapes, opt);
     report(res, "USA");
@@ -669,6 +678,7 @@ void makeFrance(const QString &geo)
     const double scale = 1.3;
     const int margin = 12;
     QSize size(int(o["width"].toDouble() * scale) + 2 * margin, int(o["height"].toDouble() * scale) + 2 * margin);
+    size.setWidth((size.width() + 3) / 4 * 4);   // no row padding in the BMP
     QTransform t = QTransform::fromTranslate(margin, margin).scale(scale, scale);
     QVector<AreaShape> shapes;
     QHash<QString, QVector<Ring>> rings;

@@ -1,0 +1,33 @@
+#pragma once
+#include <QString>
+#include <functional>
+
+namespace trafi {
+
+class TraficTable;
+
+// The re-sort waiting for the record browser to close: 0 none, 1 callsign,
+// 2 date, 3 band, 4 mode. One for the whole program.
+int &PendingSort();
+
+// Field list and question label of a pending sort code (empty for 0).
+QString sortCodeFields(int code);
+QString sortCodeLabel(int code);
+
+// Sorts the table at once for a code (0 = number order) and makes it the
+// pending sort.
+void applySortCode(TraficTable &table, int code);
+
+// Gives the records the numbers 1, 2, 3... in the table's current order,
+// each as an edit and a post (so the logbook is marked modified).
+void renumberLogbook(TraficTable &table);
+
+// Appends every record of `source` (first to last) to `dest` with new
+// numbers; returns how many. The texts pass through their text forms; the
+// printed, marked and DXCC flags are cleared. Throws TableError before
+// adding anything when the source lacks the ADIF code field.
+// progress(n) is called after the n-th record.
+int mergeLogbook(TraficTable &dest, TraficTable &source,
+                 const std::function<void(int)> &progress = {});
+
+} // namespace trafi

@@ -1,0 +1,60 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "views/tcolor.h"
+
+namespace trafi {
+
+constexpr int GridColumnCount = 21;
+
+// One grid column's look, shared by the grid and its configuration dialog.
+struct TColRec {
+    QString title;
+    qint32 width = 0;
+    qint32 titleAlign = 1; // 0 left, 1 centre, 2 right
+    qint32 align = 0;      // 0 left, 1 centre, 2 right
+    bool visible = true;
+    TColor fontColor = tcolor::Black;
+    bool bold = false;
+    bool operator==(const TColRec &) const = default;
+};
+
+using TColRecs = std::array<TColRec, GridColumnCount>;
+
+// Look of the title row and of the rows ("Divers" keys of the same names).
+struct TGridStyle {
+    TColor titleBandColor = tcolor::GradientInactiveCaption;
+    QString titleFontName = QStringLiteral("Arial");
+    int titleFontSize = 8;
+    TColor titleFontColor = tcolor::WindowText;
+    bool titleFontBold = true;
+    QString tableFontName = QStringLiteral("Arial");
+    int tableFontSize = 8;
+    TColor alternateColor = tcolor::InactiveCaption;
+    bool operator==(const TGridStyle &) const = default;
+};
+
+// Values the grid uses when nothing is stored yet.
+TColRecs firstStartColumns();
+TGridStyle firstStartStyle();
+// Values of the configuration dialog's reset button (they differ on purpose:
+// every column left-aligned, not bold, the ADIF code column 25 wide).
+TColRecs resetColumns();
+TGridStyle resetStyle();
+
+// The settings shared between the grid and TColForm for the whole program.
+TColRecs &sharedColumns();
+TGridStyle &sharedStyle();
+
+// Field position (0-23) of the QSO record shown in grid column n.
+int gridColumnField(int n);
+// Grid column showing the field at position f, or -1 (IsPrinted, IsMarked, IsDxcc).
+int fieldGridColumn(int f);
+// Field name bound to grid column n ("ADIFCode" for the last one).
+QString gridColumnFieldName(int n);
+// The entries of the configuration dialog's column list.
+QStringList columnBoxLabels();
+
+} // namespace trafi

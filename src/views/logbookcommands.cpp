@@ -1,0 +1,565 @@
+#include "views/logbookcommands.h"
+
+#include "app/interaction.h"
+#include "app/msgform.h"
+#include "app/settings.h"
+#include "app/shell.h"
+#include "logbook/filelife.h"
+#include "logbook/logbooktable.h"
+#include "logbook/mergesort.h"
+#include "logbook/qsorecord.h"
+#include "logbook/traficsource.h"
+#include "logbook/datamodule.h"
+#include "views/gridform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+
+namespace trafi {
+
+namespace {
+
+const QString kDivers = QStringLiteral("Divers");
+const QString kAttention = QStringLiteral("Attention !");
+const QString kConfirmation = QStringLiteral("Confirmation");
+const QString kInformation = QStringLiteral("Information");
+const QString kFilter = QStringLiteral("Fichiers TRAFILOG (Binaire)|*.tfb");
+const QString kExt = QStringLiteral("*.tfb");
+
+TDM &dm()
+{
+    return *TDM::instance();
+}
+
+TraficTable &table()
+{
+    return *dm().Table();
+}
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+// The information window of a long operation, closed whatever happens.
+struct InfoWindow {
+    TMsgForm *form;
+    InfoWindow(QWidget *parent, const QString &caption, const QString &instruction, const QString &content)
+        : form(new TMsgForm(parent))
+    {
+        form->setWindowTitle(caption);
+        form->setInstruction(instruction);
+        form->setContent(content);
+        form->showNow();
+    }
+    ~InfoWindow()
+    {
+        form->hide();
+        form->deleteLater();
+    }
+};
+
+void setPaths(const QString &path)
+{
+    const QFileInfo fi(path);
+    State().CurrentPath = path;
+    State().CurrentDir = fi.absolutePath();
+    State().CurrentName = fi.fileName();
+}
+
+QString dialogDir()
+{
+    return State().ProgramDir;
+}
+
+// The recent-files items: everything after "Vider la liste" and its separator.
+QList<QAction *> recentItems(IShell &shell)
+{
+    QList<QAction *> items;
+    if (QMenu *m = shell.recentFilesMenu()) {
+        const QList<QAction *> all = m->actions();
+        for (int i = 2; i < all.size(); ++i)
+            items << all[i];
+    }
+    return items;
+}
+
+void addRecentItem(IShell &shell, const QString &path)
+{
+    QMenu *m = shell.recentFilesMenu();
+    if (!m)
+        return;
+    QAction *a = m->addAction(recentCaption(path));
+    a->setData(path);
+    a->setToolTip(QStringLiteral("Lancer un fichier précédent"));
+    a->setStatusTip(QStringLiteral("Lancer un fichier précédent"));
+    IShell *sh = &shell;
+    QObject::connect(a, &QAction::triggered, a, [sh, a] { MRUListClick(*sh, a); });
+    if (QAction *empty = shell.action(QStringLiteral("ActionEmptyMRU")))
+        empty->setEnabled(true);
+}
+
+QString itemPath(QAction *a)
+{
+    const QString p = a->data().toString();
+    return p.isEmpty() ? recentPathFromCaption(a->text()) : p;
+}
+
+// Writes the logbook to `path`; a failure is shown and reported as false.
+bool writeLogbook(QWidget *parent, const QString &path)
+{
+    try {
+        table().SaveToFile(path);
+        return true;
+    } catch (const TableError &e) {
+        UI().error(parent, kAttention, e.message());
+        return false;
+    }
+}
+
+bool backupCopies(QWidget *parent)
+{
+    if (table().SaveOrder().empty()) {
+        UI().warning(parent, kAttention,
+                     QStringLiteral("Ce fichier ne comporte aucun enregistrement.  C'est anormal !\r\n"
+                                    "Pour plus de sécurité, TRAFILOG ne va pas enregistrer les copies de\r\n"
+                                    "sauvegarde de votre fichier ce qui vous permettra de retrouver la\r\n"
+                                    "version précédente. Une autre copie se trouve dans ")
+                         + QDir::toNativeSeparators(secondBackupDir()));
+        return true;
+    }
+    for (const QString &copy : backupPaths(DefaultData().DIR, State().CurrentName)) {
+        const QString dir = QFileInfo(copy).absolutePath();
+        // A missing backup folder is made, never skipped in silence.
+        if (!QDir().mkpath(dir)) {
+            UI().error(parent, kAttention,
+                       QStringLiteral("Le dossier de sauvegarde [") + QDir::toNativeSeparators(dir)
+                           + QStringLiteral("] n'existe pas et ne peut pas être créé.\r\n"
+                                            "Choisissez un autre dossier dans les options."));
+            return false;
+        }
+        if (!writeLogbook(parent, copy))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ loading
+
+void NotTheGoodFile(QWidget *parent)
+{
+    UI().beep(Interaction::Beep::Error);
+    TaskDialogSpec spec;
+    spec.title = QStringLiteral("Attention");
+    spec.instruction = QStringLiteral("Fichier incompatible avec cette version de TRAFILOG");
+    spec.content = QStringLiteral(
+        "Ce fichier n'existe pas ou a été créé avec une version précédente de TRAFILOG. Depuis la version "
+        "9.6a, le fichier comporte un nouveau champ. Ce champ contient le code ADIF de la contrée DXCC "
+        "correspondante. Ce code numérique baptisé \"ADIF Country Code\" permet d'identifier une contrée "
+        "DXCC quelle que soit l'orthographe utilisée, ce qui optimise le tri et évite les erreurs. Pour être "
+        "utilisé, ce fichier doit être mis à jour. Le champ ADIF doit être ajouté et alimenté des valeurs "
+        "correspondantes.");
+    spec.expandedText = QStringLiteral(
+        "Le programme de migration TRAFIMIG, installé avec TRAFILOG, fait cette mise à jour. Lancez-le, "
+        "et sur la page \"Rurizorud de données de v9.5c vers v9.6a\" cliquez sur \"Charger la base de "
+        "données tfb\" pour choisir ce fichier, puis sur \"Lancer la création et les modifications\" : "
+        "TRAFIMIG ajoute le champ ADIF et le remplit d'après la liste du DXCC. Corrigez ensuite les erreurs "
+        "qu'il signale, enregistrez le nouveau fichier et ouvrez-le ici. Un carnet plus ancien au format "
+        "Paradox (*.db) se convertit depuis la page \"Rurizorud de *.db vers *.tfb\". Le fichier d'origine "
+        "n'est jamais modifié.");
+    spec.expandCaption = QStringLiteral("Comment faire ?");
+    spec.collapseCaption = QStringLiteral("Cacher l'info");
+    spec.footer = QStringLiteral("Votre fichier n'a pas été modifié.");
+    spec.icon = MsgIcon::Error;
+    spec.buttons = QMessageBox::Ok;
+    UI().taskDialog(parent, spec);
+}
+
+bool LoadLogbook(IShell &shell, const QString &path, bool commandLine)
+{
+    std::optional<WaitCursor> wait(std::in_place);
+    try {
+        setPaths(path);
+        dm().OpenLogbook(path);
+        WindowRequest req;
+        req.shell = &shell;
+        req.parent = shell.mdiArea();
+        req.fromOpenCommand = !commandLine;
+        if (!shell.openChildWindow(ChildWindow::Grid, req))
+            throw TableError(QStringLiteral("Grid"));
+        shell.FichierOuvert(true);
+        return true;
+    } catch (const std::exception &) {
+        dm().CloseLogbook();
+        if (!commandLine)
+            shell.FichierOuvert(false);
+        else {
+            State().CurrentPath.clear();
+            State().CurrentDir.clear();
+            State().CurrentName.clear();
+        }
+        wait.reset();
+        NotTheGoodFile(shell.mainWidget());
+        return false;
+    }
+}
+
+void NewFileClick(IShell &shell)
+{
+    const QString path = UI().saveFileName(shell.mainWidget(), QStringLiteral("Créer un fichier de trafic..."),
+                                           dialogDir(), kFilter, kExt);
+    if (path.isEmpty())
+        return;
+    if (!UI().question(shell.mainWidget(), kInformation,
+                       QStringLiteral("Commencer la saisie avec ce carnet de trafic ?"), true))
+        return;
+    setPaths(path);
+    dm().NewLogbook();
+    shell.FichierOuvert(true);
+    // Nothing is written before the first save.
+    shell.runCommand(QStringLiteral("GridClick"));
+    shell.runCommand(QStringLiteral("SaisiClick"));
+}
+
+void OpenFileClick(IShell &shell)
+{
+    const QString path = UI().openFileName(shell.mainWidget(), QStringLiteral("Ouvrir un fichier de trafic..."),
+                                           dialogDir(), kFilter, kExt);
+    if (path.isEmpty()) {
+        UI().beep(Interaction::Beep::Warning);
+        return;
+    }
+    LoadLogbook(shell, path);
+}
+
+void OpenPreviousFile(IShell &shell)
+{
+    QString old;
+    try {
+        Settings s;
+        old = s.readString(kDivers, QStringLiteral("OldPath"), Settings::nil());
+    } catch (const SettingsError &e) {
+        UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+    }
+    if (old.isEmpty() || old == Settings::nil()) {
+        shell.FichierOuvert(false);
+        return;
+    }
+    UI().beep(Interaction::Beep::Information);
+    if (UI().question(shell.mainWidget(), kConfirmation,
+                      QStringLiteral("Ouvrir le dernier carnet de trafic ?\r\n") + old, false))
+        LoadLogbook(shell, old);
+    else
+        UI().beep(Interaction::Beep::Warning);
+}
+
+void OpenLaunchFile(IShell &shell)
+{
+    const QStringList args = State().Arguments;
+    if (args.isEmpty())
+        return;
+    LoadLogbook(shell, QFileInfo(args.first()).absoluteFilePath(), true);
+    if (QAction *g = shell.action(QStringLiteral("ActionGrid")))
+        g->setEnabled(false);
+}
+
+// ------------------------------------------------------------------ recent files
+
+void BuildMRU(IShell &shell)
+{
+    bool any = false;
+    try {
+        Settings s;
+        for (int i = 0;; ++i) {
+            const QString p = s.readNumbered(kDivers, QStringLiteral("MRUFile"), i);
+            if (p == Settings::nil())
+                break;
+            addRecentItem(shell, p);
+            any = true;
+        }
+    } catch (const SettingsError &e) {
+        UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+    }
+    if (QAction *empty = shell.action(QStringLiteral("ActionEmptyMRU")))
+        empty->setEnabled(any);
+}
+
+void EmptyMRUList(IShell &shell)
+{
+    for (QAction *a : recentItems(shell)) {
+        shell.recentFilesMenu()->removeAction(a);
+        a->deleteLater();
+    }
+    try {
+        Settings s;
+        const QString nilText = QStringLiteral("Nil");
+        for (int i = 0;; ++i) {
+            const QString key = QStringLiteral("MRUFile") + QString::number(i);
+            const QString v = s.readString(kDivers, key, nilText);
+            s.remove(kDivers, key);
+            if (v == nilText)
+                break;
+        }
+    } catch (const SettingsError &) {
+        UI().warning(shell.mainWidget(), kAttention, SettingsReadErrorText);
+    }
+    if (QAction *empty = shell.action(QStringLiteral("ActionEmptyMRU")))
+        empty->setEnabled(false);
+}
+
+void MRUListClick(IShell &shell, QAction *item)
+{
+    const QString path = itemPath(item);
+    if (table().Active() && !State().CurrentPath.isEmpty()) {
+        if (!UI().question(shell.mainWidget(), kConfirmation,
+                           QStringLiteral("Fermer le fichier de trafic\r\n") + State().CurrentPath
+                               + QStringLiteral(" ?"),
+                           true))
+            return;
+        if (!CloseTheFile(shell))
+            return;
+    }
+    if (!QFileInfo::exists(path)) {
+        UI().warning(shell.mainWidget(), kAttention,
+                     QStringLiteral("Ce fichier [") + path + QStringLiteral("] n'existe pas !")
+                         + QStringLiteral("\r\nIl a peut-être été supprimé ou déplacé."));
+        shell.FichierOuvert(false);
+        return;
+    }
+    LoadLogbook(shell, path);
+}
+
+// ------------------------------------------------------------------ saving
+
+void WriteBackupCopies(QWidget *parent)
+{
+    backupCopies(parent);
+}
+
+bool EnregistreCeFichier(IShell &shell)
+{
+    if (State().CurrentPath.isEmpty() || !table().Active())
+        return false;
+    {
+        InfoWindow info(shell.mainWidget(), QStringLiteral("Sauvegarde automatique du fichier"),
+                        QStringLiteral("Sauvegarde automatique en cours..."),
+                        QStringLiteral("La sauvegarde du fichier est en cours.\r\nUn petit instant svp..."));
+        if (!writeLogbook(shell.mainWidget(), State().CurrentPath))
+            return false;
+        // This command always writes the copies, whatever "SecSave" says.
+        if (!backupCopies(shell.mainWidget()))
+            return false;
+    }
+    dm().MarkSaved();
+    if (QAction *a = shell.action(QStringLiteral("ActionSave")))
+        a->setEnabled(false);
+    return true;
+}
+
+bool AutoSaveTick(const QDateTime &now)
+{
+    QString text = QStringLiteral("0");
+    try {
+        Settings s;
+        text = s.readString(kDivers, QStringLiteral("SaveTime"), QStringLiteral("0"));
+    } catch (const SettingsError &) {
+    }
+    const TDefaultData &d = DefaultData();
+    if (!autoSaveDue(d.AUT, d.SPA, parseSaveTime(text), now, dm().LogbookModified()))
+        return false;
+    SendToMain(MainCode::SaveNow);
+    return true;
+}
+
+void SaveFileAsClick(IShell &shell)
+{
+    const QString path = UI().saveFileName(shell.mainWidget(), QStringLiteral("Sauvegarder ce fichier sous..."),
+                                           dialogDir(), kFilter, kExt);
+    if (path.isEmpty())
+        return;
+    WaitCursor wait;
+    // A copy: the open logbook stays the old file, still marked as it was.
+    writeLogbook(shell.mainWidget(), path);
+}
+
+// ------------------------------------------------------------------ closing
+
+void CloseFileClick(IShell &shell)
+{
+    if (UI().question(shell.mainWidget(), kConfirmation,
+                      QStringLiteral("Fermer ce ficher de trafic ?\r\n") + State().CurrentPath, true))
+        CloseTheFile(shell);
+}
+
+bool CloseTheFile(IShell &shell)
+{
+    if (dm().LogbookModified()) {
+        if (UI().question(shell.mainWidget(), kConfirmation,
+                          QStringLiteral("Le fichier ") + State().CurrentName + QStringLiteral(" a été modifié.")
+                              + QStringLiteral("\r\nFaut-il sauvegarder les changements ?"),
+                          false)) {
+            InfoWindow info(shell.mainWidget(), QStringLiteral("Sauvegarde du fichier"),
+                            QStringLiteral("Sauvegarde en cours..."),
+                            QStringLiteral("La sauvegarde du fichier est en cours.\r\nUn petit instant svp..."));
+            // A failed write keeps the logbook open and modified: nothing is lost.
+            if (!writeLogbook(shell.mainWidget(), State().CurrentPath))
+                return false;
+            if (DefaultData().SSV && !backupCopies(shell.mainWidget()))
+                return false;
+        } else {
+            dm().SetLogbookModified(false);
+        }
+    }
+    const QString path = State().CurrentPath;
+    dm().CloseLogbook();
+
+    bool known = false;
+    for (QAction *a : recentItems(shell))
+        if (itemPath(a) == path)
+            known = true;
+    try {
+        Settings s;
+        if (!known && !path.isEmpty()) {
+            addRecentItem(shell, path);
+            const QList<QAction *> items = recentItems(shell);
+            for (int i = 0; i < items.size(); ++i)
+                s.writeNumbered(kDivers, QStringLiteral("MRUFile"), i, itemPath(items[i]));
+        }
+        s.writeString(kDivers, QStringLiteral("OldPath"), path);
+    } catch (const SettingsError &e) {
+        UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+    }
+    shell.FichierOuvert(false);
+    return true;
+}
+
+// ------------------------------------------------------------------ merge and sort
+
+void FusionMenuClick(IShell &shell)
+{
+    QWidget *w = shell.mainWidget();
+    const QString path = UI().openFileName(w, QStringLiteral("Fusionner avec un autre fichier de trafic..."),
+                                           dialogDir(), kFilter, kExt);
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        UI().warning(w, kAttention, QStringLiteral("Ce fichier n'existe pas !"));
+        return;
+    }
+    if (!UI().question(w, kConfirmation,
+                       QStringLiteral("Les QSO du fichier : \"") + QFileInfo(path).fileName()
+                           + QStringLiteral("\"\r\nvont être ajoutés à votre fichier principal. \r\n"
+                                            "Souhaitez-vous continuer ?"),
+                       false))
+        return;
+    int added = 0;
+    {
+        WaitCursor wait;
+        TraficTable source;
+        try {
+            source.LoadFromFile(path);
+            if (source.IndexName().isEmpty() && source.Data().indexDefIndex(kByNumero) >= 0)
+                source.SetIndexName(kByNumero);
+        } catch (const TableError &e) {
+            UI().error(w, kAttention, e.message());
+            return;
+        }
+        InfoWindow info(w, QStringLiteral("Fusionnement de fichiers"), QStringLiteral("Fusionnement de fichiers"),
+                        QStringLiteral("Le fusionnement des fichiers est en cours...\r\n"
+                                       "Cette opération peut prendre du temps."));
+        info.form->setRange(0, source.RecordCount());
+        try {
+            added = mergeLogbook(table(), source, [&info](int n) {
+                info.form->setPosition(n);
+                if (n % 500 == 0)
+                    info.form->refresh();
+            });
+        } catch (const TableError &e) {
+            UI().error(w, kAttention, e.message());
+            return;
+        }
+        shell.setStatusText(2, QString::number(table().RecordCount()) + QStringLiteral(" Contacts"));
+        dm().SetLogbookModified(true);
+        if (QAction *a = shell.action(QStringLiteral("ActionSave")))
+            a->setEnabled(true);
+    }
+    UI().information(w, kInformation,
+                     QStringLiteral("Le fusionnement est terminé. ") + QString::number(added)
+                         + QStringLiteral(" enregistrements ont été ajoutés"));
+}
+
+void SortFile(IShell &shell, int code)
+{
+    QWidget *w = shell.mainWidget();
+    TraficTable &t = table();
+    if (code == 0 || !t.Active()) {
+        PendingSort() = 0;
+        return;
+    }
+    t.SortOn(sortCodeFields(code), true);
+    t.First();
+    if (UI().question(w, kInformation,
+                      QStringLiteral("Vous avez reclassé ce fichier selon ") + sortCodeLabel(code)
+                          + QStringLiteral(".\r\nSouhaitez-vous sauvegarder ce fichier selon ce classement ?"),
+                      true)) {
+        bool ok = true;
+        {
+            WaitCursor wait;
+            InfoWindow info(w, kInformation, QStringLiteral("Reclassement du fichier..."),
+                            QStringLiteral("Le reclassement du fichier est en cours.\r\nUn petit instant svp..."));
+            info.form->setWindowTitle(QStringLiteral("Reclassement du fichier"));
+            try {
+                renumberLogbook(t);
+            } catch (const TableError &e) {
+                UI().error(w, kAttention, e.message());
+                ok = false;
+            }
+            // No backup copies here; the logbook stays marked modified.
+            if (ok)
+                ok = writeLogbook(w, State().CurrentPath);
+        }
+        if (ok)
+            UI().information(w, kInformation, QStringLiteral("Reclassement effectué avec succès."));
+    } else {
+        UI().information(w, kInformation, QStringLiteral("Reclassement abandonné"));
+    }
+    PendingSort() = 0;
+}
+
+// ------------------------------------------------------------------ registration
+
+void RegisterLogbookCommands()
+{
+    ShellRegistry::registerWindow(ChildWindow::Grid, [](const WindowRequest &r) -> QWidget * {
+        auto *g = new TGridForm(*dm().Table(), dm().Source(), r.shell, r.parent);
+        g->setWindowTitle(State().CurrentPath);
+        return g;
+    });
+    ShellRegistry::registerCommand(QStringLiteral("NewFileClick"), [](IShell &s) { NewFileClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("OpenFileClick"), [](IShell &s) { OpenFileClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("EmptyMRUList"), [](IShell &s) { EmptyMRUList(s); });
+    ShellRegistry::registerCommand(QStringLiteral("BuildMRU"), [](IShell &s) { BuildMRU(s); });
+    ShellRegistry::registerCommand(QStringLiteral("CloseFileClick"), [](IShell &s) { CloseFileClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("EnregistreCeFichier"), [](IShell &s) { EnregistreCeFichier(s); });
+    ShellRegistry::registerCommand(QStringLiteral("SaveFileAsClick"), [](IShell &s) { SaveFileAsClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("OpenPreviousFile"), [](IShell &s) { OpenPreviousFile(s); });
+    ShellRegistry::registerCommand(QStringLiteral("OpenLaunchFile"), [](IShell &s) { OpenLaunchFile(s); });
+    ShellRegistry::registerCommand(QStringLiteral("CloseTheFile"), [](IShell &s) { CloseTheFile(s); });
+    ShellRegistry::registerCommand(QStringLiteral("FusionMenuClick"), [](IShell &s) { FusionMenuClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("PendingSort"), [](IShell &s) {
+        if (PendingSort() != 0)
+            SortFile(s, PendingSort());
+    });
+    ShellRegistry::registerCommand(QStringLiteral("ChercherQSO"), [](IShell &s) {
+        if (auto *g = qobject_cast<TGridForm *>(s.childWindow(ChildWindow::Grid)))
+            g->showFindPanel();
+    });
+}
+
+} // namespace trafi

@@ -1,0 +1,48 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+class QAction;
+class QWidget;
+
+namespace trafi {
+
+class IShell;
+
+// The commands of the logbook's life (new, open, save, close, recent files,
+// merge, re-sort), run by the main window through its command hooks.
+// Register them (and the grid window) once at start-up.
+void RegisterLogbookCommands();
+
+// Loads `path` as the open logbook and opens its grid; on failure shows the
+// incompatible-file warning and returns false.
+bool LoadLogbook(IShell &shell, const QString &path, bool commandLine = false);
+// The incompatible-file warning.
+void NotTheGoodFile(QWidget *parent);
+
+void NewFileClick(IShell &shell);
+void OpenFileClick(IShell &shell);
+void MRUListClick(IShell &shell, QAction *item);
+void EmptyMRUList(IShell &shell);
+void BuildMRU(IShell &shell);
+void CloseFileClick(IShell &shell);
+// Returns false when the logbook stays open (the save failed).
+bool EnregistreCeFichier(IShell &shell);
+void SaveFileAsClick(IShell &shell);
+void OpenPreviousFile(IShell &shell);
+void OpenLaunchFile(IShell &shell);
+// The close sequence; false when the logbook stays open (its save failed).
+bool CloseTheFile(IShell &shell);
+void FusionMenuClick(IShell &shell);
+void SortFile(IShell &shell, int code);
+
+// Automatic save, run on each tick of an entry dialog's clock: sends the
+// save message to the main window when it is due at `now`. Returns true
+// when it did.
+bool AutoSaveTick(const QDateTime &now = QDateTime::currentDateTime());
+
+// Writes the two backup copies of the open logbook (SaveDir and the
+// temporary folder); an empty logbook gets none and the warning.
+void WriteBackupCopies(QWidget *parent);
+
+} // namespace trafi

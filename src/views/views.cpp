@@ -1,4 +1,0 @@
-// Subsystem library "views".
-namespace trafi::views {
-int linkAnchor() { return 0; }
-}

@@ -1,0 +1,64 @@
+// The demo logbook shipped beside the program: a real logbook the program
+// opens, with countries, zones and codes that agree with the DXCC list.
+#include <QtTest>
+
+#include "dxcc/dxcclist.h"
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+
+#include "demoqsos.h"
+
+using namespace trafi;
+
+class TestDemo : public QObject {
+    Q_OBJECT
+private slots:
+    void demoLogbookOpensAndAgreesWithTheCountryList()
+    {
+        DxccList dxcc;
+        QVERIFY(dxcc.load(QStringLiteral(TRAFI_DATA_DIR "/Dxcc.dta"), AdifCodeRule::Required));
+        TDM dm;
+        dm.OpenLogbook(QStringLiteral(TRAFI_DATA_DIR "/Demo.tfb"));
+        TraficTable &t = *dm.Table();
+        QVERIFY(t.RecordCount() >= 300);
+        QSet<QString> countries, bands, modes;
+        QSet<QString> calls;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const RecordRef r = t.Current();
+            const QString call = r.AsString(QsoField::Indicatif);
+            const TPAYSDXCC *c = dxcc.findCountry(r.AsString(QsoField::Pays_dxcc));
+            QVERIFY2(c, qPrintable(call));
+            QCOMPARE(r.AsInteger(QsoField::AdifCode), qint64(c->FADI));
+            QVERIFY2(!call.contains(QLatin1Char('0')), qPrintable(call)); // typed: slashed zeros
+            QCOMPARE(r.AsString(QsoField::Date).size(), 10);
+            QCOMPARE(r.AsString(QsoField::Heure).size(), 5);
+            countries << c->FPYS;
+            bands << r.AsString(QsoField::Bande);
+            modes << r.AsString(QsoField::Mode);
+            calls << call;
+        }
+        QVERIFY(countries.size() >= 30);
+        QVERIFY(bands.size() >= 6);
+        QVERIFY(modes.size() >= 4);
+        QVERIFY(calls.size() > t.RecordCount() * 9 / 10);
+    }
+
+    void generatorIsReproducible()
+    {
+        DxccList dxcc;
+        QVERIFY(dxcc.load(QStringLiteral(TRAFI_DATA_DIR "/Dxcc.dta"), AdifCodeRule::Required));
+        const auto a = makeDemoQsos(dxcc, 50, 7, QDate(2024, 6, 1));
+        const auto b = makeDemoQsos(dxcc, 50, 7, QDate(2024, 6, 1));
+        QCOMPARE(a.size(), 50);
+        for (int i = 0; i < a.size(); ++i) {
+            QCOMPARE(a[i].call, b[i].call);
+            QCOMPARE(a[i].date, b[i].date);
+            QVERIFY(a[i].call.size() <= 12 && a[i].locator.size() <= 6 && a[i].rstSent.size() <= 3);
+            QVERIFY(i == 0 || a[i - 1].date.daysTo(a[i].date) >= 0);
+        }
+    }
+};
+
+QTEST_MAIN(TestDemo)
+#include "test_demo.moc"

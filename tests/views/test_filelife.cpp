@@ -1,0 +1,423 @@
+// The life of the open logbook, driven through the commands of the main
+// window with scripted answers.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/interaction.h"
+#include "app/settings.h"
+#include "logbook/filelife.h"
+#include "logbook/mergesort.h"
+#include "views/gridform.h"
+#include "views/logbookcommands.h"
+
+#include "logfixtures.h"
+#include "testshell.h"
+
+using namespace trafi;
+using namespace trafi::fixtures;
+
+class TestFileLife : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TestShell> m_shell;
+    ScriptedInteraction *m_ui = nullptr;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+    TraficTable &table() { return *m_dm->Table(); }
+    QString readSetting(const QString &key)
+    {
+        Settings s;
+        return s.readString(QStringLiteral("Divers"), key, QStringLiteral("nil"));
+    }
+    void open(const QString &p) { QVERIFY(LoadLogbook(*m_shell, p)); }
+    void modify()
+    {
+        table().First();
+        table().Edit();
+        table().Fields(QsoField::Manager).SetAsString(u"changed");
+        table().Post();
+        QVERIFY(m_dm->LogbookModified());
+    }
+    QByteArray bytes(const QString &p)
+    {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QDir(m_dir->path()).mkpath(QStringLiteral("tmp"));
+        QDir(m_dir->path()).mkpath(QStringLiteral("settings"));
+        qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+        Settings::useFolder(path(QStringLiteral("settings")));
+        m_ui = new ScriptedInteraction;
+        SetUI(m_ui);
+        DefaultData() = TDefaultData{};
+        State() = ShellState{};
+        State().ProgramDir = m_dir->path() + QLatin1Char('/');
+        PendingSort() = 0;
+        ShellRegistry::clear();
+        RegisterLogbookCommands();
+        m_dm = std::make_unique<TDM>();
+        m_shell = std::make_unique<TestShell>();
+        writeLogbook(path(QStringLiteral("A.tfb")),
+                     {{"F5ABC"}, {"dl1xy", "02/02/2024"}, {"EA8AA", "03/02/2024", "09:30", "40m", "SSB"}});
+        writeLogbook(path(QStringLiteral("B.tfb")), {{"G4ABC"}});
+    }
+    void cleanup()
+    {
+        m_shell.reset();
+        m_dm.reset();
+        SetUI(nullptr);
+        m_ui = nullptr;
+    }
+
+    void recentListOncePerPathOldestFirst()
+    {
+        for (const char *name : {"A.tfb", "B.tfb", "A.tfb"}) {
+            open(path(QString::fromLatin1(name)));
+            QVERIFY(CloseTheFile(*m_shell));
+        }
+        const QStringList expected{path("A.tfb"), path("B.tfb")};
+        QCOMPARE(m_shell->recentPaths(), expected);
+        QCOMPARE(readSetting("MRUFile0"), expected[0]);
+        QCOMPARE(readSetting("MRUFile1"), expected[1]);
+        QCOMPARE(readSetting("MRUFile2"), QStringLiteral("nil"));
+        QCOMPARE(readSetting("OldPath"), expected[0]);
+        QVERIFY(m_shell->action("ActionEmptyMRU")->isEnabled());
+
+        // The list comes back at the next start, then "Vider la liste" empties it.
+        TestShell other;
+        BuildMRU(other);
+        QCOMPARE(other.recentPaths(), expected);
+        EmptyMRUList(other);
+        QVERIFY(other.recentPaths().isEmpty());
+        QVERIFY(!other.action("ActionEmptyMRU")->isEnabled());
+        QCOMPARE(readSetting("MRUFile0"), QStringLiteral("nil"));
+    }
+
+    void recentFileMissingKeepsItsItem()
+    {
+        open(path("B.tfb"));
+        QVERIFY(CloseTheFile(*m_shell));
+        QFile::remove(path("B.tfb"));
+        QAction *item = m_shell->recentFilesMenu()->actions().at(2);
+        MRUListClick(*m_shell, item);
+        QVERIFY(m_ui->wasShown(QStringLiteral("Ce fichier [") + path("B.tfb")
+                               + QStringLiteral("] n'existe pas !\r\nIl a peut-être été supprimé ou déplacé.")));
+        QCOMPARE(m_shell->recentPaths(), QStringList{path("B.tfb")});
+        QVERIFY(!table().Active());
+    }
+
+    void recentFileAsksToCloseTheOpenOne()
+    {
+        open(path("B.tfb"));
+        QVERIFY(CloseTheFile(*m_shell));
+        open(path("A.tfb"));
+        QAction *item = m_shell->recentFilesMenu()->actions().at(2);
+        m_ui->answer(QMessageBox::No);
+        MRUListClick(*m_shell, item);
+        QCOMPARE(State().CurrentPath, path("A.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        MRUListClick(*m_shell, item);
+        QVERIFY(m_ui->wasShown(QStringLiteral("Fermer le fichier de trafic\r\n") + path("A.tfb") + " ?"));
+        QCOMPARE(State().CurrentPath, path("B.tfb"));
+        QCOMPARE(table().RecordCount(), 1);
+    }
+
+    void incompatibleFileWarning()
+    {
+        QFile f(path("bad.tfb"));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("not a logbook");
+        f.close();
+        m_ui->answerFile(path("bad.tfb"));
+        OpenFileClick(*m_shell);
+        QVERIFY(!table().Active());
+        QVERIFY(State().CurrentPath.isEmpty());
+        QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Error);
+        const ShownText *t = m_ui->last();
+        QCOMPARE(t->kind, QStringLiteral("task"));
+        QCOMPARE(t->title, QStringLiteral("Attention"));
+        QVERIFY(t->text.startsWith(QStringLiteral("Fichier incompatible avec cette version de TRAFILOG\n")));
+        QVERIFY(t->text.contains(QStringLiteral("Ce code numérique baptisé \"ADIF Country Code\" permet")));
+        QVERIFY(t->text.contains(QStringLiteral("TRAFIMIG")));
+        QCOMPARE(t->icon, MsgIcon::Error);
+        // Cancelling the dialog only beeps.
+        m_ui->clear();
+        OpenFileClick(*m_shell);
+        QCOMPARE(m_ui->beeps, QList<Interaction::Beep>{Interaction::Beep::Warning});
+    }
+
+    void openOffersTheLastLogbook()
+    {
+        {
+            Settings s;
+            s.writeString("Divers", "OldPath", path("B.tfb"));
+        }
+        m_ui->answer(QMessageBox::Yes);
+        OpenPreviousFile(*m_shell);
+        QVERIFY(m_ui->wasShown(QStringLiteral("Ouvrir le dernier carnet de trafic ?\r\n") + path("B.tfb")));
+        QVERIFY(table().Active());
+        QCOMPARE(State().CurrentName, QStringLiteral("B.tfb"));
+        QVERIFY(State().OpenWindows & quint16(ChildWindow::Grid));
+        QVERIFY(m_shell->fileOpen);
+    }
+
+    void saveAsLeavesCurrentPath()
+    {
+        open(path("A.tfb"));
+        modify();
+        m_ui->answerFile(path("Copy.tfb"));
+        SaveFileAsClick(*m_shell);
+        QVERIFY(QFile::exists(path("Copy.tfb")));
+        QCOMPARE(State().CurrentPath, path("A.tfb"));
+        QVERIFY(m_dm->LogbookModified());
+        m_ui->answer(QMessageBox::No);
+        QVERIFY(CloseTheFile(*m_shell));
+        QCOMPARE(readSetting("OldPath"), path("A.tfb"));
+        QCOMPARE(m_shell->recentPaths(), QStringList{path("A.tfb")});
+    }
+
+    void saveWritesBothBackupsToOneFileWithTheDefaultFolder()
+    {
+        open(path("A.tfb"));
+        modify();
+        QVERIFY(EnregistreCeFichier(*m_shell));
+        const QString copy = QDir(path("tmp")).filePath("A.tfb");
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(bytes(copy), bytes(path("A.tfb")));
+        QCOMPARE(QDir(path("tmp")).entryList(QDir::Files), QStringList{"A.tfb"});
+        QVERIFY(!m_dm->LogbookModified());
+        QVERIFY(!m_shell->action("ActionSave")->isEnabled());
+        QVERIFY(m_ui->wasShown(QStringLiteral("Sauvegarde automatique du fichier")) == false); // a window, not a message
+        QCOMPARE(readSetting("SaveTime").size(), 16);
+    }
+
+    void missingBackupFolderIsMade()
+    {
+        DefaultData().DIR = path("copies/deep");
+        open(path("A.tfb"));
+        QVERIFY(EnregistreCeFichier(*m_shell));
+        QVERIFY(QFile::exists(path("copies/deep/A.tfb")));
+        QVERIFY(QFile::exists(QDir(path("tmp")).filePath("A.tfb")));
+
+        // A folder that cannot be made is reported and the logbook stays modified.
+        QFile block(path("blocker"));
+        QVERIFY(block.open(QIODevice::WriteOnly));
+        block.close();
+        DefaultData().DIR = path("blocker/sub");
+        modify();
+        QVERIFY(!EnregistreCeFichier(*m_shell));
+        QVERIFY(m_ui->last()->text.startsWith(QStringLiteral("Le dossier de sauvegarde [")));
+        QVERIFY(m_dm->LogbookModified());
+    }
+
+    void secSaveOnlyHonouredByTheCloseSequence()
+    {
+        DefaultData().DIR = path("copies");
+        DefaultData().SSV = false;
+        open(path("A.tfb"));
+        modify();
+        m_ui->answer(QMessageBox::Yes);
+        QVERIFY(CloseTheFile(*m_shell));
+        QVERIFY(m_ui->wasShown(QStringLiteral("Le fichier A.tfb a été modifié.\r\nFaut-il sauvegarder les changements ?")));
+        QVERIFY(!QFile::exists(path("copies/A.tfb")));
+        QVERIFY(!QFile::exists(QDir(path("tmp")).filePath("A.tfb")));
+
+        open(path("A.tfb"));
+        QCOMPARE(table().Record(table().RowAt(0)).AsString(QsoField::Manager), QStringLiteral("changed"));
+        QVERIFY(EnregistreCeFichier(*m_shell));
+        QVERIFY(QFile::exists(path("copies/A.tfb")));
+    }
+
+    void emptyLogbookGetsNoBackup()
+    {
+        writeLogbook(path("Empty.tfb"), {});
+        open(path("Empty.tfb"));
+        QVERIFY(EnregistreCeFichier(*m_shell));
+        QVERIFY(m_ui->last()->text.startsWith(QStringLiteral("Ce fichier ne comporte aucun enregistrement.  C'est anormal !\r\n")));
+        QVERIFY(!QFile::exists(QDir(path("tmp")).filePath("Empty.tfb")));
+    }
+
+    void autoSaveOnlyWhenModifiedAndPastTheInterval()
+    {
+        DefaultData().AUT = true;
+        DefaultData().SPA = 10;
+        open(path("A.tfb"));
+        const QByteArray before = bytes(path("A.tfb"));
+        {
+            Settings s;
+            s.writeString("Divers", "SaveTime", "0");
+        }
+        // Nothing changed since the last save: nothing happens.
+        QVERIFY(!AutoSaveTick(QDateTime::currentDateTime()));
+        modify();
+        const QDateTime first = parseSaveTime(readSetting("SaveTime"));
+        QVERIFY(first.secsTo(QDateTime::currentDateTime()) < 120);
+        QVERIFY(!AutoSaveTick(first.addSecs(10 * 60 + 59)));
+        QVERIFY(!m_dm->LogbookModified() == false);
+        QVERIFY(AutoSaveTick(first.addSecs(11 * 60)));
+        QVERIFY(m_shell->commands.contains(QStringLiteral("EnregistreCeFichier")));
+        QVERIFY(!m_dm->LogbookModified());
+        QVERIFY(bytes(path("A.tfb")) != before);
+        DefaultData().AUT = false;
+        modify();
+        QVERIFY(!AutoSaveTick(first.addSecs(3600)));
+    }
+
+    void newLogbookClosedWithoutQsosWritesNoFile()
+    {
+        m_ui->answerFile(path("New.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        NewFileClick(*m_shell);
+        QVERIFY(m_ui->wasShown(QStringLiteral("Commencer la saisie avec ce carnet de trafic ?")));
+        QVERIFY(table().Active());
+        QCOMPARE(State().CurrentPath, path("New.tfb"));
+        QVERIFY(m_shell->commands.contains(QStringLiteral("SaisiClick")));
+        m_ui->clear();
+        QVERIFY(CloseTheFile(*m_shell));
+        QVERIFY(m_ui->shown.isEmpty());
+        QVERIFY(!QFile::exists(path("New.tfb")));
+        QCOMPARE(m_shell->recentPaths(), QStringList{path("New.tfb")});
+        QCOMPARE(readSetting("OldPath"), path("New.tfb"));
+    }
+
+    void writeFailureKeepsEverything()
+    {
+        QDir(m_dir->path()).mkpath("logs");
+        writeLogbook(path("logs/C.tfb"), {{"F6XYZ"}});
+        open(path("logs/C.tfb"));
+        modify();
+        // The folder goes away under the program: the save cannot be written.
+        QVERIFY(QDir(m_dir->path()).rename("logs", "moved"));
+        const QByteArray old = bytes(path("moved/C.tfb"));
+        QVERIFY(!EnregistreCeFichier(*m_shell));
+        QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+        QVERIFY(m_dm->LogbookModified());
+        m_ui->answer(QMessageBox::Yes);
+        QVERIFY(!CloseTheFile(*m_shell));
+        QVERIFY(table().Active());
+        QVERIFY(m_dm->LogbookModified());
+        QCOMPARE(State().CurrentPath, path("logs/C.tfb"));
+        QCOMPARE(bytes(path("moved/C.tfb")), old);
+        QVERIFY(m_shell->recentPaths().isEmpty());
+    }
+
+    void mergeIntoItselfDoublesWithNewNumbers()
+    {
+        writeLogbook(path("M.tfb"), {{"F5ABC", "01/02/2024", "10:00", "20m", "CW", "Jean", true, true, true, true, true, true, 227},
+                                     {"FØXYZ", "", "", "40m", "SSB", "", false, false, false, false, false, false, 1}});
+        open(path("M.tfb"));
+        m_ui->answerFile(path("M.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        FusionMenuClick(*m_shell);
+        QVERIFY(m_ui->wasShown(QStringLiteral("Les QSO du fichier : \"M.tfb\"\r\nvont être ajoutés à votre fichier principal. \r\nSouhaitez-vous continuer ?")));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 2 enregistrements ont été ajoutés"));
+        QCOMPARE(table().RecordCount(), 4);
+        QVERIFY(m_dm->LogbookModified());
+        table().SetIndexName(kByNumero);
+        QCOMPARE(numbers(table()), (QList<qint64>{0, 1, 2, 3}));
+        QCOMPARE(calls(table()), (QStringList{"F5ABC", "FØXYZ", "F5ABC", "FØXYZ"}));
+        const RecordRef copy = table().Record(table().RowAt(2));
+        QVERIFY(copy.AsBoolean(QsoField::Qsl_Rec));
+        QVERIFY(copy.AsBoolean(QsoField::Qsl_Env));
+        QVERIFY(copy.AsBoolean(QsoField::eQSL));
+        QVERIFY(!copy.AsBoolean(QsoField::IsPrinted));
+        QVERIFY(!copy.AsBoolean(QsoField::IsMarked));
+        QVERIFY(!copy.AsBoolean(QsoField::IsDxcc));
+        QCOMPARE(copy.AsInteger(QsoField::AdifCode), 227);
+        QCOMPARE(copy.AsString(QsoField::Manager), QStringLiteral("Jean"));
+        QCOMPARE(copy.AsString(QsoField::Heure), QStringLiteral("10:00"));
+        const RecordRef nulls = table().Record(table().RowAt(3));
+        QVERIFY(nulls.IsNull(QsoField::Date));
+        QVERIFY(nulls.IsNull(QsoField::Heure));
+        QCOMPARE(m_shell->statusText(2), QStringLiteral("4 Contacts"));
+    }
+
+    void mergeOfAnEmptyLogbookAddsNothing()
+    {
+        writeLogbook(path("Empty.tfb"), {});
+        open(path("A.tfb"));
+        m_ui->answerFile(path("Empty.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        FusionMenuClick(*m_shell);
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 0 enregistrements ont été ajoutés"));
+        QCOMPARE(table().RecordCount(), 3);
+        // Declined: nothing is added.
+        m_ui->answerFile(path("B.tfb"));
+        m_ui->answer(QMessageBox::No);
+        FusionMenuClick(*m_shell);
+        QCOMPARE(table().RecordCount(), 3);
+    }
+
+    void sortByCallsignThenRenumber()
+    {
+        open(path("A.tfb"));
+        auto *grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        QVERIFY(grid);
+        grid->TitleClick(1);
+        QCOMPARE(PendingSort(), 1);
+        // Closing the grid leaves the sort pending; the browser's close code runs it.
+        m_ui->answer(QMessageBox::Yes);
+        SendToMain(MainCode::CloseBrowser);
+        QVERIFY(m_ui->wasShown(QStringLiteral("Vous avez reclassé ce fichier selon l'indicatif.\r\nSouhaitez-vous sauvegarder ce fichier selon ce classement ?")));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Reclassement effectué avec succès."));
+        QCOMPARE(PendingSort(), 0);
+        QCOMPARE(calls(table()), (QStringList{"dl1xy", "EA8AA", "F5ABC"}));
+        QCOMPARE(numbers(table()), (QList<qint64>{1, 2, 3}));
+        QVERIFY(m_dm->LogbookModified());
+
+        TraficTable reread;
+        reread.LoadFromFile(path("A.tfb"));
+        QCOMPARE(calls(reread), (QStringList{"dl1xy", "EA8AA", "F5ABC"}));
+        QCOMPARE(numbers(reread), (QList<qint64>{1, 2, 3}));
+    }
+
+    void sortDeclinedOrCancelled()
+    {
+        open(path("A.tfb"));
+        const QByteArray before = bytes(path("A.tfb"));
+        auto *grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        grid->TitleClick(2);
+        m_ui->answer(QMessageBox::No);
+        SendToMain(MainCode::CloseBrowser);
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Reclassement abandonné"));
+        QCOMPARE(numbers(table()), (QList<qint64>{0, 1, 2}));
+        QCOMPARE(bytes(path("A.tfb")), before);
+        QCOMPARE(PendingSort(), 0);
+
+        // Back to number order before the browser closes: nothing is asked.
+        grid->TitleClick(4);
+        QCOMPARE(PendingSort(), 3);
+        grid->TitleClick(0);
+        QCOMPARE(PendingSort(), 0);
+        m_ui->clear();
+        SendToMain(MainCode::CloseBrowser);
+        QVERIFY(m_ui->shown.isEmpty());
+    }
+
+    void renumberSurvivesTwinRecords()
+    {
+        // Same callsign, date, band and mode: only the numbers tell them apart.
+        writeLogbook(path("T.tfb"), {{"ZZ1A"}, {"AA1A"}, {"ZZ1A"}});
+        open(path("T.tfb"));
+        table().SortOn(u"Indicatif;Date;Heure", true);
+        // Put the twins in the order 2, 0 so that renumbering swaps their numbers.
+        table().SetIndexName(kByNumero);
+        table().SortOn(u"Indicatif", true);
+        renumberLogbook(table());
+        QCOMPARE(numbers(table()).size(), 3);
+        QList<qint64> sorted = numbers(table());
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted, (QList<qint64>{1, 2, 3}));
+    }
+};
+
+QTEST_MAIN(TestFileLife)
+#include "test_filelife.moc"

@@ -1,0 +1,382 @@
+// The grid window over a small logbook, driven like an operator would.
+#include <QHeaderView>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "app/interaction.h"
+#include "app/settings.h"
+#include "logbook/mergesort.h"
+#include "logbook/traficsource.h"
+#include "views/colform.h"
+#include "views/gridform.h"
+#include "views/gridsearch.h"
+#include "views/logbookcommands.h"
+
+#include "logfixtures.h"
+#include "testshell.h"
+
+using namespace trafi;
+using namespace trafi::fixtures;
+
+class TestGridForm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TestShell> m_shell;
+    ScriptedInteraction *m_ui = nullptr;
+    TGridForm *m_grid = nullptr;
+
+    TraficTable &table() { return *m_dm->Table(); }
+    QString current() { return table().Current().AsString(QsoField::Indicatif); }
+    QString setting(const QString &key)
+    {
+        Settings s;
+        return s.readString(QStringLiteral("Divers"), key, QStringLiteral("nil"));
+    }
+    void select(const QList<int> &positions)
+    {
+        auto *sm = m_grid->grid()->selectionModel();
+        sm->clearSelection();
+        for (int p : positions)
+            sm->select(m_grid->styleModel()->index(p, 1),
+                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    int flags(int field)
+    {
+        int n = 0;
+        for (int pos = 0; pos < table().RecordCount(); ++pos)
+            n += table().Record(table().RowAt(pos)).AsBoolean(field) ? 1 << pos : 0;
+        return n;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        Settings::useFolder(m_dir->filePath("settings"));
+        m_ui = new ScriptedInteraction;
+        SetUI(m_ui);
+        State() = ShellState{};
+        PendingSort() = 0;
+        ShellRegistry::clear();
+        RegisterLogbookCommands();
+        m_dm = std::make_unique<TDM>();
+        m_shell = std::make_unique<TestShell>();
+        // byNumero order: 0 F5ABC, 1 dl1xy, 2 EA8AA, 3 G4ABC, 4 F5ABD
+        writeLogbook(m_dir->filePath("G.tfb"),
+                     {{"F5ABC", "05/02/2024", "10:00", "20m", "CW", "via f5abc"},
+                      {"dl1xy", "01/02/2024", "12:00", "40m", "SSB", "QSL F5ABC"},
+                      {"EA8AA", "03/02/2024", "09:30", "15m", "FT8", "", true},
+                      {"G4ABC", "03/02/2024", "08:00", "10m", "CW"},
+                      {"F5ABD", "02/02/2024", "23:00", "80m", "RTTY", "", true}});
+        QVERIFY(LoadLogbook(*m_shell, m_dir->filePath("G.tfb")));
+        m_grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        QVERIFY(m_grid);
+        m_shell->resize(900, 600);
+        m_shell->show();
+        m_shell->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_shell.get()));
+        m_grid->grid()->setFocus();
+    }
+    void cleanup()
+    {
+        m_grid = nullptr;
+        m_shell.reset();
+        m_dm.reset();
+        SetUI(nullptr);
+    }
+
+    void showsTheLogbookInItsColumns()
+    {
+        QTableView *v = m_grid->grid();
+        QCOMPARE(v->objectName(), QStringLiteral("MAINGrid"));
+        QHeaderView *h = v->horizontalHeader();
+        QCOMPARE(m_grid->windowTitle(), m_dir->filePath("G.tfb"));
+        int shown = 0;
+        for (int s = 0; s < h->count(); ++s)
+            shown += v->isColumnHidden(s) ? 0 : 1;
+        QCOMPARE(shown, GridColumnCount);
+        // Visual order: eQSL before Locator; titles from the defaults.
+        QCOMPARE(h->logicalIndex(18), int(QsoField::eQSL));
+        QCOMPARE(h->logicalIndex(19), int(QsoField::Locator));
+        auto *m = m_grid->styleModel();
+        QCOMPARE(m->headerData(QsoField::AdifCode, Qt::Horizontal).toString(), QStringLiteral("ADIF CODE"));
+        QCOMPARE(m->data(m->index(2, QsoField::Qsl_Rec)).toString(), QStringLiteral("Oui"));
+        QCOMPARE(m->data(m->index(0, QsoField::Date)).toString(), QStringLiteral("05/02/2024"));
+        QCOMPARE(m->data(m->index(0, QsoField::Indicatif), Qt::ForegroundRole).value<QColor>(), QColor(0xCC, 0, 0));
+        QVERIFY(!(m->flags(m->index(0, QsoField::Qsl_Rec)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)));
+        QCOMPARE(h->sectionSize(QsoField::Manager), 175);
+        // The grid follows the table's current record (the last one after opening).
+        QCOMPARE(v->currentIndex().row(), 4);
+    }
+
+    void titleClicks_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("pending");
+        QTest::newRow("callsign") << 1 << QStringList{"dl1xy", "EA8AA", "F5ABC", "F5ABD", "G4ABC"} << 1;
+        QTest::newRow("date") << 2 << QStringList{"dl1xy", "F5ABD", "G4ABC", "EA8AA", "F5ABC"} << 2;
+        QTest::newRow("band") << 4 << QStringList{"G4ABC", "EA8AA", "F5ABC", "dl1xy", "F5ABD"} << 3;
+        QTest::newRow("mode") << 5 << QStringList{"G4ABC", "F5ABC", "EA8AA", "F5ABD", "dl1xy"} << 4;
+        QTest::newRow("time: nothing") << 3 << QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"} << 0;
+        QTest::newRow("country: nothing") << 8 << QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"} << 0;
+        QTest::newRow("locator: nothing") << 19 << QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"} << 0;
+    }
+    void titleClicks()
+    {
+        QFETCH(int, column);
+        QFETCH(QStringList, order);
+        QFETCH(int, pending);
+        QHeaderView *h = m_grid->grid()->horizontalHeader();
+        const int section = TGridForm::sectionOf(column);
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
+        QCOMPARE(calls(table()), order);
+        QCOMPARE(PendingSort(), pending);
+        // The number column goes back to entry order and cancels the pending sort.
+        m_grid->TitleClick(0);
+        QCOMPARE(calls(table()), (QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"}));
+        QCOMPARE(PendingSort(), 0);
+    }
+
+    void searchForwardsAndBackwards()
+    {
+        QTest::keyClick(m_grid->grid(), Qt::Key_F, Qt::ControlModifier);
+        auto *panel = m_grid->findChild<QGroupBox *>("FindPanel");
+        auto *edit = m_grid->findChild<QLineEdit *>("CALLEdit");
+        auto *find = m_grid->findChild<QPushButton *>("FindBtn");
+        QVERIFY(panel->isVisible());
+        QCOMPARE(current(), QStringLiteral("F5ABC")); // the panel starts at the first record
+        QTest::keyClicks(edit, "5");
+        QVERIFY(!find->isEnabled());
+        QTest::keyClicks(edit, "AB");
+        QVERIFY(find->isEnabled());
+
+        find->click();
+        QCOMPARE(current(), QStringLiteral("F5ABC"));
+        QCOMPARE(panel->title(), QStringLiteral("Trouvé : F5ABC"));
+        QCOMPARE(find->text(), QStringLiteral("Suivant"));
+        QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Default);
+        find->click();
+        QCOMPARE(current(), QStringLiteral("F5ABD"));
+        find->click();
+        // End of file: the dialog, then the panel starts afresh.
+        const ShownText *t = m_ui->last();
+        QCOMPARE(t->kind, QStringLiteral("task"));
+        QCOMPARE(t->title, QStringLiteral("Recherche dans le fichier"));
+        QCOMPARE(t->text, QStringLiteral("Recherche infructueuse\nLa fin du fichier a été atteinte et aucune autre "
+                                         "occurence de \"5AB\" n' a été trouvée.\nS'il ne s'agit pas d'un indicatif "
+                                         "il vaut peut-être mieux chercher dans la colonne Informations et ne pas "
+                                         "tenir compte de la casse (majuscules/minuscules). "));
+        QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Information);
+        QCOMPARE(find->text(), QStringLiteral("Chercher"));
+        QCOMPARE(panel->title(), QStringLiteral("Chercher dans le carnet de trafic"));
+
+        // Upwards from the last record, still the last hit.
+        QCOMPARE(current(), QStringLiteral("F5ABD"));
+        m_grid->findChild<QRadioButton *>("DirGroup1")->click();
+        m_ui->clear();
+        find->click();
+        QCOMPARE(current(), QStringLiteral("F5ABC"));
+        find->click();
+        QVERIFY(m_ui->last()->text.contains(QStringLiteral("Le début du fichier a été atteint et aucune autre")));
+    }
+
+    void searchInInformationsWithCase()
+    {
+        m_grid->showFindPanel();
+        auto *edit = m_grid->findChild<QLineEdit *>("CALLEdit");
+        auto *find = m_grid->findChild<QPushButton *>("FindBtn");
+        m_grid->findChild<QCheckBox *>("InfoCheck")->setChecked(true);
+        edit->setText("f5");
+        find->click();
+        QCOMPARE(current(), QStringLiteral("F5ABC")); // "via f5abc"
+        find->click();
+        QCOMPARE(m_ui->last()->kind, QStringLiteral("task")); // "QSL F5ABC" does not match
+        m_grid->findChild<QCheckBox *>("MajMinCheck")->setChecked(true);
+        m_grid->showFindPanel();
+        find->click(); // past the last hit, upper case everywhere
+        QCOMPARE(current(), QStringLiteral("dl1xy"));
+        // A typed zero is the slashed zero.
+        edit->clear();
+        QTest::keyClicks(edit, "F0");
+        QCOMPARE(edit->text(), QStringLiteral("FØ"));
+        m_grid->findChild<QPushButton *>("RAZBtn")->click();
+        QVERIFY(edit->text().isEmpty());
+        QVERIFY(!m_grid->findChild<QCheckBox *>("InfoCheck")->isChecked());
+    }
+
+    void selectionActionsOnlySetFlags_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("done");
+        QTest::newRow("mark") << "Marquer" << int(QsoField::IsMarked) << "Marquer cet (ces) enregistrement(s) ?"
+                              << "Enregistrement(s) marqué(s)!";
+        QTest::newRow("qsl rec") << "QSLRec" << int(QsoField::Qsl_Rec) << "Indiquer QSL reçue(s) ?"
+                                 << "Modifications effectuées!";
+        QTest::newRow("qsl env") << "QSLEnv" << int(QsoField::Qsl_Env) << "Indiquer QSL envoyée(s) ?"
+                                 << "Modifications effectuées!";
+        QTest::newRow("eqsl") << "eQSLRec" << int(QsoField::eQSL) << "Indiquer eQSL reçues ?"
+                              << "Modifications effectuées!";
+    }
+    void selectionActionsOnlySetFlags()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, field);
+        QFETCH(QString, question);
+        QFETCH(QString, done);
+        auto *a = m_grid->findChild<QAction *>(action);
+        QVERIFY(a);
+        table().Edit();
+        table().Fields(field).SetAsBoolean(true); // record 4 already set
+        table().Post();
+        const int before = flags(field);
+        select({3, 2});
+        table().SetRecNo(2);
+        m_ui->answer(QMessageBox::No);
+        a->trigger();
+        QCOMPARE(m_ui->shown.last().text, question);
+        QCOMPARE(flags(field), before);
+
+        select({3, 2, 4});
+        m_ui->answer(QMessageBox::Yes);
+        a->trigger();
+        QCOMPARE(m_ui->last()->text, done);
+        QCOMPARE(flags(field), before | (1 << 2) | (1 << 3) | (1 << 4));
+        QCOMPARE(current(), QStringLiteral("dl1xy")); // the current record stays
+        QVERIFY(m_dm->LogbookModified());
+        QCOMPARE(m_grid->selectedRecords().size(), 3);
+    }
+
+    void selectionOrderAndDelete()
+    {
+        select({3, 0, 2});
+        QCOMPARE(m_grid->selectedRecords(), (QList<int>{table().RowAt(3), table().RowAt(0), table().RowAt(2)}));
+        // "Voir la sélection": the count in the caption, callsign and date per line.
+        m_ui->answerDialog([](QDialog *d) {
+            auto *memo = d->findChild<QPlainTextEdit *>("SelectMemo");
+            return memo && memo->toPlainText() == "G4ABC\t03/02/2024\nF5ABC\t05/02/2024\nEA8AA\t03/02/2024" ? 1 : 0;
+        });
+        m_grid->findChild<QAction *>("Voirlaselection")->trigger();
+        QCOMPARE(m_ui->last()->title, QStringLiteral("3 QSO Séléctionnés"));
+
+        table().SetRecNo(2); // dl1xy
+        m_ui->answer(QMessageBox::Yes);
+        m_shell->messages.clear();
+        m_grid->findChild<QAction *>("Supprimer")->trigger();
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Enregistrement(s) supprimé(s)!"));
+        QCOMPARE(calls(table()), (QStringList{"dl1xy", "F5ABD"}));
+        QCOMPARE(current(), QStringLiteral("dl1xy"));
+        QCOMPARE(m_shell->messages.last(), (QPair<int, qint64>(MainCode::RecordCount, 2)));
+    }
+
+    void filterIsRemovedByAnnulerLeTri()
+    {
+        table().SetFilter([](const RecordRef &r) { return r.AsString(QsoField::Mode) == u"CW"; }, "Mode=CW");
+        table().SetFiltered(true);
+        QCOMPARE(m_grid->grid()->model()->rowCount(), 2);
+        m_grid->TitleClick(1);
+        QTest::keyClick(m_grid->grid(), Qt::Key_A, Qt::ControlModifier);
+        QVERIFY(!table().Filtered());
+        QVERIFY(table().FilterText().isEmpty());
+        QCOMPARE(m_grid->grid()->model()->rowCount(), 5);
+        QCOMPARE(calls(table()).first(), QStringLiteral("dl1xy")); // the sort stays
+    }
+
+    void configurationAcceptedAndCancelled()
+    {
+        // "Annuler": the grid keeps its title.
+        m_ui->answerDialog([](QDialog *d) {
+            d->findChild<QListWidget *>("ColBox")->setCurrentRow(1);
+            d->findChild<QLineEdit *>("NOMEdit")->setText("CALL");
+            d->findChild<QPushButton *>("CancelBtn")->click();
+            return -1;
+        });
+        QTest::keyClick(m_grid->grid(), Qt::Key_F9);
+        QCOMPARE(m_ui->last()->title, QStringLiteral("Configuration du tableau"));
+        QCOMPARE(m_grid->columns()[1].title, QStringLiteral("INDICATIF"));
+        QCOMPARE(setting("ColTitle1"), QStringLiteral("nil"));
+
+        // Hide the locator column and accept.
+        m_ui->answerDialog([](QDialog *d) {
+            d->findChild<QListWidget *>("ColBox")->setCurrentRow(19);
+            d->findChild<QRadioButton *>("COLVisiGroup1")->click();
+            d->findChild<QPushButton *>("OKBtn")->click();
+            return -1;
+        });
+        m_grid->Configuration1Click();
+        QVERIFY(m_grid->grid()->isColumnHidden(QsoField::Locator));
+        QCOMPARE(setting("ColVisi19"), QStringLiteral("false"));
+        QCOMPARE(setting("ColTitle19"), QStringLiteral("LOCATOR"));
+
+        // Reset then accept: every column left-aligned, not bold, ADIF code 25 wide.
+        m_ui->answerDialog([](QDialog *d) {
+            d->findChild<QPushButton *>("DefaultBtn")->click();
+            d->findChild<QPushButton *>("OKBtn")->click();
+            return -1;
+        });
+        m_grid->Configuration1Click();
+        for (int n = 0; n < GridColumnCount; ++n) {
+            QCOMPARE(setting(QStringLiteral("ColAlign%1").arg(n)), QStringLiteral("0"));
+            QCOMPARE(setting(QStringLiteral("ColFBold%1").arg(n)), QStringLiteral("false"));
+        }
+        QCOMPARE(setting("ColWidth20"), QStringLiteral("25"));
+        QCOMPARE(m_grid->grid()->columnWidth(QsoField::AdifCode), 25);
+        auto *m = m_grid->styleModel();
+        QVERIFY(!m->data(m->index(0, QsoField::Indicatif), Qt::FontRole).value<QFont>().bold());
+        // Settings reread on the next activation keep what was stored.
+        m_grid->applySettings();
+        QVERIFY(!m_grid->grid()->isColumnHidden(QsoField::Locator));
+        QCOMPARE(m_grid->columns()[0].align, 0);
+    }
+
+    void draggedWidthReturnsUnlessClosed()
+    {
+        QHeaderView *h = m_grid->grid()->horizontalHeader();
+        h->resizeSection(QsoField::Manager, 300);
+        QCOMPARE(sharedColumns()[15].width, 300);
+        m_grid->applySettings(); // next activation
+        QCOMPARE(h->sectionSize(QsoField::Manager), 175);
+        h->resizeSection(QsoField::Manager, 260);
+        // Closing the grid stores the width (and closes the logbook after asking).
+        m_ui->answer(QMessageBox::No);
+        m_grid->parentWidget()->close();
+        QCOMPARE(setting("ColWidth15"), QStringLiteral("260"));
+        QVERIFY(!setting("GrfLeft").isEmpty());
+        QVERIFY(m_ui->wasShown(QStringLiteral("Fermer ce ficher de trafic ?\r\n") + m_dir->filePath("G.tfb")));
+        QVERIFY(table().Active()); // "No": the logbook stays open
+    }
+
+    void hintsAndLocator()
+    {
+        QTableView *v = m_grid->grid();
+        QTest::mouseMove(v->viewport(), QPoint(30, 40));
+        QCOMPARE(v->toolTip(), gridHintAt(v->viewport()->mapTo(v, QPoint(30, 40)).y()));
+        QSignalSpy spy(m_grid, &TGridForm::locatorSelected);
+        const QRect r = v->visualRect(m_grid->styleModel()->index(1, QsoField::Indicatif));
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(spy.count(), 0); // the European map is not open
+        State().OpenWindows |= quint16(ChildWindow::EuroLoc);
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, r.center());
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("JN18du"));
+        QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("dl1xy"));
+    }
+};
+
+QTEST_MAIN(TestGridForm)
+#include "test_gridform.moc"

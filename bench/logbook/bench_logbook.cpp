@@ -139,6 +139,20 @@ void BM_Save(benchmark::State &state)
         t.SaveToFile(out);
 }
 
+// The file image alone, without the disk (the save adds write, flush to
+// disk and rename through QSaveFile).
+void BM_WriteImage(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    TraficTable t;
+    t.LoadFromFile(path);
+    t.SetIndexName(kByNumero);
+    for (auto _ : state) {
+        QByteArray b = writeTfb(t.Data(), t.SaveOrder());
+        benchmark::DoNotOptimize(b.data());
+    }
+}
+
 // Heap taken by the loaded table (records, texts, byNumero order).
 void BM_Memory(benchmark::State &state)
 {
@@ -207,11 +221,39 @@ void BM_Append(benchmark::State &state)
         t.AppendRecord(v);
 }
 
+// Re-sort and renumber the whole logbook, as after a sort by callsign.
+void BM_Renumber(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TraficTable t;
+        t.LoadFromFile(path);
+        t.SetIndexName(kByNumero);
+        state.ResumeTiming();
+        t.SortOn(u"Indicatif;Date;Heure");
+        t.DisableControls();
+        t.SetFieldReadOnly(QsoField::NmrQso, false);
+        int n = 0;
+        for (t.First(); !t.Eof(); t.Next()) {
+            t.Edit();
+            t.Fields(QsoField::NmrQso).SetAsInteger(++n);
+            t.Post();
+            if (n == t.RecordCount())
+                break;
+        }
+        t.SetFieldReadOnly(QsoField::NmrQso, true);
+        t.EnableControls();
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_Renumber)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_PlainRead)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteImage)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Memory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstQsoOfCallsign)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeyCallsign)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -183,6 +183,7 @@ void TraficTable::checkBrowse() const
 void TraficTable::resetOrderings()
 {
     m_key = TableData();
+    m_undo = TableData();
     m_orderings.clear();
     auto file = std::make_unique<Ordering>();
     m_orderings.push_back(std::move(file));
@@ -458,6 +459,8 @@ std::vector<int> TraficTable::SaveOrder() const
 
 void TraficTable::SaveToFile(const QString &path) const
 {
+    // A closed table has no records: writing it would empty the file.
+    checkActive();
     saveTfbFile(path, m_data, SaveOrder());
 }
 
@@ -651,6 +654,12 @@ void TraficTable::Post()
     const bool notify = !m_disabled;
 
     if (inserting) {
+        // Build the orders this post reads before the record exists, so that
+        // it is added to each exactly once below.
+        currentOrdering();
+        for (auto &op : m_orderings)
+            if (op->unique && !op->isSort && !op->valid)
+                buildOrdering(*op);
         if (m_autoIncField >= 0) {
             if (m_buffer.isNull(0, m_autoIncField))
                 m_buffer.setInt(0, m_autoIncField, m_autoInc + 1);
@@ -697,38 +706,58 @@ void TraficTable::Post()
         return;
     }
 
-    // Edit: take the record out of every order, store, put it back.
+    // Edit: note where the record sits in every built order, store it, then
+    // move it only in the orders whose key it changed (by a rotation over the
+    // records it passes, not a shift of the whole order).
     const int row = m_editRow;
     const int oldPos = viewPosition(row);
-    TableData old;
-    old.setFields(m_data.fields);
-    old.appendRow();
-    old.copyRow(0, m_data, row);
+    if (m_undo.fieldCount() != m_data.fieldCount() || m_undo.rowCount() != 1) {
+        m_undo.setFields(m_data.fields);
+        m_undo.appendRow();
+    }
+    m_undo.copyRow(0, m_data, row);
 
-    auto takeOut = [&] {
-        for (auto &op : m_orderings) {
-            Ordering &o = *op;
-            if (o.valid)
-                eraseFrom(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
+    std::vector<std::ptrdiff_t> where(m_orderings.size(), -1);
+    for (size_t i = 0; i < m_orderings.size(); ++i) {
+        Ordering &o = *m_orderings[i];
+        if (!o.valid)
+            continue;
+        auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
+        auto it = std::lower_bound(o.ids.begin(), o.ids.end(), row, less);
+        if (it == o.ids.end() || *it != row)
+            it = std::find(o.ids.begin(), o.ids.end(), row);
+        where[i] = it - o.ids.begin();
+    }
+    auto relocate = [&] {
+        for (size_t i = 0; i < m_orderings.size(); ++i) {
+            Ordering &o = *m_orderings[i];
+            if (!o.valid || where[i] < 0 || where[i] >= std::ptrdiff_t(o.ids.size()))
+                continue;
+            auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
+            const auto p = o.ids.begin() + where[i];
+            if (p + 1 != o.ids.end() && less(*(p + 1), row)) {
+                auto q = std::lower_bound(p + 1, o.ids.end(), row, less);
+                std::rotate(p, p + 1, q);
+                where[i] = (q - 1) - o.ids.begin();
+            } else if (p != o.ids.begin() && less(row, *(p - 1))) {
+                auto q = std::lower_bound(o.ids.begin(), p, row, less);
+                std::rotate(q, p, p + 1);
+                where[i] = q - o.ids.begin();
+            }
         }
     };
-    auto putBack = [&] {
-        for (auto &op : m_orderings) {
-            Ordering &o = *op;
-            if (o.valid)
-                insertInto(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
-        }
-    };
-    takeOut();
     m_data.copyRow(row, m_buffer, 0);
     m_data.setStatus(row, rsModified);
-    putBack();
+    relocate();
     try {
         checkUnique(row);
     } catch (...) {
-        takeOut();
-        m_data.copyRow(row, old, 0);
-        putBack();
+        m_data.copyRow(row, m_undo, 0);
+        relocate();
+        // Orders built by the check hold the refused values: rebuild later.
+        for (size_t i = 0; i < m_orderings.size(); ++i)
+            if (where[i] < 0)
+                m_orderings[i]->valid = false;
         throw;
     }
     if (m_autoIncField >= 0 && !m_data.isNull(row, m_autoIncField))
@@ -907,7 +936,7 @@ std::vector<int>::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, 
     };
     auto it = std::partition_point(ids.begin(), ids.end(), [&](int row) { return cmp(row) < 0; });
     if (exact)
-        *exact = it != ids.end() && n > 0 && cmp(*it) == 0;
+        *exact = it != ids.end() && cmp(*it) == 0;
     return it;
 }
 

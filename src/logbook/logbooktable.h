@@ -242,6 +242,7 @@ private:
     TableData m_data;
     TableData m_buffer;           // one row: the edit buffer
     mutable TableData m_key;      // one row: the key of a look-up
+    TableData m_undo;             // one row: the record before an edit
     State m_state = State::Inactive;
     int m_curRow = -1;
     int m_editRow = -1;

@@ -4,12 +4,15 @@
 #include "logbook/tfbfile.h"
 #include "logbook/traficsource.h"
 #include "support/daynumbers.h"
+#include "support/win1252.h"
 #include "testutil.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <random>
 
 using namespace trafi;
 using namespace trafi::test;
@@ -193,6 +196,146 @@ private slots:
         QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F5ABC"));
         QCOMPARE(t.LookupFirst(u"byIndicatif", {QStringLiteral("FØABC")}), 4);
         QCOMPARE(t.LookupFirst(u"byNumero", {5}), 4);
+    }
+
+    // Every order gets a new or changed record exactly once, whether it was
+    // built before the change or is built by it.
+    void ordersStayWhole()
+    {
+        QTemporaryDir dir;
+        TraficTable t;
+        t.CreateLogbook();
+        for (int i = 0; i < 4; ++i)
+            t.AppendRecord(qso(QStringLiteral("F%1AA").arg(i), kDay, QTime(10, i)));
+        const QString path = dir.filePath("o.tfb");
+        t.SaveToFile(path);
+
+        TraficTable u;
+        u.LoadFromFile(path);                         // file order, nothing built
+        u.AppendRecord(qso("G1AA", kDay, QTime(11, 0)));
+        u.SortOn(u"Indicatif;Date;Heure");
+        u.AppendRecord(qso("A1AA", kDay, QTime(11, 1)));
+        QCOMPARE(calls(u), QStringList({"A1AA", "F0AA", "F1AA", "F2AA", "F3AA", "G1AA"}));
+        u.SetIndexName(u"byNumero");
+        QCOMPARE(u.RecordCount(), 6);
+        QCOMPARE(calls(u), QStringList({"F0AA", "F1AA", "F2AA", "F3AA", "G1AA", "A1AA"}));
+        QCOMPARE(u.SaveOrder().size(), size_t(6));
+        u.SetIndexName(u"byMode");
+        u.SetRecNo(2);
+        u.Delete();
+        u.SetIndexName(u"byIndicatif");
+        QCOMPARE(u.RecordCount(), 5);
+        QCOMPARE(u.LookupRows(u"byNumero", {}).size(), size_t(5));
+
+        u.Close();
+        QVERIFY_THROWS_EXCEPTION(TableError, u.SaveToFile(path));
+        TableData d;
+        loadTfbFile(path, d);
+        QCOMPARE(d.rowCount(), 4);                    // the file was left alone
+    }
+
+    // Random edits against independent checks of every order and of the
+    // data source's signals.
+    void randomChangesKeepOrdersConsistent()
+    {
+        TraficTable t;
+        TraficSource src;
+        src.SetDataSet(&t);
+        QAbstractItemModelTester tester(&src, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        t.CreateLogbook();
+        std::mt19937 rng(7);
+        auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        const QStringList callsPool{"F1AA", "f1aa", "DL2BB", QStringLiteral("FØXY"), "F0XY", "G3CC", "EA4DD"};
+        const QStringList bands{"20m", "40m", "2m", "10m"};
+        const QStringList modes{"CW", "SSB", "FM", "ft8"};
+        const QStringList orders{"Indicatif;Date;Heure", "Date;Heure", "Bande;Mode", "Mode;Bande", "NmrQso",
+                                 "AdifCode;Date;Heure"};
+        const QStringList indexes{"byNumero", "byIndicatif", "byDate", "byBande", "byMode", ""};
+        QStringList currentFields{"NmrQso", "Indicatif", "Date", "Bande", "Mode"};
+        t.SetFilter([](const RecordRef &r) { return r.AsString(QsoField::Bande) != u"2m"; });
+
+        auto keyLess = [&](int a, int b) {
+            // Strictly less on the current order's fields; false when equal.
+            for (const QString &name : currentFields) {
+                const int f = t.FieldIndex(name);
+                const TableData &d = t.Data();
+                if (d.isNull(a, f) != d.isNull(b, f))
+                    return d.isNull(a, f);
+                if (d.isNull(a, f))
+                    continue;
+                if (d.fields[f].storage() == Storage::Text) {
+                    const QByteArray x = toWin1252(d.asString(a, f)), y = toWin1252(d.asString(b, f));
+                    QByteArray ux, uy;
+                    for (char c : x) ux.append(char(win1252Upper(uchar(c))));
+                    for (char c : y) uy.append(char(win1252Upper(uchar(c))));
+                    if (ux != uy)
+                        return ux < uy;
+                } else if (d.asFloat(a, f) != d.asFloat(b, f)) {
+                    return d.asFloat(a, f) < d.asFloat(b, f);
+                }
+            }
+            return false;
+        };
+
+        for (int step = 0; step < 400; ++step) {
+            const int op = pick(10);
+            if (op <= 3 || t.RecordCount() == 0) {
+                QVariantList v = qso(callsPool[pick(callsPool.size())], kDay.addDays(pick(5)),
+                                     QTime(pick(24), pick(60)), bands[pick(bands.size())], modes[pick(modes.size())]);
+                v[23] = pick(3) ? QVariant(200 + pick(5)) : QVariant();
+                t.AppendRecord(v);
+            } else if (op <= 5) {
+                t.SetRecNo(1 + pick(t.RecordCount()));
+                t.Edit();
+                t.Fields(QsoField::Indicatif).SetAsString(callsPool[pick(callsPool.size())]);
+                t.Fields(QsoField::Bande).SetAsString(bands[pick(bands.size())]);
+                t.Fields(QsoField::Date).SetAsDate(kDay.addDays(pick(5)));
+                t.Post();
+            } else if (op == 6) {
+                t.SetRecNo(1 + pick(t.RecordCount()));
+                t.Delete();
+            } else if (op == 7) {
+                const QString o = orders[pick(orders.size())];
+                t.SortOn(o);
+                currentFields = o.split(u';');
+            } else if (op == 8) {
+                const QString i = indexes[pick(indexes.size())];
+                t.SetIndexName(i);
+                currentFields = i.isEmpty() ? QStringList()
+                                            : t.Data().indexes[t.Data().indexDefIndex(i)].fields.split(u';');
+            } else {
+                t.SetFiltered(!t.Filtered());
+            }
+
+            // The view: every visible record once, in key order.
+            int expected = 0;
+            for (int r = 0; r < t.Data().rowCount(); ++r)
+                if (!t.Filtered() || t.Data().asString(r, QsoField::Bande) != u"2m")
+                    ++expected;
+            QCOMPARE(t.RecordCount(), expected);
+            QCOMPARE(src.rowCount(), expected);
+            std::vector<int> seen;
+            for (int pos = 0; pos < t.RecordCount(); ++pos) {
+                const int row = t.RowAt(pos);
+                seen.push_back(row);
+                if (pos > 0)
+                    QVERIFY2(!keyLess(row, t.RowAt(pos - 1)), qPrintable(QString("step %1").arg(step)));
+                QCOMPARE(src.index(pos, 1).data().toString(), t.Data().asString(row, QsoField::Indicatif));
+            }
+            std::sort(seen.begin(), seen.end());
+            QVERIFY(std::adjacent_find(seen.begin(), seen.end()) == seen.end());
+            // Callsign look-ups agree with a scan.
+            for (const QString &c : callsPool) {
+                int first = -1;
+                for (int r = 0; r < t.Data().rowCount() && first < 0; ++r)
+                    if (t.Data().asString(r, QsoField::Indicatif).compare(c, Qt::CaseInsensitive) == 0)
+                        first = r;
+                const std::vector<int> rows = t.LookupRows(u"byIndicatif", {c});
+                QCOMPARE(rows.empty(), first < 0);
+                if (!rows.empty())
+                    QCOMPARE(*std::min_element(rows.begin(), rows.end()), first);
+            }
+        }
     }
 
     void navigation()

@@ -16,6 +16,39 @@ inline int num2(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
 QString text(const RawRecord &rec, Tag t) { return fromCp1252(rec.value(t)); }
 
+// Text to Windows-1252 (the band words are ASCII; anything else becomes '?').
+QByteArray toCp1252Bytes(const QString &s)
+{
+    QByteArray out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        char b = '?';
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            b = char(c);
+        } else {
+            for (int k = 0; k < 32; ++k)
+                if (kHigh[k] == c)
+                    b = char(0x80 + k);
+        }
+        out[i] = b;
+    }
+    return out;
+}
+
+// Lower case of Windows-1252 bytes, as the table's text conversion gives.
+void lower1252(QByteArray &bytes)
+{
+    for (char &c : bytes) {
+        const uchar u = uchar(c);
+        if ((u >= 'A' && u <= 'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7))
+            c = char(u + 32);
+        else if (u == 0x8A || u == 0x8C || u == 0x8E)
+            c = char(u + 0x10);
+        else if (u == 0x9F)
+            c = char(0xFF);
+    }
+}
+
 } // namespace
 
 QString fromCp1252(QByteArrayView bytes)
@@ -64,11 +97,18 @@ QTime importTime(QByteArrayView v, bool *ok)
     return t;
 }
 
-void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out)
+void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out,
+                   bool textFields)
 {
-    out = ConvertedRecord();
+    out.status = Conversion::Ok;
+    out.missingDate = out.missingTime = false;
+    out.badValue.clear();
     ImportedQso &q = out.qso;
-    q.indicatif = text(rec, Tag::Call);
+    q = ImportedQso();
+    QsoBytes &b = out.bytes;
+    q.bytes = &b;
+    b.indicatif = rec.value(Tag::Call);
+    q.indicatif = fromCp1252(b.indicatif);
 
     const QByteArrayView date = rec.value(Tag::QsoDate);
     if (date.isEmpty()) {
@@ -93,30 +133,48 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         }
     }
 
-    q.bande = text(rec, Tag::Band).toLower();
-    if (q.bande.isEmpty() && !rec.value(Tag::Freq).isEmpty() && bandOf)
-        q.bande = bandOf(text(rec, Tag::Freq)).toLower();
-    q.mode = text(rec, Tag::Mode);
-    q.rstMoi = text(rec, Tag::RstRcvd);
-    q.rstLui = text(rec, Tag::RstSent);
+    const QByteArrayView band = rec.value(Tag::Band);
+    if (!band.isEmpty()) {
+        b.bande = band.toByteArray();
+    } else if (!rec.value(Tag::Freq).isEmpty() && bandOf) {
+        b.bande = toCp1252Bytes(bandOf(text(rec, Tag::Freq)));
+    } else {
+        b.bande.clear();
+    }
+    lower1252(b.bande);
+    b.mode = rec.value(Tag::Mode);
+    b.rstMoi = rec.value(Tag::RstRcvd);
+    b.rstLui = rec.value(Tag::RstSent);
     q.qslRec = rec.value(Tag::QslRcvd) == QByteArrayView("Y");
     q.qslEnv = rec.value(Tag::QslSent) == QByteArrayView("Y");
-    q.locator = text(rec, Tag::Gridsquare);
-    q.iota = text(rec, Tag::Iota);
-    q.wasDdfm = text(rec, Tag::State);
+    b.locator = rec.value(Tag::Gridsquare);
+    b.iota = rec.value(Tag::Iota);
+    b.wasDdfm = rec.value(Tag::State);
 
     // Informations: name, QTH and comment, each followed by a space when present.
     QByteArrayView name = rec.value(Tag::Name);
     if (name.isEmpty())
         name = rec.value(Tag::Nom);
-    QByteArray manager;
+    b.manager.clear();
     for (QByteArrayView part : {name, rec.value(Tag::Qth), rec.value(Tag::Comment)}) {
         if (!part.isEmpty()) {
-            manager.append(part);
-            manager.append(' ');
+            b.manager.append(part);
+            b.manager.append(' ');
         }
     }
-    q.manager = fromCp1252(trimmed(manager));
+    if (!b.manager.isEmpty())
+        b.manager.chop(1); // parts are trimmed: only the last space is at an end
+
+    if (textFields) {
+        q.bande = fromCp1252(b.bande);
+        q.mode = fromCp1252(b.mode);
+        q.rstMoi = fromCp1252(b.rstMoi);
+        q.rstLui = fromCp1252(b.rstLui);
+        q.locator = fromCp1252(b.locator);
+        q.iota = fromCp1252(b.iota);
+        q.wasDdfm = fromCp1252(b.wasDdfm);
+        q.manager = fromCp1252(b.manager);
+    }
 }
 
 QString headerMessage(const QList<QByteArrayView> &lines)
@@ -169,7 +227,7 @@ QString badRecordMessage(const AdifScanner &scanner, const RawRecord &rec,
 
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
-                         const QsoAppender &append)
+                         const QsoAppender &append, bool textFields)
 {
     ImportOutcome outcome;
     AdifScanner scanner(data);
@@ -189,7 +247,7 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
     qsizetype nextProgress = 0;
     decisions.progress(0, scanner.size());
     while (scanner.next(rec)) {
-        convertRecord(rec, bandOf, conv);
+        convertRecord(rec, bandOf, conv, textFields);
         if (conv.status != Conversion::Ok) {
             outcome.status = ImportOutcome::Status::BadRecord;
             outcome.message = badRecordMessage(scanner, rec, conv, outcome.imported);

@@ -11,7 +11,19 @@
 
 #include <functional>
 
+namespace trafi {
+struct TPAYSDXCC;
+}
+
 namespace trafi::adif {
+
+// The texts of a record as Windows-1252 bytes (views into the file), for
+// callers that store bytes; valid during the append call only.
+struct QsoBytes {
+    QByteArrayView indicatif, mode, rstLui, rstMoi, iota, wasDdfm, locator;
+    QByteArray bande;   // lower case
+    QByteArray manager; // joined
+};
 
 // One QSO as read from a record, before the country fields are resolved.
 struct ImportedQso {
@@ -34,6 +46,10 @@ struct ImportedQso {
     QString zoneITU;
     QString zoneWAC;
     qint32 adifCode = 0;
+    const TPAYSDXCC *country = nullptr; // the record resolved to, when known
+    // Always set during the append call; the texts above other than the
+    // callsign are left empty when the import reads bytes only.
+    const QsoBytes *bytes = nullptr;
 };
 
 // The defaults used when a record has no date or no time.
@@ -49,6 +65,7 @@ enum class Conversion {
 
 struct ConvertedRecord {
     ImportedQso qso;
+    QsoBytes bytes;
     bool missingDate = false;  // date left null: caller decides
     bool missingTime = false;
     Conversion status = Conversion::Ok;
@@ -59,7 +76,9 @@ struct ConvertedRecord {
 using BandFromFrequency = std::function<QString(const QString &mhz)>;
 
 // Converts a scanned record (values as Windows-1252 bytes).
-void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out);
+// textFields false: only the callsign is made text, the rest stays in bytes.
+void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out,
+                   bool textFields = true);
 
 // Date and time conversions of the import, exposed for tests.
 // Date: 8 characters yyyymmdd or 6 characters yymmdd (yy < 26: 20yy, else 19yy).
@@ -108,6 +127,6 @@ QString headerNeverEndsMessage();
 // appended before it stay.
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
-                         const QsoAppender &append);
+                         const QsoAppender &append, bool textFields = true);
 
 } // namespace trafi::adif

@@ -7,7 +7,10 @@
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
+#include "support/win1252.h"
+
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
 #include <QVariant>
 
@@ -24,6 +27,7 @@ CountryResolver dxccResolver(const DxccList &list)
         q.zoneITU = c->FITU;
         q.zoneWAC = c->FWAC;
         q.adifCode = c->FADI;
+        q.country = c;
         return true;
     };
 }
@@ -65,6 +69,60 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
         throw;
     }
     table.EnableControls();
+    return o;
+}
+
+ImportOutcome importIntoNewTable(QByteArrayView data, TraficTable &table, const DxccList &list,
+                                 ImportDecisions &decisions, bool trafilogNames)
+{
+    using namespace QsoField;
+    TableData d;
+    d.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig));
+    d.indexes = logbookIndexDefs();
+    d.reserveRows(data.size() / 150 + 16);
+    // Country texts converted once per distinct country record.
+    struct CountryBytes {
+        QByteArray name, cq, itu, wac;
+    };
+    QHash<const TPAYSDXCC *, CountryBytes> countries; // nullptr: no country
+    qint64 number = 0;
+    const QsoAppender append = [&](const ImportedQso &q) -> QString {
+        const QsoBytes &b = *q.bytes;
+        const int row = d.appendRow();
+        d.setInt(row, NmrQso, number++);
+        d.setTextBytes(row, Indicatif, b.indicatif);
+        d.setFloat(row, Date, dateToDays(q.date));
+        d.setFloat(row, Heure, timeToDays(q.heure));
+        d.setTextBytes(row, Bande, b.bande);
+        d.setTextBytes(row, Mode, b.mode);
+        d.setTextBytes(row, Rst_lui, b.rstLui);
+        d.setTextBytes(row, Rst_moi, b.rstMoi);
+        auto it = countries.constFind(q.country);
+        if (it == countries.cend())
+            it = countries.insert(q.country, {toWin1252(q.paysDxcc), toWin1252(q.zoneCQ),
+                                        toWin1252(q.zoneITU), toWin1252(q.zoneWAC)});
+        d.setTextBytes(row, Pays_dxcc, it->name);
+        d.setTextBytes(row, Zone_CQ, it->cq);
+        d.setTextBytes(row, Zone_ITU, it->itu);
+        d.setTextBytes(row, Zone_WAC, it->wac);
+        d.setTextBytes(row, Iota, b.iota);
+        d.setTextBytes(row, Difm, {});
+        d.setTextBytes(row, Was_Ddfm, b.wasDdfm);
+        d.setTextBytes(row, Manager, b.manager);
+        d.setBool(row, Qsl_Rec, q.qslRec);
+        d.setBool(row, Qsl_Env, q.qslEnv);
+        d.setBool(row, IsPrinted, false);
+        d.setBool(row, IsMarked, false);
+        d.setTextBytes(row, Locator, b.locator);
+        d.setBool(row, IsDxcc, false);
+        d.setBool(row, eQSL, false);
+        d.setInt(row, AdifCode, q.adifCode);
+        return QString();
+    };
+    const ImportOutcome o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText,
+                                       append, false);
+    table.LoadFromData(std::move(d));
+    table.SetIndexName(kByNumero);
     return o;
 }
 

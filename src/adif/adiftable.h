@@ -33,6 +33,13 @@ QsoAppender tableAppender(TraficTable &table);
 ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
                               ImportDecisions &decisions);
 
+// trafimig: reads ADIF bytes into a new logbook (the table's content is
+// replaced by the 24 fields, the 5 indexes and the records, byNumero current).
+// The records are built directly in the table image, which is far quicker than
+// appending one by one into an open logbook; the result is the same.
+ImportOutcome importIntoNewTable(QByteArrayView data, TraficTable &table, const DxccList &list,
+                                 ImportDecisions &decisions, bool trafilogNames = false);
+
 // The whole ADIF file of a table, records in the table's current order.
 // progress(n) is called with the number of records written so far.
 QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zeros,

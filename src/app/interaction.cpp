@@ -103,9 +103,9 @@ QMessageBox::StandardButton RealInteraction::message(QWidget *parent, MsgIcon ic
     return QMessageBox::StandardButton(box.exec());
 }
 
-TaskDialogResult RealInteraction::taskDialog(QWidget *parent, const TaskDialogSpec &spec)
+TaskDialogResult RealInteraction::taskDialog(QWidget *parent, const TaskDialogInfo &info)
 {
-    TTaskDialog dlg(spec, parent);
+    TTaskDialog dlg(info, parent);
     dlg.exec();
     return {dlg.resultId(), dlg.verificationChecked()};
 }
@@ -232,20 +232,20 @@ QMessageBox::StandardButton ScriptedInteraction::message(QWidget *, MsgIcon icon
     return QMessageBox::Cancel;
 }
 
-TaskDialogResult ScriptedInteraction::taskDialog(QWidget *, const TaskDialogSpec &spec)
+TaskDialogResult ScriptedInteraction::taskDialog(QWidget *, const TaskDialogInfo &info)
 {
-    QStringList parts{spec.instruction, spec.content};
-    if (!spec.expandedText.isEmpty())
-        parts << spec.expandedText;
-    shown.append({QStringLiteral("task"), spec.title, parts.join(QLatin1Char('\n')), spec.icon});
+    QStringList parts{info.instruction, info.content};
+    if (!info.expandedText.isEmpty())
+        parts << info.expandedText;
+    shown.append({QStringLiteral("task"), info.title, parts.join(QLatin1Char('\n')), info.icon});
     if (!m_tasks.isEmpty())
         return m_tasks.takeFirst();
-    int id = spec.defaultId;
+    int id = info.defaultId;
     if (id == -1)
-        id = !spec.links.isEmpty() ? spec.links.first().id
-             : (spec.buttons & QMessageBox::Ok) ? int(QMessageBox::Ok)
+        id = !info.links.isEmpty() ? info.links.first().id
+             : (info.buttons & QMessageBox::Ok) ? int(QMessageBox::Ok)
                                                 : int(QMessageBox::Cancel);
-    return {id, spec.verificationChecked};
+    return {id, info.verificationChecked};
 }
 
 QString ScriptedInteraction::openFileName(QWidget *, const QString &title, const QString &,

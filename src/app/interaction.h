@@ -24,7 +24,7 @@ struct TaskLink {
 
 // Everything a task dialog shows. Result of taskDialog(): the id of the
 // command link or the QMessageBox::StandardButton pressed.
-struct TaskDialogSpec {
+struct TaskDialogInfo {
     QString title;
     QString instruction;
     QString content;
@@ -39,6 +39,9 @@ struct TaskDialogSpec {
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     int defaultId = -1;        // link id or standard button; -1: first
 };
+
+// Former name, kept until every caller uses TaskDialogInfo.
+using TaskDialogSpec = TaskDialogInfo;
 
 struct TaskDialogResult {
     int id = QMessageBox::Cancel;
@@ -63,7 +66,7 @@ public:
                                                 const QString &title, const QString &text,
                                                 QMessageBox::StandardButtons buttons,
                                                 QMessageBox::StandardButton defaultButton) = 0;
-    virtual TaskDialogResult taskDialog(QWidget *parent, const TaskDialogSpec &spec) = 0;
+    virtual TaskDialogResult taskDialog(QWidget *parent, const TaskDialogInfo &info) = 0;
 
     // File dialogs; filter in the Windows form "Text|*.ext|Text|*.x;*.y". Cancel: empty.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir,
@@ -106,7 +109,7 @@ public:
                                         const QString &text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
-    TaskDialogResult taskDialog(QWidget *parent, const TaskDialogSpec &spec) override;
+    TaskDialogResult taskDialog(QWidget *parent, const TaskDialogInfo &info) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                          const QString &filter, const QString &defaultExt) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
@@ -157,7 +160,7 @@ public:
                                         const QString &text,
                                         QMessageBox::StandardButtons buttons,
                                         QMessageBox::StandardButton defaultButton) override;
-    TaskDialogResult taskDialog(QWidget *parent, const TaskDialogSpec &spec) override;
+    TaskDialogResult taskDialog(QWidget *parent, const TaskDialogInfo &info) override;
     QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                          const QString &filter, const QString &defaultExt) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &dir,

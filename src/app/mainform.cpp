@@ -865,23 +865,23 @@ bool TMAIN::InitApplication()
     const bool dxccOk = dxccList().load(dxccFilePath(st.ProgramDir), AdifCodeRule::Required, &err);
     if (!dxccOk) {
         QApplication::restoreOverrideCursor();
-        TaskDialogSpec spec;
-        spec.title = QStringLiteral("Fichier introuvable");
-        spec.instruction = QStringLiteral("Le fichier DXCC.DTA est introuvable");
-        spec.content = QStringLiteral(
+        TaskDialogInfo info;
+        info.title = QStringLiteral("Fichier introuvable");
+        info.instruction = QStringLiteral("Le fichier DXCC.DTA est introuvable");
+        info.content = QStringLiteral(
             "Le fichier DXCC.DTA est introuvable ou est corrompu. Ce fichier doit se trouver dans "
             "le répertoire racine du programme. Il est indispensable au fonctionnement. TRAFILOG "
             "va s'arrêter.");
-        spec.expandedText = QStringLiteral(
+        info.expandedText = QStringLiteral(
             "Le fichier DXCC.DTA contient la liste du DXCC. Il est indispensable au fonctionnement "
             "de TRAFILOG (pour la saisie et les diplômes notamment). S'il a été déplacé, replacez le "
             "dans le répertoire racine. Sinon, désinstallez et réinstallez TRAFILOG. N'oubliez pas au "
             "préalable de sauvegarder vos fichiers.");
-        spec.expandCaption = QStringLiteral("En savoir plus");
-        spec.collapseCaption = QStringLiteral("Cacher l'info");
-        spec.icon = MsgIcon::Warning;
-        spec.buttons = QMessageBox::Ok;
-        UI().taskDialog(this, spec);
+        info.expandCaption = QStringLiteral("En savoir plus");
+        info.collapseCaption = QStringLiteral("Cacher l'info");
+        info.icon = MsgIcon::Warning;
+        info.buttons = QMessageBox::Ok;
+        UI().taskDialog(this, info);
         UnloadMapLibrary();
         m_startupFailed = true;
         return false;

@@ -43,9 +43,9 @@ public:
     bool InitApplication();
     bool startupFailed() const { return m_startupFailed; }
     bool fileOpen() const { return m_fileOpen; }
-    QTimer *startTimer() const { return m_timer; }
+    QTimer *launchTimer() const { return m_timer; }
     QList<QAction *> allActions() const { return m_actions; }
-    // The user's programs (Part of the "&Programmes" menu after its fixed items).
+    // The user's programs: the "&Programmes" menu after its fixed items.
     QList<QAction *> userPrograms() const;
     void addUserProgram(const QString &caption, const QString &path);
 

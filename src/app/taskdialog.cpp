@@ -22,23 +22,23 @@ static QStyle::StandardPixmap pixmapFor(MsgIcon icon)
     }
 }
 
-TTaskDialog::TTaskDialog(const TaskDialogSpec &spec, QWidget *parent)
-    : QDialog(parent), m_expandCaption(spec.expandCaption), m_collapseCaption(spec.collapseCaption)
+TTaskDialog::TTaskDialog(const TaskDialogInfo &info, QWidget *parent)
+    : QDialog(parent), m_expandCaption(info.expandCaption), m_collapseCaption(info.collapseCaption)
 {
     setObjectName(QStringLiteral("TaskDialog"));
-    setWindowTitle(spec.title);
+    setWindowTitle(info.title);
     setModal(true);
 
     auto *top = new QHBoxLayout;
-    if (spec.icon != MsgIcon::None) {
+    if (info.icon != MsgIcon::None) {
         auto *icon = new QLabel(this);
         icon->setObjectName(QStringLiteral("Icon"));
-        icon->setPixmap(style()->standardIcon(pixmapFor(spec.icon)).pixmap(32, 32));
+        icon->setPixmap(style()->standardIcon(pixmapFor(info.icon)).pixmap(32, 32));
         icon->setAlignment(Qt::AlignTop);
         top->addWidget(icon);
     }
     auto *texts = new QVBoxLayout;
-    auto *instruction = new QLabel(spec.instruction, this);
+    auto *instruction = new QLabel(info.instruction, this);
     instruction->setObjectName(QStringLiteral("Instruction"));
     QFont f = instruction->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
@@ -46,28 +46,28 @@ TTaskDialog::TTaskDialog(const TaskDialogSpec &spec, QWidget *parent)
     instruction->setStyleSheet(QStringLiteral("color: #003399;"));
     instruction->setWordWrap(true);
     texts->addWidget(instruction);
-    auto *content = new QLabel(spec.content, this);
+    auto *content = new QLabel(info.content, this);
     content->setObjectName(QStringLiteral("Content"));
     content->setWordWrap(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(content);
 
-    for (const TaskLink &l : spec.links) {
+    for (const TaskLink &l : info.links) {
         auto *b = new QCommandLinkButton(l.caption, l.note, this);
         b->setObjectName(QStringLiteral("Link%1").arg(l.id));
         connect(b, &QPushButton::clicked, this, [this, id = l.id] { choose(id); });
-        if (spec.defaultId == l.id)
+        if (info.defaultId == l.id)
             b->setDefault(true);
         texts->addWidget(b);
     }
 
-    if (!spec.expandedText.isEmpty()) {
+    if (!info.expandedText.isEmpty()) {
         m_expandBtn = new QPushButton(this);
         m_expandBtn->setObjectName(QStringLiteral("ExpandButton"));
         m_expandBtn->setFlat(true);
         m_expandBtn->setCursor(Qt::PointingHandCursor);
         m_expandBtn->setStyleSheet(QStringLiteral("text-align: left; color: #0645ad;"));
-        m_expanded = new QLabel(spec.expandedText, this);
+        m_expanded = new QLabel(info.expandedText, this);
         m_expanded->setObjectName(QStringLiteral("ExpandedText"));
         m_expanded->setWordWrap(true);
         m_expanded->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -81,30 +81,30 @@ TTaskDialog::TTaskDialog(const TaskDialogSpec &spec, QWidget *parent)
     auto *root = new QVBoxLayout(this);
     root->addLayout(top);
     auto *bottom = new QHBoxLayout;
-    if (!spec.verificationText.isEmpty()) {
-        m_verify = new QCheckBox(spec.verificationText, this);
+    if (!info.verificationText.isEmpty()) {
+        m_verify = new QCheckBox(info.verificationText, this);
         m_verify->setObjectName(QStringLiteral("Verification"));
-        m_verify->setChecked(spec.verificationChecked);
+        m_verify->setChecked(info.verificationChecked);
         bottom->addWidget(m_verify);
     }
     bottom->addStretch(1);
-    if (spec.buttons != QMessageBox::NoButton) {
+    if (info.buttons != QMessageBox::NoButton) {
         auto *box = new QDialogButtonBox(this);
         box->setObjectName(QStringLiteral("Buttons"));
         for (int sb = QMessageBox::FirstButton; sb <= QMessageBox::LastButton; sb <<= 1) {
-            if (!(spec.buttons & sb))
+            if (!(info.buttons & sb))
                 continue;
             QPushButton *b = box->addButton(QDialogButtonBox::StandardButton(sb));
             b->setObjectName(QStringLiteral("Button%1").arg(sb));
-            if (spec.defaultId == sb)
+            if (info.defaultId == sb)
                 b->setDefault(true);
             connect(b, &QPushButton::clicked, this, [this, sb] { choose(sb); });
         }
         bottom->addWidget(box);
     }
     root->addLayout(bottom);
-    if (!spec.footer.isEmpty()) {
-        auto *footer = new QLabel(spec.footer, this);
+    if (!info.footer.isEmpty()) {
+        auto *footer = new QLabel(info.footer, this);
         footer->setObjectName(QStringLiteral("Footer"));
         footer->setWordWrap(true);
         root->addWidget(footer);

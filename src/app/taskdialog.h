@@ -15,7 +15,7 @@ namespace trafi {
 class TTaskDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit TTaskDialog(const TaskDialogSpec &spec, QWidget *parent = nullptr);
+    explicit TTaskDialog(const TaskDialogInfo &info, QWidget *parent = nullptr);
     // Link id or standard button pressed (Cancel when closed otherwise).
     int resultId() const { return m_resultId; }
     bool verificationChecked() const;

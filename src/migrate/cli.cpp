@@ -87,9 +87,8 @@ void importAdif(const QString &in, const QString &outPath, const QString &progra
     if (!adif::readWholeFile(in, &data, &error))
         throw Failure{error};
     TraficTable table;
-    table.CreateLogbook(false);
     CliDecisions decisions(out, err);
-    const adif::ImportOutcome o = adif::importIntoTable(data, table, list, decisions);
+    const adif::ImportOutcome o = adif::importIntoNewTable(data, table, list, decisions);
     if (!o.ok())
         throw Failure{o.message + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
     try {

@@ -26,14 +26,14 @@ private slots:
         QCOMPARE(ui->shown[2].icon, MsgIcon::Warning);
         QCOMPARE(ui->shown[2].title, QString("Attention !"));
 
-        TaskDialogSpec spec;
-        spec.title = "T";
-        spec.instruction = "I";
-        spec.content = "C";
-        spec.links = {{101, "Un", "premier"}, {102, "Deux", "second"}};
-        QCOMPARE(UI().taskDialog(nullptr, spec).id, 101);
+        TaskDialogInfo info;
+        info.title = "T";
+        info.instruction = "I";
+        info.content = "C";
+        info.links = {{101, "Un", "premier"}, {102, "Deux", "second"}};
+        QCOMPARE(UI().taskDialog(nullptr, info).id, 101);
         ui->answerTask(102);
-        QCOMPARE(UI().taskDialog(nullptr, spec).id, 102);
+        QCOMPARE(UI().taskDialog(nullptr, info).id, 102);
         QCOMPARE(ui->last()->text, QString("I\nC"));
 
         QVERIFY(UI().openFileName(nullptr, "Ouvrir", "/", "Fichiers|*.tfb").isEmpty());
@@ -76,17 +76,17 @@ private slots:
 
     void taskDialogWidget()
     {
-        TaskDialogSpec spec;
-        spec.title = "Fichier introuvable";
-        spec.instruction = "Instruction";
-        spec.content = "Contenu";
-        spec.expandedText = "Explication";
-        spec.expandCaption = "En savoir plus";
-        spec.collapseCaption = "Cacher l'info";
-        spec.icon = MsgIcon::Warning;
-        spec.links = {{7, "Exporter", "avec des zéros"}};
-        spec.buttons = QMessageBox::Ok;
-        TTaskDialog d(spec);
+        TaskDialogInfo info;
+        info.title = "Fichier introuvable";
+        info.instruction = "Instruction";
+        info.content = "Contenu";
+        info.expandedText = "Explication";
+        info.expandCaption = "En savoir plus";
+        info.collapseCaption = "Cacher l'info";
+        info.icon = MsgIcon::Warning;
+        info.links = {{7, "Exporter", "avec des zéros"}};
+        info.buttons = QMessageBox::Ok;
+        TTaskDialog d(info);
         QCOMPARE(d.windowTitle(), QString("Fichier introuvable"));
         QCOMPARE(d.findChild<QLabel *>("Instruction")->text(), QString("Instruction"));
         auto *expand = d.findChild<QPushButton *>("ExpandButton");
@@ -99,7 +99,7 @@ private slots:
         QCOMPARE(link->description(), QString("avec des zéros"));
         link->click();
         QCOMPARE(d.resultId(), 7);
-        TTaskDialog d2(spec);
+        TTaskDialog d2(info);
         d2.findChild<QPushButton *>(QString("Button%1").arg(int(QMessageBox::Ok)))->click();
         QCOMPARE(d2.resultId(), int(QMessageBox::Ok));
     }

@@ -470,8 +470,8 @@ private slots:
         QCOMPARE(ui->last()->kind, QString("dialog"));
         QCOMPARE(ui->last()->title, QString("Conseils"));
         QCOMPARE(ran, QStringList{"BuildMRU"});
-        QVERIFY(m.startTimer()->isActive());
-        QCOMPARE(m.startTimer()->interval(), 1000);
+        QVERIFY(m.launchTimer()->isActive());
+        QCOMPARE(m.launchTimer()->interval(), 1000);
         QTRY_COMPARE(ran, QStringList({"BuildMRU", handler}));
     }
 

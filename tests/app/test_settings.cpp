@@ -138,7 +138,9 @@ private slots:
             QCOMPARE(e.userText(),
                      QString("Erreur en écrivant les données dans la base de registre !"));
         }
+        QVERIFY_THROWS_EXCEPTION(SettingsError, s.createSections());
         Settings::setWriteFailure(false);
+        s.createSections();
         QCOMPARE(s.readString("Saisie", "Bande", ""), QString("40m"));
         QCOMPARE(s.readString("Saisie", "Mode", "CW"), QString("CW"));
     }

@@ -62,6 +62,7 @@ private slots:
     void importBadRecordKeepsEarlierQsos();
     void importHeaderNeverEnds();
     void roundTrip();
+    void registeredWithTheMainWindow();
 
 private:
     AdifCommandContext context();
@@ -346,6 +347,15 @@ void TestAdifCommands::roundTrip()
         for (int f : compared)
             QCOMPARE(fresh.Current().AsString(f), m_table.Current().AsString(f));
     }
+}
+
+void TestAdifCommands::registeredWithTheMainWindow()
+{
+    ShellRegistry::clear();
+    RegisterAdifCommands();
+    QVERIFY(ShellRegistry::command(QStringLiteral("ExportMenuClick")));
+    QVERIFY(ShellRegistry::command(QStringLiteral("ImportMenuClick")));
+    ShellRegistry::clear();
 }
 
 QTEST_MAIN(TestAdifCommands)

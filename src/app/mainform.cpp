@@ -936,8 +936,12 @@ bool TMAIN::CloseTrafilog()
     if (!UI().question(this, QStringLiteral("Confirmation"),
                        QStringLiteral("Passer en QRT et quitter TRAFILOG v9.6a ?")))
         return false;
-    if (m_fileOpen)
+    if (m_fileOpen) {
         runCommand(QStringLiteral("CloseTheFile"));
+        // A save that failed keeps the logbook open: stay, nothing is lost.
+        if (m_fileOpen)
+            return false;
+    }
     try {
         Settings s;
         QRect g(pos(), size());

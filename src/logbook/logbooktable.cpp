@@ -183,7 +183,6 @@ void TraficTable::checkBrowse() const
 void TraficTable::resetOrderings()
 {
     m_key = TableData();
-    m_undo = TableData();
     m_orderings.clear();
     auto file = std::make_unique<Ordering>();
     m_orderings.push_back(std::move(file));
@@ -620,7 +619,9 @@ void insertInto(std::vector<int> &ids, int row, const std::function<bool(int, in
 }
 } // namespace
 
-void TraficTable::checkUnique(int row) const
+// Refuses the key of src's row srcRow when a record other than selfRow has
+// it in a unique index. Runs before anything changes.
+void TraficTable::checkUnique(const TableData &src, int srcRow, int selfRow) const
 {
     for (size_t i = 1; i < m_orderings.size(); ++i) {
         Ordering &o = *m_orderings[i];
@@ -628,19 +629,25 @@ void TraficTable::checkUnique(int row) const
             continue;
         if (!o.valid)
             buildOrdering(o);
-        auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
-        auto it = std::lower_bound(o.ids.begin(), o.ids.end(), row, less);
+        // Equal keys sit together; the probe lands among them.
+        auto it = std::partition_point(o.ids.begin(), o.ids.end(), [&](int a) {
+            return rowLess(o, m_data, a, src, srcRow, a, selfRow);
+        });
         auto same = [&](int other) {
+            if (other == selfRow)
+                return false;
             for (int f : o.fields)
-                if (cmpField(m_data, row, m_data, other, f, o.caseInsensitive))
+                if (cmpField(m_data, other, src, srcRow, f, o.caseInsensitive))
                     return false;
             return true;
         };
-        if (it != o.ids.begin() && same(*(it - 1)))
-            throw TableError(QStringLiteral("Violation de clé : doublon dans l'index %1").arg(o.name));
-        if (it != o.ids.end() && *it == row)
-            ++it;
-        if (it != o.ids.end() && same(*it))
+        bool clash = false;
+        for (int k = -2; k <= 1 && !clash; ++k) {
+            auto p = it + k;
+            if (p >= o.ids.begin() && p < o.ids.end())
+                clash = same(*p);
+        }
+        if (clash)
             throw TableError(QStringLiteral("Violation de clé : doublon dans l'index %1").arg(o.name));
     }
 }
@@ -654,36 +661,26 @@ void TraficTable::Post()
     const bool notify = !m_disabled;
 
     if (inserting) {
-        // Build the orders this post reads before the record exists, so that
-        // it is added to each exactly once below.
-        currentOrdering();
-        for (auto &op : m_orderings)
-            if (op->unique && !op->isSort && !op->valid)
-                buildOrdering(*op);
-        if (m_autoIncField >= 0) {
-            if (m_buffer.isNull(0, m_autoIncField))
-                m_buffer.setInt(0, m_autoIncField, m_autoInc + 1);
-        }
-        int row = m_data.appendRow();
-        m_data.copyRow(row, m_buffer, 0);
-        m_data.setStatus(row, rsUnchanged);
-        try {
-            checkUnique(row);
-        } catch (...) {
-            m_data.removeRow(row);
-            throw;
-        }
-        if (m_autoIncField >= 0)
-            m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
+        if (m_autoIncField >= 0 && m_buffer.isNull(0, m_autoIncField))
+            m_buffer.setInt(0, m_autoIncField, m_autoInc + 1);
+        const int row = m_data.rowCount(); // the row the record will take
+        checkUnique(m_buffer, 0, row);
+        // Where it will show, from the orders as they are now.
         int newPos = -1;
-        if (passesFilter(row)) {
+        if (!Filtered() || m_filter(RecordRef(&m_buffer, 0))) {
             const Ordering &o = currentOrdering();
             const std::vector<int> &v = view();
-            auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
-            newPos = int(std::lower_bound(v.begin(), v.end(), row, less) - v.begin());
+            newPos = int(std::partition_point(v.begin(), v.end(), [&](int a) {
+                             return rowLess(o, m_data, a, m_buffer, 0, a, row);
+                         }) - v.begin());
         }
         if (notify && newPos >= 0)
             emit rowAboutToBeInserted(newPos);
+        m_data.appendRow();
+        m_data.copyRow(row, m_buffer, 0);
+        m_data.setStatus(row, rsUnchanged);
+        if (m_autoIncField >= 0 && !m_data.isNull(row, m_autoIncField))
+            m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
         for (auto &op : m_orderings) {
             Ordering &o = *op;
             if (!o.valid)
@@ -694,7 +691,8 @@ void TraficTable::Post()
             m_view.insert(m_view.begin() + newPos, row);
         m_posCacheRow = row;
         m_posCache = newPos;
-        m_curRow = row;
+        if (newPos >= 0)
+            m_curRow = row;
         m_bof = m_eof = false;
         m_editRow = -1;
         setState(State::Browse);
@@ -706,16 +704,37 @@ void TraficTable::Post()
         return;
     }
 
-    // Edit: note where the record sits in every built order, store it, then
-    // move it only in the orders whose key it changed (by a rotation over the
-    // records it passes, not a shift of the whole order).
+    // Edit. The key is checked and the new place found before anything
+    // changes; the record then moves only in the orders whose key it changed
+    // (a rotation over the records it passes, not a shift of the whole order).
     const int row = m_editRow;
+    checkUnique(m_buffer, 0, row);
     const int oldPos = viewPosition(row);
-    if (m_undo.fieldCount() != m_data.fieldCount() || m_undo.rowCount() != 1) {
-        m_undo.setFields(m_data.fields);
-        m_undo.appendRow();
+    int newPos = oldPos;
+    bool visibleAfter = true;
+    if (Filtered()) {
+        visibleAfter = m_filter(RecordRef(&m_buffer, 0));
+        if (oldPos >= 0 && visibleAfter) {
+            const Ordering &o = currentOrdering();
+            const std::vector<int> &v = view();
+            int p = int(std::partition_point(v.begin(), v.end(), [&](int a) {
+                            return rowLess(o, m_data, a, m_buffer, 0, a, row);
+                        }) - v.begin());
+            newPos = p > oldPos ? p - 1 : p;
+        }
+    } else if (oldPos >= 0) {
+        const Ordering &o = currentOrdering();
+        int p = int(std::partition_point(o.ids.begin(), o.ids.end(), [&](int a) {
+                        return rowLess(o, m_data, a, m_buffer, 0, a, row);
+                    }) - o.ids.begin());
+        newPos = p > oldPos ? p - 1 : p;
     }
-    m_undo.copyRow(0, m_data, row);
+    const bool moves = oldPos >= 0 && visibleAfter && newPos != oldPos;
+    const bool simple = oldPos >= 0 && visibleAfter;
+    if (notify && moves)
+        emit rowAboutToBeMoved(oldPos, newPos);
+    if (notify && oldPos >= 0 && !visibleAfter)
+        emit rowAboutToBeRemoved(oldPos);
 
     std::vector<std::ptrdiff_t> where(m_orderings.size(), -1);
     for (size_t i = 0; i < m_orderings.size(); ++i) {
@@ -728,57 +747,40 @@ void TraficTable::Post()
             it = std::find(o.ids.begin(), o.ids.end(), row);
         where[i] = it - o.ids.begin();
     }
-    auto relocate = [&] {
-        for (size_t i = 0; i < m_orderings.size(); ++i) {
-            Ordering &o = *m_orderings[i];
-            if (!o.valid || where[i] < 0 || where[i] >= std::ptrdiff_t(o.ids.size()))
-                continue;
-            auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
-            const auto p = o.ids.begin() + where[i];
-            if (p + 1 != o.ids.end() && less(*(p + 1), row)) {
-                auto q = std::lower_bound(p + 1, o.ids.end(), row, less);
-                std::rotate(p, p + 1, q);
-                where[i] = (q - 1) - o.ids.begin();
-            } else if (p != o.ids.begin() && less(row, *(p - 1))) {
-                auto q = std::lower_bound(o.ids.begin(), p, row, less);
-                std::rotate(q, p, p + 1);
-                where[i] = q - o.ids.begin();
-            }
-        }
-    };
     m_data.copyRow(row, m_buffer, 0);
     m_data.setStatus(row, rsModified);
-    relocate();
-    try {
-        checkUnique(row);
-    } catch (...) {
-        m_data.copyRow(row, m_undo, 0);
-        relocate();
-        // Orders built by the check hold the refused values: rebuild later.
-        for (size_t i = 0; i < m_orderings.size(); ++i)
-            if (where[i] < 0)
-                m_orderings[i]->valid = false;
-        throw;
+    for (size_t i = 0; i < m_orderings.size(); ++i) {
+        Ordering &o = *m_orderings[i];
+        if (!o.valid || where[i] < 0 || where[i] >= std::ptrdiff_t(o.ids.size()))
+            continue;
+        auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
+        const auto p = o.ids.begin() + where[i];
+        if (p + 1 != o.ids.end() && less(*(p + 1), row))
+            std::rotate(p, p + 1, std::lower_bound(p + 1, o.ids.end(), row, less));
+        else if (p != o.ids.begin() && less(row, *(p - 1)))
+            std::rotate(std::lower_bound(o.ids.begin(), p, row, less), p, p + 1);
     }
     if (m_autoIncField >= 0 && !m_data.isNull(row, m_autoIncField))
         m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
     invalidateView();
-    const int newPos = viewPosition(row);
     m_editRow = -1;
     setState(State::Browse);
-    if (newPos < 0) {
+    if (!visibleAfter) {
         // Filtered out: the record in its place becomes current.
         const std::vector<int> &v = view();
         int p = std::clamp(oldPos, 0, std::max(0, int(v.size()) - 1));
         m_curRow = v.empty() ? -1 : v[size_t(p)];
     }
     if (notify) {
-        if (oldPos == newPos && oldPos >= 0) {
+        if (moves)
+            emit rowMoved(oldPos, newPos);
+        else if (oldPos >= 0 && !visibleAfter)
+            emit rowRemoved(oldPos);
+        else if (simple)
             emit rowChanged(newPos);
-            emit currentChanged();
-        } else {
+        else
             notifyReset();
-        }
+        emit currentChanged();
     }
     emit afterPost();
 }

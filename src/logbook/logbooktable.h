@@ -207,6 +207,8 @@ signals:
     void rowAboutToBeRemoved(int pos);
     void rowRemoved(int pos);
     void rowChanged(int pos);
+    void rowAboutToBeMoved(int from, int to);   // to: its place afterwards
+    void rowMoved(int from, int to);
     void currentChanged();
     void stateChanged();
     // Table events (always sent).
@@ -232,7 +234,7 @@ private:
     void setCurrent(int row);
     void checkBrowse() const;
     void checkActive() const;
-    void checkUnique(int row) const;
+    void checkUnique(const TableData &src, int srcRow, int selfRow) const;
     void notifyReset();
     void setState(State s);
     TableData &keyRow(const Ordering &o, const QVariantList &keys) const;
@@ -242,7 +244,6 @@ private:
     TableData m_data;
     TableData m_buffer;           // one row: the edit buffer
     mutable TableData m_key;      // one row: the key of a look-up
-    TableData m_undo;             // one row: the record before an edit
     State m_state = State::Inactive;
     int m_curRow = -1;
     int m_editRow = -1;

@@ -5,13 +5,13 @@ namespace trafi {
 const char16_t kIncompatibleLogbook[] = u"Fichier incompatible avec cette version de TRAFILOG";
 
 namespace {
-struct Spec {
+struct FieldShape {
     const char *name;
     int type;
     int size;
     int displayWidth;
 };
-constexpr Spec kFields[QsoField::Count] = {
+constexpr FieldShape kFields[QsoField::Count] = {
     {"NmrQso", ftAutoInc, 0, 10},   {"Indicatif", ftString, 12, 12},
     {"Date", ftDate, 0, 10},        {"Heure", ftTime, 0, 10},
     {"Bande", ftString, 10, 10},    {"Mode", ftString, 10, 10},

@@ -43,6 +43,13 @@ void TraficSource::attach()
         endRemoveRows();
         emit dataSetChanged();
     });
+    connect(t, &TraficTable::rowAboutToBeMoved, this, [this](int from, int to) {
+        beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    });
+    connect(t, &TraficTable::rowMoved, this, [this](int, int) {
+        endMoveRows();
+        emit dataSetChanged();
+    });
     connect(t, &TraficTable::rowChanged, this, [this](int pos) {
         emit dataChanged(index(pos, 0), index(pos, std::max(0, m_columns - 1)));
         emit dataSetChanged();

@@ -29,9 +29,11 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -51,6 +53,39 @@ Qt::Alignment alignmentOf(int code)
     default: return Qt::AlignHCenter | Qt::AlignVCenter;
     }
 }
+
+// Cells drawn as a spreadsheet does: a small margin, text clipped at the
+// border rather than elided, the model's font, colour and alignment.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const QRect r = option.rect;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QPalette &pal = option.palette;
+        if (selected)
+            p->fillRect(r, pal.brush(QPalette::Highlight));
+        else if (option.features & QStyleOptionViewItem::Alternate)
+            p->fillRect(r, pal.brush(QPalette::AlternateBase));
+        else
+            p->fillRect(r, pal.brush(QPalette::Base));
+        const QString text = index.data(Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            return;
+        const QVariant font = index.data(Qt::FontRole);
+        p->save();
+        p->setFont(font.isValid() ? font.value<QFont>() : option.font);
+        const QVariant fg = index.data(Qt::ForegroundRole);
+        p->setPen(selected ? pal.color(QPalette::HighlightedText)
+                           : fg.isValid() ? fg.value<QColor>() : pal.color(QPalette::Text));
+        const QVariant al = index.data(Qt::TextAlignmentRole);
+        const int flags = (al.isValid() ? al.toInt() : int(Qt::AlignLeft | Qt::AlignVCenter)) | Qt::TextSingleLine;
+        p->setClipRect(r);
+        p->drawText(r.adjusted(2, 0, -2, 0), flags, text);
+        p->restore();
+    }
+};
 
 } // namespace
 
@@ -192,6 +227,7 @@ TGridForm::TGridForm(TraficTable &table, QAbstractItemModel *source, IShell *she
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setAlternatingRowColors(true);
     m_grid->setWordWrap(false);
+    m_grid->setItemDelegate(new GridDelegate(m_grid));
     m_grid->setMouseTracking(true);
     m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
     m_grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -311,7 +347,11 @@ void TGridForm::followTable()
     m_syncing = true;
     const QModelIndex idx = m_style->index(pos, m_grid->currentIndex().isValid() ? m_grid->currentIndex().column() : 1);
     m_grid->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::NoUpdate);
+    // Only the rows follow the record; the columns stay where the operator put them.
+    QScrollBar *hs = m_grid->horizontalScrollBar();
+    const int x = hs->value();
     m_grid->scrollTo(idx);
+    hs->setValue(x);
     m_syncing = false;
 }
 

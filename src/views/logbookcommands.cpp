@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 namespace trafi {
@@ -223,7 +224,10 @@ void NewFileClick(IShell &shell)
     dm().NewLogbook();
     shell.FichierOuvert(true);
     // Nothing is written before the first save.
-    shell.runCommand(QStringLiteral("GridClick"));
+    WindowRequest req;
+    req.shell = &shell;
+    req.parent = shell.mdiArea();
+    shell.openChildWindow(ChildWindow::Grid, req);
     shell.runCommand(QStringLiteral("SaisiClick"));
 }
 
@@ -534,6 +538,14 @@ void SortFile(IShell &shell, int code)
 
 // ------------------------------------------------------------------ registration
 
+TGridForm *GridOf(IShell &shell)
+{
+    QWidget *w = shell.childWindow(ChildWindow::Grid);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w))
+        w = sub->widget();
+    return qobject_cast<TGridForm *>(w);
+}
+
 void RegisterLogbookCommands()
 {
     ShellRegistry::registerWindow(ChildWindow::Grid, [](const WindowRequest &r) -> QWidget * {
@@ -557,7 +569,7 @@ void RegisterLogbookCommands()
             SortFile(s, PendingSort());
     });
     ShellRegistry::registerCommand(QStringLiteral("ChercherQSO"), [](IShell &s) {
-        if (auto *g = qobject_cast<TGridForm *>(s.childWindow(ChildWindow::Grid)))
+        if (TGridForm *g = GridOf(s))
             g->showFindPanel();
     });
 }

@@ -8,6 +8,7 @@ class QWidget;
 namespace trafi {
 
 class IShell;
+class TGridForm;
 
 // The commands of the logbook's life (new, open, save, close, recent files,
 // merge, re-sort), run by the main window through its command hooks.
@@ -40,6 +41,9 @@ void SortFile(IShell &shell, int code);
 // save message to the main window when it is due at `now`. Returns true
 // when it did.
 bool AutoSaveTick(const QDateTime &now = QDateTime::currentDateTime());
+
+// The open grid window, or nullptr.
+TGridForm *GridOf(IShell &shell);
 
 // Writes the two backup copies of the open logbook (SaveDir and the
 // temporary folder); an empty logbook gets none and the warning.

@@ -128,6 +128,13 @@ private slots:
         v[1] = "F1AAB";               // other callsign: another key
         t.AppendRecord(v);
         QCOMPARE(t.RecordCount(), 2);
+        // An edit onto an existing key is refused and changes nothing.
+        t.Edit();
+        t.Fields(QsoField::Indicatif).SetAsString(u"F1AAA");
+        QVERIFY_THROWS_EXCEPTION(TableError, t.Post());
+        t.Cancel();
+        QCOMPARE(t.Fields(QsoField::Indicatif).AsString(), QStringLiteral("F1AAB"));
+        QCOMPARE(t.LookupRows(u"byNumero", {7}).size(), size_t(2));
     }
 
     void indexesAndSorts()
@@ -286,11 +293,21 @@ private slots:
                 t.AppendRecord(v);
             } else if (op <= 5) {
                 t.SetRecNo(1 + pick(t.RecordCount()));
+                const int edited = t.CurrentRow();
+                const QPersistentModelIndex pin = src.index(t.RecNo() - 1, 3);
                 t.Edit();
                 t.Fields(QsoField::Indicatif).SetAsString(callsPool[pick(callsPool.size())]);
                 t.Fields(QsoField::Bande).SetAsString(bands[pick(bands.size())]);
                 t.Fields(QsoField::Date).SetAsDate(kDay.addDays(pick(5)));
                 t.Post();
+                // Views keep pointing at the edited record wherever it moved.
+                if (t.PositionOf(edited) >= 0) {
+                    QVERIFY(pin.isValid());
+                    QCOMPARE(pin.row(), t.PositionOf(edited));
+                    QCOMPARE(pin.data(TraficSource::RowRole).toInt(), edited);
+                } else {
+                    QVERIFY(!pin.isValid());
+                }
             } else if (op == 6) {
                 t.SetRecNo(1 + pick(t.RecordCount()));
                 t.Delete();

@@ -1,5 +1,6 @@
 // The grid window over a small logbook, driven like an operator would.
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -119,6 +120,7 @@ private slots:
         QCOMPARE(h->sectionSize(QsoField::Manager), 175);
         // The grid follows the table's current record (the last one after opening).
         QCOMPARE(v->currentIndex().row(), 4);
+        QCOMPARE(v->horizontalScrollBar()->value(), 0); // the number column stays in sight
     }
 
     void titleClicks_data()

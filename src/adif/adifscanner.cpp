@@ -83,6 +83,17 @@ void AdifScanner::findHeader()
     while (true) {
         const qsizetype lt = m_data.indexOf('<', m_pos);
         if (lt < 0) {
+            // A header field whose length runs past its value may have swallowed the
+            // <EOH>: a plain search still finds it.
+            for (qsizetype i = m_data.indexOf('<', p); i >= 0 && i + 5 <= m_data.size();
+                 i = m_data.indexOf('<', i + 1)) {
+                if (sameName(m_data.sliced(i + 1, 3), "EOH") && m_data[i + 4] == '>') {
+                    m_header = Header::Text;
+                    m_headerEnd = i;
+                    m_pos = i;
+                    return;
+                }
+            }
             m_header = Header::Unterminated;
             m_pos = m_data.size();
             m_done = true;

@@ -110,6 +110,9 @@ void TestAdifReader::realWorldFiles_data()
     QTest::newRow("empty records are skipped")
         << QByteArray("<EOR><EOR> <CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR> <EOR>")
         << QStringList{"G3AA"};
+    QTest::newRow("header field whose length runs over its <EOH>")
+        << QByteArray("Exported\n<ADIF_VER:9>3.1<EOH>\n<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>")
+        << QStringList{"G3AA"};
     QTest::newRow("byte-order mark and blank lines before the first tag")
         << QByteArray("\xEF\xBB\xBF\r\n\r\n<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>")
         << QStringList{"G3AA"};

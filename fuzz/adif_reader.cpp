@@ -1,0 +1,66 @@
+// Any bytes: the reader ends, every value lies inside the data, and what it
+// reads, written back by the writer, reads again to the same QSOs.
+#include "adif/adifexport.h"
+#include "adif/adifimport.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+struct Quiet : trafi::adif::ImportDecisions {
+    void header(const QString &) override {}
+    Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
+    Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
+};
+
+QList<trafi::adif::ImportedQso> readAll(QByteArrayView bytes)
+{
+    Quiet q;
+    QList<trafi::adif::ImportedQso> out;
+    trafi::adif::importAdif(bytes, q, {}, {}, [&out](const trafi::adif::ImportedQso &qso) {
+        out.append(qso);
+        out.last().bytes = nullptr;
+        return QString();
+    });
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    using namespace trafi::adif;
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    AdifScanner scanner(bytes);
+    RawRecord rec;
+    while (scanner.next(rec)) {
+        for (int t = 0; t < TagCount; ++t) {
+            const QByteArrayView v = rec.values[size_t(t)];
+            if (rec.present[size_t(t)] && !v.isEmpty()
+                && (v.data() < bytes.data() || v.data() + v.size() > bytes.data() + bytes.size()))
+                std::abort();
+        }
+    }
+    const QList<ImportedQso> first = readAll(bytes);
+    QByteArray file = adifHeader(QStringLiteral("fuzz"), QDate(2024, 1, 1));
+    for (const ImportedQso &q : first) {
+        ExportRow r;
+        r.indicatif = q.indicatif;
+        r.date = q.date;
+        r.heure = q.heure;
+        r.bande = q.bande;
+        r.mode = q.mode;
+        r.manager = q.manager;
+        appendQso(file, r, Zeros::Slashed, -1);
+    }
+    file += adifFooter();
+    const QList<ImportedQso> again = readAll(file);
+    if (again.size() != first.size())
+        std::abort();
+    for (qsizetype i = 0; i < first.size(); ++i)
+        if (again[i].indicatif != first[i].indicatif || again[i].date != first[i].date
+            || again[i].heure != first[i].heure || again[i].mode != first[i].mode)
+            std::abort();
+    return 0;
+}

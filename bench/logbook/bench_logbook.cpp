@@ -221,6 +221,34 @@ void BM_Append(benchmark::State &state)
         t.AppendRecord(v);
 }
 
+// 10,000 QSOs appended to the logbook at once, as an import does: the orders
+// take them at the end.
+void BM_BulkAppend(benchmark::State &state)
+{
+    const QString path = logbookFile(int(state.range(0)));
+    constexpr int kAdded = 10000;
+    std::vector<QVariantList> added;
+    std::mt19937 rng(99);
+    for (int i = 0; i < kAdded; ++i)
+        added.push_back({QVariant(), callsign(rng), QDate(2024, 1, 1).addDays(i % 300), QTime(i % 24, i % 60),
+                         "20m", "CW", "599", "599", "France", "14", "27", "EU", QVariant(), QVariant(),
+                         QVariant(), QVariant(), false, false, false, false, "JN03", false, false, 227});
+    for (auto _ : state) {
+        state.PauseTiming();
+        TraficTable t;
+        t.LoadFromFile(path);
+        t.SetIndexName(kByNumero);
+        t.LookupFirst(kByIndicatif, {QStringLiteral("F1ABC")});
+        state.ResumeTiming();
+        t.BeginBulkAppend();
+        for (const QVariantList &v : added)
+            t.AppendRecord(v);
+        t.EndBulkAppend();
+    }
+    state.counters["us_per_qso"] = benchmark::Counter(double(kAdded) * state.iterations() / 1e6,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // Re-sort and renumber the whole logbook, as after a sort by callsign.
 void BM_Renumber(benchmark::State &state)
 {
@@ -258,6 +286,7 @@ BENCHMARK(BM_Memory)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->It
 BENCHMARK(BM_FirstQsoOfCallsign)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindKeyCallsign)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Append)->Arg(100000)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+BENCHMARK(BM_BulkAppend)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {

@@ -59,16 +59,17 @@ QsoAppender tableAppender(TraficTable &table)
 ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
                               ImportDecisions &decisions)
 {
-    table.DisableControls();
+    // The orders take the imported records at once, at the end.
+    table.BeginBulkAppend();
     ImportOutcome o;
     try {
         o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText,
                        tableAppender(table));
     } catch (...) {
-        table.EnableControls();
+        table.EndBulkAppend();
         throw;
     }
-    table.EnableControls();
+    table.EndBulkAppend();
     return o;
 }
 

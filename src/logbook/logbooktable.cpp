@@ -19,6 +19,7 @@ struct TraficTable::Ordering {
     bool unique = false;
     std::vector<int> ids;
     bool valid = false;
+    int pendingFrom = -1;         // rows from here on are not yet in ids (bulk append)
 };
 
 namespace {
@@ -237,6 +238,47 @@ void TraficTable::buildOrdering(Ordering &o) const
             std::sort(o.ids.begin(), o.ids.end(), less);
     }
     o.valid = true;
+    o.pendingFrom = -1;
+}
+
+// Merges the rows appended in bulk into an order. Ties go by row number and
+// the new rows come after every old one, so this gives the order that one
+// insert per record would have given.
+void TraficTable::settle(Ordering &o) const
+{
+    if (!o.valid || o.pendingFrom < 0)
+        return;
+    std::vector<int> added;
+    added.reserve(size_t(std::max(0, m_data.rowCount() - o.pendingFrom)));
+    for (int r = o.pendingFrom; r < m_data.rowCount(); ++r)
+        if (m_data.status(r) != rsDeleted)
+            added.push_back(r);
+    o.pendingFrom = -1;
+    if (added.empty())
+        return;
+    auto less = [&](int a, int b) {
+        for (int f : o.fields) {
+            int c = cmpField(m_data, a, m_data, b, f, o.caseInsensitive);
+            if (c)
+                return o.descending ? c > 0 : c < 0;
+        }
+        return a < b;
+    };
+    if (!std::is_sorted(added.begin(), added.end(), less))
+        std::sort(added.begin(), added.end(), less);
+    if (o.ids.empty() || less(o.ids.back(), added.front())) {
+        o.ids.insert(o.ids.end(), added.begin(), added.end());
+        return;
+    }
+    std::vector<int> merged(o.ids.size() + added.size());
+    std::merge(o.ids.begin(), o.ids.end(), added.begin(), added.end(), merged.begin(), less);
+    o.ids.swap(merged);
+}
+
+void TraficTable::settleAll() const
+{
+    for (auto &o : m_orderings)
+        settle(*o);
 }
 
 TraficTable::Ordering &TraficTable::currentOrdering() const
@@ -244,6 +286,7 @@ TraficTable::Ordering &TraficTable::currentOrdering() const
     Ordering &o = *m_orderings[size_t(m_current)];
     if (!o.valid)
         buildOrdering(o);
+    settle(o);
     return o;
 }
 
@@ -254,6 +297,7 @@ TraficTable::Ordering *TraficTable::orderingFor(QStringView indexName) const
         if (!o.isSort && o.name.compare(indexName, Qt::CaseInsensitive) == 0) {
             if (!o.valid)
                 buildOrdering(o);
+            settle(o);
             return &o;
         }
     }
@@ -414,6 +458,7 @@ void TraficTable::Close()
     for (auto &o : m_orderings) {
         o->ids.clear();
         o->valid = false;
+        o->pendingFrom = -1;
     }
     invalidateView();
     m_curRow = -1;
@@ -665,6 +710,11 @@ void TraficTable::Post()
             m_buffer.setInt(0, m_autoIncField, m_autoInc + 1);
         const int row = m_data.rowCount(); // the row the record will take
         checkUnique(m_buffer, 0, row);
+        if (m_bulk) {
+            postBulk(row);
+            return;
+        }
+        settleAll();
         // Where it will show, from the orders as they are now.
         int newPos = -1;
         if (!Filtered() || m_filter(RecordRef(&m_buffer, 0))) {
@@ -704,6 +754,7 @@ void TraficTable::Post()
         return;
     }
 
+    settleAll();
     // Edit. The key is checked and the new place found before anything
     // changes; the record then moves only in the orders whose key it changed
     // (a rotation over the records it passes, not a shift of the whole order).
@@ -796,6 +847,7 @@ void TraficTable::Delete()
         Cancel();
     if (m_curRow < 0)
         throw TableError(QStringLiteral("Aucun enregistrement courant"));
+    settleAll();
     const int row = m_curRow;
     const int pos = viewPosition(row);
     const bool notify = !m_disabled;
@@ -835,6 +887,52 @@ void TraficTable::Delete()
     if (notify)
         emit currentChanged();
     emit afterDelete();
+}
+
+// Insert of the buffer during a bulk append (key already checked): orders on
+// a unique key take the row now (their check needs it), the others later.
+void TraficTable::postBulk(int row)
+{
+    const bool visible = !Filtered() || m_filter(RecordRef(&m_buffer, 0));
+    m_data.appendRow();
+    m_data.copyRow(row, m_buffer, 0);
+    m_data.setStatus(row, rsUnchanged);
+    if (m_autoIncField >= 0 && !m_data.isNull(row, m_autoIncField))
+        m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
+    for (auto &op : m_orderings) {
+        Ordering &o = *op;
+        if (!o.valid)
+            continue;
+        if (o.unique && !o.isSort && !o.fields.empty() && o.pendingFrom < 0)
+            insertInto(o.ids, row, [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); });
+        else if (o.pendingFrom < 0)
+            o.pendingFrom = row;
+    }
+    invalidateView();
+    if (visible)
+        m_curRow = row;
+    m_bof = m_eof = false;
+    m_editRow = -1;
+    setState(State::Browse);
+    emit afterPost();
+}
+
+void TraficTable::BeginBulkAppend()
+{
+    checkActive();
+    DisableControls();
+    ++m_bulk;
+}
+
+void TraficTable::EndBulkAppend()
+{
+    if (m_bulk == 0)
+        return;
+    if (--m_bulk == 0) {
+        settleAll();
+        invalidateView();
+    }
+    EnableControls();
 }
 
 void TraficTable::AppendRecord(const QVariantList &values)

@@ -162,6 +162,13 @@ public:
     // Append + a value per field in field order (null QVariant = null field;
     // null for an auto-increment field = the next number) + Post.
     void AppendRecord(const QVariantList &values);
+    // Around a run of appends (an import): the orders on a non-unique key
+    // take the new records once, at EndBulkAppend (a sort of the new keys and
+    // a merge), instead of one insert each. Unique keys are still checked
+    // record by record. Includes DisableControls/EnableControls (one reset at
+    // the end). Reading an order meanwhile brings it up to date first.
+    void BeginBulkAppend();
+    void EndBulkAppend();
     // Next auto-increment value that Append will give; -1 before any record.
     qint64 AutoIncValue() const { return m_autoInc; }
 
@@ -227,6 +234,8 @@ private:
     Ordering *orderingFor(QStringView indexName) const;
     void buildOrdering(Ordering &o) const;
     void resetOrderings();
+    void settle(Ordering &o) const;
+    void settleAll() const;
     void invalidateView() const;
     const std::vector<int> &view() const;
     int viewPosition(int row) const;
@@ -235,6 +244,7 @@ private:
     void checkBrowse() const;
     void checkActive() const;
     void checkUnique(const TableData &src, int srcRow, int selfRow) const;
+    void postBulk(int row);
     void notifyReset();
     void setState(State s);
     TableData &keyRow(const Ordering &o, const QVariantList &keys) const;
@@ -265,6 +275,7 @@ private:
     mutable int m_posCache = -1;
 
     int m_disabled = 0;
+    int m_bulk = 0;
 };
 
 } // namespace trafi

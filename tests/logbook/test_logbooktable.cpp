@@ -355,6 +355,118 @@ private slots:
         }
     }
 
+    // A bulk append leaves every order, the records, the current record and
+    // the counters exactly as one append per record would, refuses the same
+    // duplicates, and the views get a single reset.
+    void bulkAppendMatchesOneByOne()
+    {
+        std::mt19937 rng(11);
+        auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+        const QStringList callsPool{"F1AA", "f1aa", "DL2BB", QStringLiteral("FØXY"), "G3CC", "EA4DD"};
+        const QStringList bands{"20m", "40m", "2m", "10m"};
+        std::vector<QVariantList> numbered;
+        auto record = [&]() {
+            QVariantList v = qso(callsPool[pick(callsPool.size())], kDay.addDays(pick(4)),
+                                 QTime(pick(24), pick(4) * 15), bands[pick(bands.size())]);
+            v[23] = pick(3) ? QVariant(200 + pick(5)) : QVariant();
+            if (pick(6) == 0) {
+                // An explicit number; now and then a key already taken.
+                if (!numbered.empty() && pick(2))
+                    return numbered[size_t(pick(int(numbered.size())))];
+                v[0] = 1000 + pick(40);
+                numbered.push_back(v);
+            }
+            return v;
+        };
+        // The same start in both tables: records, a deletion, an edit, every
+        // order built, a sort current and a filter on.
+        TraficTable one, bulk;
+        for (TraficTable *t : {&one, &bulk}) {
+            t->CreateLogbook();
+            t->SetFilter([](const RecordRef &r) { return r.AsString(QsoField::Bande) != u"2m"; });
+        }
+        const QStringList indexes{"byNumero", "byIndicatif", "byDate", "byBande", "byMode", ""};
+        for (int i = 0; i < 60; ++i) {
+            const QVariantList v = record();
+            for (TraficTable *t : {&one, &bulk}) {
+                try {
+                    t->AppendRecord(v);
+                } catch (const TableError &) {
+                }
+            }
+        }
+        for (TraficTable *t : {&one, &bulk}) {
+            t->SetRecNo(5);
+            t->Delete();
+            t->SetRecNo(9);
+            t->Edit();
+            t->Fields(QsoField::Indicatif).SetAsString(u"ZZ9ZZ");
+            t->Post();
+            for (const QString &i : indexes) {
+                t->SetIndexName(i);
+                t->RecordCount();
+            }
+            t->SortOn(u"Bande;Indicatif");
+            t->SetFiltered(true);
+        }
+
+        QSignalSpy resets(&bulk, &TraficTable::resetDone);
+        QSignalSpy inserted(&bulk, &TraficTable::rowInserted);
+        QSignalSpy posted(&bulk, &TraficTable::afterPost);
+        bulk.BeginBulkAppend();
+        int refusedCount = 0;
+        for (int i = 0; i < 300; ++i) {
+            const QVariantList v = record();
+            QString errOne, errBulk;
+            try {
+                one.AppendRecord(v);
+            } catch (const TableError &e) {
+                errOne = e.message();
+            }
+            try {
+                bulk.AppendRecord(v);
+            } catch (const TableError &e) {
+                errBulk = e.message();
+            }
+            QCOMPARE(errBulk, errOne);
+            refusedCount += !errOne.isEmpty();
+            QCOMPARE(bulk.state(), TraficTable::State::Browse);
+            QCOMPARE(bulk.CurrentRow(), one.CurrentRow());
+            QCOMPARE(bulk.AutoIncValue(), one.AutoIncValue());
+            if (i == 150)   // reading an order mid-way brings it up to date
+                QCOMPARE(bulk.LookupRows(u"byIndicatif", {"F1AA"}), one.LookupRows(u"byIndicatif", {"F1AA"}));
+        }
+        bulk.EndBulkAppend();
+        QVERIFY(refusedCount > 0);
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(posted.count(), 300 - refusedCount);
+
+        QCOMPARE(bulk.Data().rowCount(), one.Data().rowCount());
+        for (int r = 0; r < one.Data().rowCount(); ++r)
+            for (int f = 0; f < one.FieldCount(); ++f)
+                QCOMPARE(bulk.Data().asString(r, f), one.Data().asString(r, f));
+        QCOMPARE(bulk.CurrentRow(), one.CurrentRow());
+        QCOMPARE(bulk.RecNo(), one.RecNo());
+        QCOMPARE(bulk.RecordCount(), one.RecordCount());
+        QCOMPARE(bulk.SaveOrder(), one.SaveOrder());
+        for (const QString &i : indexes) {
+            for (TraficTable *t : {&one, &bulk})
+                t->SetIndexName(i);
+            QCOMPARE(bulk.SaveOrder(), one.SaveOrder());
+            QCOMPARE(bulk.RecordCount(), one.RecordCount());
+        }
+        // Later changes go on the same way.
+        for (TraficTable *t : {&one, &bulk}) {
+            t->SetIndexName(u"byIndicatif");
+            t->AppendRecord(qso("AA1A", kDay, QTime(1, 0)));
+            t->SetRecNo(3);
+            t->Delete();
+        }
+        QCOMPARE(bulk.SaveOrder(), one.SaveOrder());
+        QCOMPARE(bulk.AutoIncValue(), one.AutoIncValue());
+    }
+
     void navigation()
     {
         TraficTable t;

@@ -245,8 +245,9 @@ void BM_BulkAppend(benchmark::State &state)
             t.AppendRecord(v);
         t.EndBulkAppend();
     }
-    state.counters["us_per_qso"] = benchmark::Counter(double(kAdded) * state.iterations() / 1e6,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per QSO (printed with an SI prefix, e.g. 3u = 3 µs).
+    state.counters["per_qso"] = benchmark::Counter(
+        kAdded, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // Re-sort and renumber the whole logbook, as after a sort by callsign.

@@ -53,7 +53,8 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     const QString start = proposed.isEmpty() ? ctx.programDir : QDir(ctx.programDir).filePath(proposed);
     const QString path = ctx.ui.saveFileName(ctx.parent,
                                              QStringLiteral("Exporter ce fichier au format ADIF"),
-                                             start, kAdifFilter, kAdifExt);
+                                             start, kAdifFilter, kAdifExt,
+                                             /*askOverwrite=*/false);
     if (path.isEmpty()) {
         ctx.ui.beep(Interaction::Beep::Warning);
         return nullptr;
@@ -164,31 +165,31 @@ TMsgForm *ExportZerosNormaux(AdifCommandContext &ctx)
 TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
 {
     ctx.ui.beep(Interaction::Beep::Information);
-    TaskDialogSpec spec;
-    spec.title = QStringLiteral("Exportation ADIF");
-    spec.instruction = QStringLiteral("Exportation avec ou sans zéro barré");
-    spec.content = QStringLiteral(
+    TaskDialogInfo info;
+    info.title = QStringLiteral("Exportation ADIF");
+    info.instruction = QStringLiteral("Exportation avec ou sans zéro barré");
+    info.content = QStringLiteral(
         "Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les "
         "fichiers ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de "
         "votre carnet de trafic.");
-    spec.expandedText = QStringLiteral(
+    info.expandedText = QStringLiteral(
         "Le zéro barré (Ø) ne fait pas partie du jeu de caractères prévu par la norme ADIF. "
         "Les services QSL en ligne et la plupart des autres programmes attendent des zéros "
         "normaux dans les indicatifs.\r\n"
         "TRAFILOG - Norvane Software - https://www.norvane-software.fr");
-    spec.expandCaption = QStringLiteral("Plus d'info");
-    spec.collapseCaption = QStringLiteral("Fermer");
-    spec.icon = MsgIcon::Question;
-    spec.links = {
+    info.expandCaption = QStringLiteral("Plus d'info");
+    info.collapseCaption = QStringLiteral("Fermer");
+    info.icon = MsgIcon::Question;
+    info.links = {
         {100, QStringLiteral("Avec zéros barrés"),
          QStringLiteral("Exporte le fichier en conservant les zéro barrés s'il y en a")},
         {101, QStringLiteral("Sans zéro barré"),
          QStringLiteral("Exporte le fichier en remplaçant les zéros barrés par des zéros normaux")},
         {102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF")},
     };
-    spec.buttons = QMessageBox::NoButton;
-    spec.defaultId = 100;
-    switch (ctx.ui.taskDialog(ctx.parent, spec).id) {
+    info.buttons = QMessageBox::NoButton;
+    info.defaultId = 100;
+    switch (ctx.ui.taskDialog(ctx.parent, info).id) {
     case 100:
         return ExportZerosBarres(ctx);
     case 101:
@@ -201,18 +202,18 @@ TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
 TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
 {
     ctx.ui.beep(Interaction::Beep::Information);
-    TaskDialogSpec spec;
-    spec.title = QStringLiteral("Importation ADIF");
-    spec.instruction = QStringLiteral("Importation d'un fichier ADIF");
-    spec.content = QStringLiteral(
+    TaskDialogInfo task;
+    task.title = QStringLiteral("Importation ADIF");
+    task.instruction = QStringLiteral("Importation d'un fichier ADIF");
+    task.content = QStringLiteral(
         "Cette opération va importer les QSO d'un fichier au format ADIF (Amateur Data "
         "Interchange Format) dans le fichier actuellement ouvert. Si vous ne voulez pas faire "
         "cela, recommencez après avoir créé un nouveau fichier pour y importer ces données.\r\n"
         "Souhaitez-vous continuer ?");
-    spec.icon = MsgIcon::Information;
-    spec.buttons = QMessageBox::Yes | QMessageBox::No;
-    spec.defaultId = QMessageBox::Yes;
-    if (ctx.ui.taskDialog(ctx.parent, spec).id != QMessageBox::Yes)
+    task.icon = MsgIcon::Information;
+    task.buttons = QMessageBox::Yes | QMessageBox::No;
+    task.defaultId = QMessageBox::Yes;
+    if (ctx.ui.taskDialog(ctx.parent, task).id != QMessageBox::Yes)
         return nullptr;
 
     const QString path = ctx.ui.openFileName(ctx.parent,

@@ -128,9 +128,14 @@ QString RealInteraction::openFileName(QWidget *parent, const QString &title, con
 }
 
 QString RealInteraction::saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                      const QString &filter, const QString &defaultExt)
+                                      const QString &filter, const QString &defaultExt,
+                                      bool askOverwrite)
 {
-    return withExtension(QFileDialog::getSaveFileName(parent, title, dir, QtFileFilter(filter)),
+    // Callers that ask their own overwrite question turn Qt's off, so it is asked once.
+    const QFileDialog::Options options =
+        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
+    return withExtension(QFileDialog::getSaveFileName(parent, title, dir, QtFileFilter(filter),
+                                                      nullptr, options),
                          defaultExt);
 }
 
@@ -256,7 +261,7 @@ QString ScriptedInteraction::openFileName(QWidget *, const QString &title, const
 }
 
 QString ScriptedInteraction::saveFileName(QWidget *, const QString &title, const QString &,
-                                          const QString &, const QString &defaultExt)
+                                          const QString &, const QString &defaultExt, bool)
 {
     shown.append({QStringLiteral("save"), title, title, MsgIcon::None});
     return m_files.isEmpty() ? QString() : withExtension(m_files.takeFirst(), defaultExt);

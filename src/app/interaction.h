@@ -41,7 +41,6 @@ struct TaskDialogInfo {
 };
 
 // Former name, kept until every caller uses TaskDialogInfo.
-using TaskDialogSpec = TaskDialogInfo;
 
 struct TaskDialogResult {
     int id = QMessageBox::Cancel;
@@ -71,8 +70,10 @@ public:
     // File dialogs; filter in the Windows form "Text|*.ext|Text|*.x;*.y". Cancel: empty.
     virtual QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                                  const QString &filter, const QString &defaultExt = {}) = 0;
+    // askOverwrite false: the caller asks its own overwrite question.
     virtual QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                                 const QString &filter, const QString &defaultExt = {}) = 0;
+                                 const QString &filter, const QString &defaultExt = {},
+                                 bool askOverwrite = true) = 0;
     virtual QString existingDirectory(QWidget *parent, const QString &title,
                                       const QString &dir) = 0;
     virtual QString inputText(QWidget *parent, const QString &title, const QString &label,
@@ -113,7 +114,8 @@ public:
     QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                          const QString &filter, const QString &defaultExt) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                         const QString &filter, const QString &defaultExt) override;
+                         const QString &filter, const QString &defaultExt,
+                         bool askOverwrite = true) override;
     QString existingDirectory(QWidget *parent, const QString &title, const QString &dir) override;
     QString inputText(QWidget *parent, const QString &title, const QString &label,
                       const QString &text, bool *ok) override;
@@ -164,7 +166,8 @@ public:
     QString openFileName(QWidget *parent, const QString &title, const QString &dir,
                          const QString &filter, const QString &defaultExt) override;
     QString saveFileName(QWidget *parent, const QString &title, const QString &dir,
-                         const QString &filter, const QString &defaultExt) override;
+                         const QString &filter, const QString &defaultExt,
+                         bool askOverwrite = true) override;
     QString existingDirectory(QWidget *parent, const QString &title, const QString &dir) override;
     QString inputText(QWidget *parent, const QString &title, const QString &label,
                       const QString &text, bool *ok) override;

@@ -477,18 +477,18 @@ void TGridForm::FindBtnClick()
     else
         m_table.First();
     UI().beep(Interaction::Beep::Information);
-    TaskDialogSpec spec;
-    spec.title = QStringLiteral("Recherche dans le fichier");
-    spec.instruction = QStringLiteral("Recherche infructueuse");
-    spec.content = gridSearchEndContent(s);
-    spec.expandedText = QStringLiteral("S'il ne s'agit pas d'un indicatif il vaut peut-être mieux chercher "
+    TaskDialogInfo info;
+    info.title = QStringLiteral("Recherche dans le fichier");
+    info.instruction = QStringLiteral("Recherche infructueuse");
+    info.content = gridSearchEndContent(s);
+    info.expandedText = QStringLiteral("S'il ne s'agit pas d'un indicatif il vaut peut-être mieux chercher "
                                        "dans la colonne Informations et ne pas tenir compte de la casse "
                                        "(majuscules/minuscules). ");
-    spec.expandCaption = QStringLiteral("En savoir plus");
-    spec.collapseCaption = QStringLiteral("Cacher l'info");
-    spec.icon = MsgIcon::Information;
-    spec.buttons = QMessageBox::Ok;
-    UI().taskDialog(this, spec);
+    info.expandCaption = QStringLiteral("En savoir plus");
+    info.collapseCaption = QStringLiteral("Cacher l'info");
+    info.icon = MsgIcon::Information;
+    info.buttons = QMessageBox::Ok;
+    UI().taskDialog(this, info);
     m_findPanel->setTitle(kFindCaption);
     m_findBtn->setText(QStringLiteral("Chercher"));
 }

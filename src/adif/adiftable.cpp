@@ -56,52 +56,34 @@ QsoAppender tableAppender(TraficTable &table)
     };
 }
 
-ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
-                              ImportDecisions &decisions)
-{
-    // The orders take the imported records at once, at the end.
-    table.BeginBulkAppend();
-    ImportOutcome o;
-    try {
-        o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText,
-                       tableAppender(table));
-    } catch (...) {
-        table.EndBulkAppend();
-        throw;
-    }
-    table.EndBulkAppend();
-    return o;
-}
+namespace {
 
-ImportOutcome importIntoNewTable(QByteArrayView data, TraficTable &table, const DxccList &list,
-                                 ImportDecisions &decisions, bool trafilogNames)
-{
-    using namespace QsoField;
-    TableData d;
-    d.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig));
-    d.indexes = logbookIndexDefs();
-    d.reserveRows(data.size() / 150 + 16);
-    // Country texts converted once per distinct country record.
-    struct CountryBytes {
-        QByteArray name, cq, itu, wac;
-    };
-    QHash<const TPAYSDXCC *, CountryBytes> countries; // nullptr: no country
-    qint64 number = 0;
-    const QsoAppender append = [&](const ImportedQso &q) -> QString {
+// Stores an imported QSO's bytes in a row of a logbook-shaped table (the
+// number left as it is); country texts converted once per country record.
+class RowFiller {
+public:
+    void fill(TableData &d, int row, const ImportedQso &q)
+    {
+        using namespace QsoField;
         const QsoBytes &b = *q.bytes;
-        const int row = d.appendRow();
-        d.setInt(row, NmrQso, number++);
         d.setTextBytes(row, Indicatif, b.indicatif);
-        d.setFloat(row, Date, dateToDays(q.date));
-        d.setFloat(row, Heure, timeToDays(q.heure));
+        // No date or time: no value, as the field conversions give.
+        if (q.date.isValid())
+            d.setFloat(row, Date, dateToDays(q.date));
+        else
+            d.setNull(row, Date);
+        if (q.heure.isValid())
+            d.setFloat(row, Heure, timeToDays(q.heure));
+        else
+            d.setNull(row, Heure);
         d.setTextBytes(row, Bande, b.bande);
         d.setTextBytes(row, Mode, b.mode);
         d.setTextBytes(row, Rst_lui, b.rstLui);
         d.setTextBytes(row, Rst_moi, b.rstMoi);
-        auto it = countries.constFind(q.country);
-        if (it == countries.cend())
-            it = countries.insert(q.country, {toWin1252(q.paysDxcc), toWin1252(q.zoneCQ),
-                                        toWin1252(q.zoneITU), toWin1252(q.zoneWAC)});
+        auto it = m_countries.constFind(q.country);
+        if (it == m_countries.cend())
+            it = m_countries.insert(q.country, {toWin1252(q.paysDxcc), toWin1252(q.zoneCQ),
+                                                toWin1252(q.zoneITU), toWin1252(q.zoneWAC)});
         d.setTextBytes(row, Pays_dxcc, it->name);
         d.setTextBytes(row, Zone_CQ, it->cq);
         d.setTextBytes(row, Zone_ITU, it->itu);
@@ -118,6 +100,86 @@ ImportOutcome importIntoNewTable(QByteArrayView data, TraficTable &table, const 
         d.setBool(row, IsDxcc, false);
         d.setBool(row, eQSL, false);
         d.setInt(row, AdifCode, q.adifCode);
+    }
+
+private:
+    struct CountryBytes {
+        QByteArray name, cq, itu, wac;
+    };
+    QHash<const TPAYSDXCC *, CountryBytes> m_countries; // nullptr: no country
+};
+
+// True when the table has the logbook's fields, stored the same way.
+bool logbookShaped(const TraficTable &table)
+{
+    const QList<FieldDef> defs = logbookFieldDefs(LogbookMaker::Trafilog);
+    const QList<FieldDef> &have = table.Data().fields;
+    if (have.size() != defs.size())
+        return false;
+    for (qsizetype i = 0; i < defs.size(); ++i)
+        if (have[i].storage() != defs[i].storage() || have[i].textLimit() != defs[i].textLimit())
+            return false;
+    return true;
+}
+
+} // namespace
+
+ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
+                              ImportDecisions &decisions)
+{
+    // A logbook of the usual fields takes the bytes as read, one scratch row
+    // at a time; any other layout goes through the field conversions.
+    const bool bytes = logbookShaped(table);
+    TableData scratch;
+    RowFiller filler;
+    QsoAppender append;
+    if (bytes) {
+        scratch.setFields(table.Data().fields);
+        scratch.appendRow();
+        append = [&](const ImportedQso &q) -> QString {
+            for (int f = 0; f < scratch.fieldCount(); ++f)
+                scratch.setNull(0, f);
+            filler.fill(scratch, 0, q);
+            try {
+                table.AppendRow(scratch, 0);
+            } catch (const TableError &e) {
+                if (table.state() != TraficTable::State::Browse)
+                    table.Cancel();
+                return e.message();
+            }
+            return QString();
+        };
+    } else {
+        append = tableAppender(table);
+    }
+
+    // The orders take the imported records at once, at the end.
+    table.BeginBulkAppend();
+    ImportOutcome o;
+    try {
+        o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append, !bytes);
+    } catch (...) {
+        table.EndBulkAppend();
+        throw;
+    }
+    table.EndBulkAppend();
+    return o;
+}
+
+ImportOutcome importIntoNewTable(QByteArrayView data, TraficTable &table, const DxccList &list,
+                                 ImportDecisions &decisions, bool trafilogNames)
+{
+    using namespace QsoField;
+    TableData d;
+    d.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig));
+    d.indexes = logbookIndexDefs();
+    d.reserveRows(data.size() / 150 + 16);
+    RowFiller filler;
+    qint64 number = 0;
+    const QsoAppender append = [&](const ImportedQso &q) -> QString {
+        const int row = d.appendRow();
+        d.setInt(row, NmrQso, number++);
+        filler.fill(d, row, q);
         return QString();
     };
     const ImportOutcome o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText,

@@ -951,6 +951,19 @@ void TraficTable::AppendRecord(const QVariantList &values)
     }
 }
 
+void TraficTable::AppendRow(const TableData &src, int srcRow)
+{
+    Append();
+    try {
+        m_buffer.copyRow(0, src, srcRow);
+        m_buffer.setStatus(0, rsUnchanged);
+        Post();
+    } catch (...) {
+        Cancel();
+        throw;
+    }
+}
+
 // --- order -------------------------------------------------------------------------
 
 void TraficTable::SetIndexName(QStringView name)

@@ -162,6 +162,9 @@ public:
     // Append + a value per field in field order (null QVariant = null field;
     // null for an auto-increment field = the next number) + Post.
     void AppendRecord(const QVariantList &values);
+    // The same with the values of src's row srcRow (a table of the same
+    // fields), without going through QVariant.
+    void AppendRow(const TableData &src, int srcRow);
     // Around a run of appends (an import): the orders on a non-unique key
     // take the new records once, at EndBulkAppend (a sort of the new keys and
     // a merge), instead of one insert each. Unique keys are still checked

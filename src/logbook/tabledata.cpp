@@ -189,8 +189,13 @@ void TableData::copyRow(int dstRow, const TableData &src, int srcRow)
         case Storage::Boolean: setBool(dstRow, f, src.boolValue(srcRow, f)); break;
         case Storage::Float: setFloat(dstRow, f, src.floatValue(srcRow, f)); break;
         default: {
-            QByteArray copy(src.textBytes(srcRow, f).toByteArray());
-            setTextBytes(dstRow, f, copy);
+            // Within one table the arena may move while storing: copy first.
+            if (&src == this) {
+                QByteArray copy(src.textBytes(srcRow, f).toByteArray());
+                setTextBytes(dstRow, f, copy);
+            } else {
+                setTextBytes(dstRow, f, src.textBytes(srcRow, f));
+            }
             break;
         }
         }

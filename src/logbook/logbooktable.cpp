@@ -897,6 +897,12 @@ void TraficTable::postBulk(int row)
     m_data.appendRow();
     m_data.copyRow(row, m_buffer, 0);
     m_data.setStatus(row, rsUnchanged);
+    placeBulk(row, visible);
+}
+
+// The row appended during a bulk append joins the orders and becomes current.
+void TraficTable::placeBulk(int row, bool visible)
+{
     if (m_autoIncField >= 0 && !m_data.isNull(row, m_autoIncField))
         m_autoInc = std::max(m_autoInc, m_data.intValue(row, m_autoIncField));
     for (auto &op : m_orderings) {
@@ -953,6 +959,30 @@ void TraficTable::AppendRecord(const QVariantList &values)
 
 void TraficTable::AppendRow(const TableData &src, int srcRow)
 {
+    if (m_bulk && m_state == State::Browse && &src != &m_data) {
+        // Straight into the table, no edit buffer: the key is checked on the
+        // new row and the row taken back if refused.
+        for (size_t i = 1; i < m_orderings.size(); ++i)
+            if (m_orderings[i]->unique && !m_orderings[i]->valid)
+                buildOrdering(*m_orderings[i]);
+        setState(State::Insert);
+        emit afterInsert();
+        const int row = m_data.appendRow();
+        m_data.copyRow(row, src, srcRow);
+        m_data.setStatus(row, rsUnchanged);
+        if (m_autoIncField >= 0 && m_data.isNull(row, m_autoIncField))
+            m_data.setInt(row, m_autoIncField, m_autoInc + 1);
+        try {
+            checkUnique(m_data, row, row);
+        } catch (...) {
+            m_data.removeRow(row);
+            m_editRow = -1;
+            setState(State::Browse);
+            throw;
+        }
+        placeBulk(row, !Filtered() || m_filter(RecordRef(&m_data, row)));
+        return;
+    }
     Append();
     try {
         m_buffer.copyRow(0, src, srcRow);

@@ -248,6 +248,7 @@ private:
     void checkActive() const;
     void checkUnique(const TableData &src, int srcRow, int selfRow) const;
     void postBulk(int row);
+    void placeBulk(int row, bool visible);
     void notifyReset();
     void setState(State s);
     TableData &keyRow(const Ordering &o, const QVariantList &keys) const;

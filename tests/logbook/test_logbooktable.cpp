@@ -424,7 +424,16 @@ private slots:
                 errOne = e.message();
             }
             try {
-                bulk.AppendRecord(v);
+                if (i % 2) {
+                    bulk.AppendRecord(v);
+                } else {   // the same record from a row of another table
+                    TableData row;
+                    row.setFields(bulk.Data().fields);
+                    row.appendRow();
+                    for (int f = 0; f < v.size(); ++f)
+                        row.setValue(0, f, v[f]);
+                    bulk.AppendRow(row, 0);
+                }
             } catch (const TableError &e) {
                 errBulk = e.message();
             }

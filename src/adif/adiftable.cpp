@@ -133,6 +133,26 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
     TableData scratch;
     RowFiller filler;
     QsoAppender append;
+    if (bytes && table.AutoIncKeysFree()) {
+        // No key to refuse: the records are gathered and appended in one go
+        // at the end (also after a stop, so those before it stay).
+        scratch.setFields(table.Data().fields);
+        scratch.reserveRows(data.size() / 150 + 16);
+        append = [&](const ImportedQso &q) -> QString {
+            filler.fill(scratch, scratch.appendRow(), q);
+            return QString();
+        };
+        ImportOutcome o;
+        try {
+            o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append,
+                           false);
+        } catch (...) {
+            table.AppendRows(scratch);
+            throw;
+        }
+        table.AppendRows(scratch);
+        return o;
+    }
     if (bytes) {
         scratch.setFields(table.Data().fields);
         scratch.appendRow();

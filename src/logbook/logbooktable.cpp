@@ -994,6 +994,79 @@ void TraficTable::AppendRow(const TableData &src, int srcRow)
     }
 }
 
+bool TraficTable::AutoIncKeysFree() const
+{
+    if (!Active() || m_state != State::Browse || m_autoIncField < 0)
+        return false;
+    for (size_t i = 1; i < m_orderings.size(); ++i) {
+        Ordering &o = *m_orderings[i];
+        if (!o.unique || o.isSort || o.fields.empty())
+            continue;
+        if (o.fields.front() != m_autoIncField || o.descending)
+            return false;
+        if (!o.valid)
+            buildOrdering(o);
+        settle(o);
+        if (o.ids.empty())
+            continue;
+        // Nulls sort first: the last record has the greatest number.
+        const int last = o.ids.back();
+        if (!m_data.isNull(last, m_autoIncField) && m_data.intValue(last, m_autoIncField) > m_autoInc)
+            return false;
+    }
+    return true;
+}
+
+void TraficTable::AppendRows(const TableData &src)
+{
+    checkActive();
+    if (src.rowCount() == 0)
+        return;
+    bool numbered = false;
+    if (m_autoIncField >= 0 && m_autoIncField < src.fieldCount())
+        for (int r = 0; r < src.rowCount() && !numbered; ++r)
+            numbered = !src.isNull(r, m_autoIncField);
+    BeginBulkAppend();
+    try {
+        if (numbered || !AutoIncKeysFree() || &src == &m_data) {
+            for (int r = 0; r < src.rowCount(); ++r)
+                AppendRow(src, r);
+        } else {
+            setState(State::Insert);
+            emit afterInsert();
+            const int first = m_data.rowCount();
+            m_data.appendRows(src);
+            for (int row = first; row < m_data.rowCount(); ++row) {
+                m_data.setStatus(row, rsUnchanged);
+                m_data.setInt(row, m_autoIncField, ++m_autoInc);
+            }
+            // The orders take the new rows once, tied by row number as one
+            // insert each would have placed them.
+            for (auto &op : m_orderings) {
+                Ordering &o = *op;
+                if (o.valid && o.pendingFrom < 0)
+                    o.pendingFrom = first;
+                if (o.unique && !o.isSort && !o.fields.empty())
+                    settle(o);
+            }
+            invalidateView();
+            for (int row = m_data.rowCount() - 1; row >= first; --row)
+                if (!Filtered() || m_filter(RecordRef(&m_data, row))) {
+                    m_curRow = row;
+                    break;
+                }
+            m_bof = m_eof = false;
+            m_editRow = -1;
+            setState(State::Browse);
+            emit afterPost();
+        }
+    } catch (...) {
+        EndBulkAppend();
+        throw;
+    }
+    EndBulkAppend();
+}
+
 // --- order -------------------------------------------------------------------------
 
 void TraficTable::SetIndexName(QStringView name)

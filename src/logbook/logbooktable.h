@@ -172,6 +172,17 @@ public:
     // the end). Reading an order meanwhile brings it up to date first.
     void BeginBulkAppend();
     void EndBulkAppend();
+    // True when rows numbered by the auto-increment cannot clash with a
+    // unique key (every unique index starts with the numbered field and no
+    // record has a number above the auto-increment), so AppendRows takes
+    // them in one go with nothing to refuse.
+    bool AutoIncKeysFree() const;
+    // Appends every row of src (same fields), in order, as AppendRow would
+    // one by one: same numbers, orders, current record; afterInsert and
+    // afterPost once. When the keys are not free or a row brings its own
+    // number, goes record by record (a refused key throws, the rows before
+    // it stay).
+    void AppendRows(const TableData &src);
     // Next auto-increment value that Append will give; -1 before any record.
     qint64 AutoIncValue() const { return m_autoInc; }
 

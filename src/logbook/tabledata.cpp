@@ -203,6 +203,48 @@ void TableData::copyRow(int dstRow, const TableData &src, int srcRow)
     m_status[size_t(dstRow)] = src.status(srcRow);
 }
 
+void TableData::appendRows(const TableData &src)
+{
+    bool same = &src != this && src.fieldCount() == fieldCount();
+    for (size_t f = 0; same && f < m_cols.size(); ++f)
+        same = m_cols[f].storage == src.m_cols[f].storage && m_cols[f].limit == src.m_cols[f].limit;
+    if (!same) {
+        const int n = src.rowCount();
+        for (int r = 0; r < n; ++r)
+            copyRow(appendRow(), src, r);
+        return;
+    }
+    for (size_t f = 0; f < m_cols.size(); ++f) {
+        Column &c = m_cols[f];
+        const Column &s = src.m_cols[f];
+        switch (c.storage) {
+        case Storage::Integer: c.ints.insert(c.ints.end(), s.ints.begin(), s.ints.end()); break;
+        case Storage::Boolean: c.bools.insert(c.bools.end(), s.bools.begin(), s.bools.end()); break;
+        case Storage::Float: c.floats.insert(c.floats.end(), s.floats.begin(), s.floats.end()); break;
+        default: {
+            if (c.arena.size() + s.arena.size() > 0xFFFFFFF0u)
+                throw TableError(QStringLiteral("Table pleine"));
+            c.texts.reserve(c.texts.size() + s.texts.size());
+            if (s.garbage == 0) {
+                // Every byte of src's arena is live: taken whole, offsets moved.
+                const auto base = std::uint32_t(c.arena.size());
+                c.arena.append(s.arena);
+                for (TextRef t : s.texts)
+                    c.texts.push_back({t.offset + base, t.length});
+            } else {
+                for (TextRef t : s.texts) {
+                    c.texts.push_back({std::uint32_t(c.arena.size()), t.length});
+                    c.arena.append(s.arena.data() + t.offset, t.length);
+                }
+            }
+            break;
+        }
+        }
+        c.nulls.insert(c.nulls.end(), s.nulls.begin(), s.nulls.end());
+    }
+    m_status.insert(m_status.end(), src.m_status.begin(), src.m_status.end());
+}
+
 void TableData::setNull(int row, int f)
 {
     Column &c = m_cols[size_t(f)];

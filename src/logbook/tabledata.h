@@ -110,6 +110,8 @@ public:
     void removeRow(int row);
     // Copies every value of src's row into dst row (same field list).
     void copyRow(int dstRow, const TableData &src, int srcRow);
+    // Appends every row of src (the same fields), column by column.
+    void appendRows(const TableData &src);
 
     std::uint8_t status(int row) const { return m_status[size_t(row)]; }
     void setStatus(int row, std::uint8_t s) { m_status[size_t(row)] = s; }

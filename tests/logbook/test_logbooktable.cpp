@@ -465,6 +465,34 @@ private slots:
             QCOMPARE(bulk.SaveOrder(), one.SaveOrder());
             QCOMPARE(bulk.RecordCount(), one.RecordCount());
         }
+        // A batch in one go (the import's way) gives what its rows give one
+        // by one, with one afterPost.
+        TableData batch;
+        batch.setFields(bulk.Data().fields);
+        for (int i = 0; i < 40; ++i) {
+            QVariantList v = record();
+            v[0] = QVariant();
+            const int r = batch.appendRow();
+            for (int f = 0; f < v.size(); ++f)
+                batch.setValue(r, f, v[f]);
+        }
+        QVERIFY(bulk.AutoIncKeysFree());
+        QSignalSpy postedOnce(&bulk, &TraficTable::afterPost);
+        for (int r = 0; r < batch.rowCount(); ++r)
+            one.AppendRow(batch, r);
+        bulk.AppendRows(batch);
+        QCOMPARE(postedOnce.count(), 1);
+        QCOMPARE(bulk.AutoIncValue(), one.AutoIncValue());
+        QCOMPARE(bulk.CurrentRow(), one.CurrentRow());
+        QCOMPARE(bulk.RecNo(), one.RecNo());
+        for (int r = 0; r < one.Data().rowCount(); ++r)
+            QCOMPARE(bulk.Data().asString(r, QsoField::NmrQso), one.Data().asString(r, QsoField::NmrQso));
+        for (const QString &i : indexes) {
+            for (TraficTable *t : {&one, &bulk})
+                t->SetIndexName(i);
+            QCOMPARE(bulk.SaveOrder(), one.SaveOrder());
+            QCOMPARE(bulk.RecordCount(), one.RecordCount());
+        }
         // Later changes go on the same way.
         for (TraficTable *t : {&one, &bulk}) {
             t->SetIndexName(u"byIndicatif");

@@ -28,8 +28,9 @@ QString bandFromFrequencyText(const QString &mhz);
 // Appends QSOs to a logbook table in field order, with a new number each.
 QsoAppender tableAppender(TraficTable &table);
 
-// Reads ADIF bytes into a logbook table: resolution by the DXCC list, appending
-// with the views switched off for the duration.
+// Reads ADIF bytes into a logbook table: resolution by the DXCC list, views switched
+// off for the duration. When the numbers cannot clash, the QSOs are gathered and appended
+// in one batch (also those read before a stop); otherwise record by record.
 ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
                               ImportDecisions &decisions);
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 TRAFI_PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
+  qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-documentation-tools
   qt6-charts-dev qt6-webengine-dev qt6-webchannel-dev qt6-multimedia-dev
   qt6-svg-dev qt6-image-formats-plugins libgl-dev
   qt6-qpa-plugins

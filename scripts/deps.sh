@@ -12,7 +12,7 @@ TRAFI_PACKAGES=(
   libbenchmark-dev pxlib-dev qtkeychain-qt6-dev
   xvfb xauth x11-utils
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core qt6-translations-l10n
 )
 # Extra packages a subsystem needs are listed one per line in scripts/packages.d/*.txt.
 for f in "$(dirname "${BASH_SOURCE[0]}")"/packages.d/*.txt; do

@@ -9,6 +9,7 @@
 #include "app/splashform.h"
 #include "app/tdmlink.h"
 #include "app/windows.h"
+#include "support/qtfrench.h"
 
 // TRAFI_SCREENSHOT=<file.png> grabs the screen after TRAFI_SCREENSHOT_DELAY ms
 // (default 6000) and quits: used by run.sh when there is no display. Modal
@@ -49,6 +50,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("TRAFILOG"));
     QApplication::setOrganizationName(QStringLiteral("Norvane Software"));
     QApplication::setApplicationVersion(QStringLiteral(TRAFI_VERSION));
+    trafi::installQtFrench(app);
     armScreenshot();
 
     // Splash until its timer has fired.

@@ -6,6 +6,7 @@
 
 #include "migrate/cli.h"
 #include "migrate/toolform.h"
+#include "support/qtfrench.h"
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +27,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TRAFIMIG"));
     QApplication::setOrganizationName(QStringLiteral("Norvane Software"));
+    trafi::installQtFrench(app);
     trafi::TToolForm w;
     w.show();
     return app.exec();

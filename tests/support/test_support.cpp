@@ -1,5 +1,6 @@
 #include "support/daynumbers.h"
 #include "support/numtext.h"
+#include "support/qtfrench.h"
 #include "support/win1252.h"
 
 #include <QtTest>
@@ -166,6 +167,14 @@ private slots:
         parseNumText(u"12abc", &ok);
         QVERIFY(!ok);
         std::setlocale(LC_NUMERIC, keep.constData());
+    }
+
+    // Qt's own dialogs (message box buttons) must read in French.
+    void qtDialogsSpeakFrench()
+    {
+        QVERIFY(trafi::installQtFrench(*QCoreApplication::instance()));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
     }
 };
 

@@ -42,6 +42,19 @@ QString columns(QStringView line, int first, int length) {
   return line.mid(first - 1, length).toString();
 }
 
+// An entry shows the QSO that counts for its reference.
+void takeQso(AwardEntry& e, const AwardQso& qso) {
+  e.number = qso.number;
+  e.callsign = qso.callsign;
+  e.date = qso.date;
+  e.time = qso.time;
+  e.band = qso.band;
+  e.mode = qso.mode;
+  e.rstSent = qso.rstSent;
+  e.rstReceived = qso.rstReceived;
+  e.confirmed = qso.confirmed;
+}
+
 }  // namespace
 
 QString awardFileName(AwardKind kind) {
@@ -182,15 +195,7 @@ void AwardSummary::add(const AwardQso& qso) {
       AwardEntry e;
       e.code = key;
       e.name = awardName(refs_.kind(), line);
-      e.number = qso.number;
-      e.callsign = qso.callsign;
-      e.date = qso.date;
-      e.time = qso.time;
-      e.band = qso.band;
-      e.mode = qso.mode;
-      e.rstSent = qso.rstSent;
-      e.rstReceived = qso.rstReceived;
-      e.confirmed = qso.confirmed;
+      takeQso(e, qso);
       entries_.append(e);
     }
     return;
@@ -198,15 +203,7 @@ void AwardSummary::add(const AwardQso& qso) {
   if (!qso.confirmed) return;
   for (AwardEntry& e : entries_) {
     if (e.code != key || e.confirmed) continue;
-    e.number = qso.number;
-    e.callsign = qso.callsign;
-    e.date = qso.date;
-    e.time = qso.time;
-    e.band = qso.band;
-    e.mode = qso.mode;
-    e.rstSent = qso.rstSent;
-    e.rstReceived = qso.rstReceived;
-    e.confirmed = true;
+    takeQso(e, qso);
     return;
   }
 }

@@ -7,6 +7,17 @@
 
 namespace trafi {
 
+// Reduces an angle in radians into (-pi, pi].
+long double reduceTurn(long double a)
+{
+    a = std::fmod(a, 2 * kPi);
+    if (a > kPi)
+        a -= 2 * kPi;
+    else if (a <= -kPi)
+        a += 2 * kPi;
+    return a;
+}
+
 namespace {
 
 // Below this central angle two points are the same place (a few millimetres):
@@ -20,17 +31,6 @@ long double clampUnit(long double v)
     if (v < -1.0L)
         return -1.0L;
     return v;
-}
-
-// Reduces an angle in radians into (-pi, pi].
-long double reduceTurn(long double a)
-{
-    a = std::fmod(a, 2 * kPi);
-    if (a > kPi)
-        a -= 2 * kPi;
-    else if (a <= -kPi)
-        a += 2 * kPi;
-    return a;
 }
 
 bool inRange(QChar c, char lo, char hi)

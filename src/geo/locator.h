@@ -15,6 +15,10 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 #endif
 
 inline constexpr long double kPi = 3.14159265358979323846264338327950288L;
+
+// Reduces an angle in radians into (-pi, pi].
+long double reduceTurn(long double a);
+
 // Degree/radian factors as the program has always written them.
 inline constexpr long double kDegToRad = 0.017453292519943295769L;
 inline constexpr long double kRadToDeg = 57.295779513082320877L;

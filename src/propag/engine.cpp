@@ -46,17 +46,6 @@ QString formatFixed(long double v, int decimals)
     return QString::fromLatin1(buf);
 }
 
-// Reduces into (-pi, pi].
-long double reduceTurn(long double a)
-{
-    a = std::fmod(a, 2 * kPi);
-    if (a > kPi)
-        a -= 2 * kPi;
-    else if (a <= -kPi)
-        a += 2 * kPi;
-    return a;
-}
-
 // The five antenna curves, take-off angles 0..90 in steps of 2 degrees.
 constexpr double kLow[46] = {-30.0, -19.6, -13.6, -10.1, -7.7, -5.8, -4.3, -3.0, -2.0, -1.0,
                              -0.2,  0.5,   1.2,   1.8,   2.3,  2.8,  3.2,  3.6,  3.9,  4.3,

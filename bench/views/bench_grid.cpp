@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "app/interaction.h"
-#include "app/settings.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"

@@ -1,9 +1,9 @@
 #include "adif/adifcommands.h"
 
 #include "adif/adiftable.h"
-#include "app/interaction.h"
-#include "app/msgform.h"
-#include "app/shell.h"
+#include "ui/interaction.h"
+#include "ui/msgform.h"
+#include "ui/shell.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/shell.h"
+#include "ui/shell.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -76,6 +76,7 @@ protected:
 
 private:
     void createActions();
+    void applyStartRules();
     void createMenus();
     void createToolBar();
     void createStatusBar();

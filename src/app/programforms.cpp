@@ -1,6 +1,6 @@
 #include "app/programforms.h"
 
-#include "app/shell.h"
+#include "ui/shell.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "app/setupform.h"
 
-#include "app/interaction.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
+#include "ui/shell.h"
 #include "geo/locator.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/splashform.h"
 
-#include "app/shell.h"
+#include "ui/shell.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -3,6 +3,3 @@
 // The logbook file and the station coordinates hold x87 80-bit extended values.
 static_assert(LDBL_MANT_DIG == 64, "long double must be the x87 80-bit extended type");
 
-namespace trafi::support {
-int linkAnchor() { return 0; }
-}

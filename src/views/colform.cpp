@@ -1,6 +1,6 @@
 #include "views/colform.h"
 
-#include "app/interaction.h"
+#include "ui/interaction.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "views/gridsettings.h"
 
-#include "app/settings.h"
+#include "ui/settings.h"
 
 namespace trafi {
 

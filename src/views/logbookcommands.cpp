@@ -1,9 +1,11 @@
 #include "views/logbookcommands.h"
+#include "views/colform.h"
+#include "views/colrec.h"
 
-#include "app/interaction.h"
-#include "app/msgform.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "ui/interaction.h"
+#include "ui/msgform.h"
+#include "ui/settings.h"
+#include "ui/shell.h"
 #include "logbook/filelife.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
@@ -571,6 +573,18 @@ void RegisterLogbookCommands()
     ShellRegistry::registerCommand(QStringLiteral("ChercherQSO"), [](IShell &s) {
         if (TGridForm *g = GridOf(s))
             g->showFindPanel();
+    });
+
+    // The grid opens with the logbook; the column dialog edits what it shows.
+    ShellRegistry::registerShot(QStringLiteral("grid"), [](IShell &s) -> QWidget * {
+        s.openChildWindow(ChildWindow::Grid);
+        return GridOf(s);
+    });
+    ShellRegistry::registerShot(QStringLiteral("colform"), [](IShell &s) -> QWidget * {
+        s.openChildWindow(ChildWindow::Grid);
+        auto *f = new TColForm(sharedColumns(), sharedStyle(), s.mainWidget());
+        f->show();
+        return f;
     });
 }
 

@@ -2,9 +2,9 @@
 // the round trip export -> import into an empty logbook.
 #include "adif/adifcommands.h"
 #include "adif/adiftable.h"
-#include "app/interaction.h"
-#include "app/msgform.h"
-#include "app/shell.h"
+#include "ui/interaction.h"
+#include "ui/msgform.h"
+#include "ui/shell.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Shared set-up of the shell tests: a settings store and a program folder
 // of their own, and the scripted interaction layer.
-#include "app/interaction.h"
-#include "app/settings.h"
-#include "app/shell.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
+#include "ui/shell.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "apptestutil.h"
 
 #include "app/mainform.h"
-#include "app/maplib.h"
+#include "ui/maplib.h"
 #include "app/tdmlink.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"

@@ -3,7 +3,7 @@
 #include "app/authorform.h"
 #include "app/helpform.h"
 #include "app/mainform.h"
-#include "app/maplib.h"
+#include "ui/maplib.h"
 #include "app/programforms.h"
 #include "app/splashform.h"
 #include "app/tipform.h"

@@ -4,8 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/interaction.h"
-#include "app/settings.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
 #include "logbook/filelife.h"
 #include "logbook/mergesort.h"
 #include "views/gridform.h"

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/interaction.h"
-#include "app/settings.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
 #include "logbook/mergesort.h"
 #include "logbook/traficsource.h"
 #include "views/colform.h"

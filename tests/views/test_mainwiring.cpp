@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "app/interaction.h"
+#include "ui/interaction.h"
 #include "app/mainform.h"
-#include "app/settings.h"
+#include "ui/settings.h"
 #include "app/tdmlink.h"
 #include "app/windows.h"
 #include "logbook/datamodule.h"

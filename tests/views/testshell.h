@@ -10,7 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "app/shell.h"
+#include "ui/shell.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 

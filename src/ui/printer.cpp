@@ -1,4 +1,4 @@
-#include "app/printer.h"
+#include "ui/printer.h"
 
 #include <QPrinter>
 

@@ -1,6 +1,6 @@
-#include "app/interaction.h"
-#include "app/msgform.h"
-#include "app/taskdialog.h"
+#include "ui/interaction.h"
+#include "ui/msgform.h"
+#include "ui/taskdialog.h"
 
 #include <QCommandLinkButton>
 #include <QDialog>

@@ -172,6 +172,10 @@ struct WindowRequest {
 // Creates a child window (not yet shown); nullptr when it cannot be made.
 using WindowFactory = std::function<QWidget *(const WindowRequest &)>;
 using CommandHandler = std::function<void(class IShell &)>;
+// A picture of the window gallery (trafilog --shot): opens and fills what is
+// to be shown, as a user would see it, and returns the widget to photograph
+// (nullptr: the whole main window).
+using ShotFunction = std::function<QWidget *(class IShell &)>;
 
 class IShell {
 public:
@@ -205,9 +209,14 @@ public:
     // the start-up and exit steps: "BuildMRU", "OpenPreviousFile",
     // "OpenLaunchFile", "CloseTheFile", "PendingSort", "UpdateCheck".
     static void registerCommand(const QString &handler, CommandHandler f);
+    // Gallery pictures, in registration order; delayMs lets the window settle
+    // (pages loading, timers) before the picture is taken.
+    static void registerShot(const QString &name, ShotFunction f, int delayMs = 800);
     static WindowFactory window(ChildWindow kind);
     static WindowFactory smallSaisie();
     static CommandHandler command(const QString &handler);
+    static QStringList shotNames();
+    static ShotFunction shot(const QString &name, int *delayMs = nullptr);
     static void clear();
 };
 

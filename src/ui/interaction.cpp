@@ -1,5 +1,5 @@
-#include "app/interaction.h"
-#include "app/taskdialog.h"
+#include "ui/interaction.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
-#include "app/shell.h"
-#include "app/settings.h"
+#include "ui/shell.h"
+#include "ui/settings.h"
 
 #include <QHash>
 #include <QWidget>
@@ -223,6 +223,8 @@ struct Registry {
     QHash<quint16, WindowFactory> windows;
     WindowFactory small;
     QHash<QString, CommandHandler> commands;
+    QStringList shotNames;
+    QHash<QString, std::pair<ShotFunction, int>> shots;
 };
 Registry &registry()
 {
@@ -259,6 +261,29 @@ WindowFactory ShellRegistry::smallSaisie()
 CommandHandler ShellRegistry::command(const QString &handler)
 {
     return registry().commands.value(handler);
+}
+
+void ShellRegistry::registerShot(const QString &name, ShotFunction f, int delayMs)
+{
+    Registry &r = registry();
+    if (!r.shots.contains(name))
+        r.shotNames.append(name);
+    r.shots.insert(name, {std::move(f), delayMs});
+}
+
+QStringList ShellRegistry::shotNames()
+{
+    return registry().shotNames;
+}
+
+ShotFunction ShellRegistry::shot(const QString &name, int *delayMs)
+{
+    const auto it = registry().shots.constFind(name);
+    if (it == registry().shots.cend())
+        return {};
+    if (delayMs)
+        *delayMs = it->second;
+    return it->first;
 }
 
 void ShellRegistry::clear()

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/interaction.h"
+#include "ui/interaction.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "app/msgform.h"
+#include "ui/msgform.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -1,5 +1,5 @@
-#include "app/settings.h"
-#include "app/shell.h"
+#include "ui/settings.h"
+#include "ui/shell.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "app/taskdialog.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "app/maplib.h"
+#include "ui/maplib.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/maplib.h"
+#include "ui/maplib.h"
 
 #include <QBuffer>
 #include <QDir>

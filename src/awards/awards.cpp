@@ -1,4 +1,0 @@
-// Subsystem library "awards".
-namespace trafi::awards {
-int linkAnchor() { return 0; }
-}

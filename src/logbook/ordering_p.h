@@ -1,0 +1,45 @@
+#pragma once
+// The orders of the logbook table: shared by the cursor and editing code
+// (logbooktable.cpp) and the order maintenance (logbookorders.cpp).
+#include "logbook/logbooktable.h"
+
+#include <functional>
+#include <vector>
+
+namespace trafi {
+
+struct TraficTable::Ordering {
+    QString name;                 // index name; "" for the file order or a sort
+    bool isSort = false;
+    std::vector<int> fields;
+    bool caseInsensitive = false;
+    bool descending = false;
+    bool unique = false;
+    std::vector<int> ids;
+    bool valid = false;
+    int pendingFrom = -1;         // rows from here on are not yet in ids (bulk append)
+};
+
+namespace orders {
+
+int cmpText(QByteArrayView a, QByteArrayView b, bool ci);
+int cmpField(const TableData &da, int ra, const TableData &db, int rb, int f, bool ci);
+
+// Strict order of rows a (of da) and b (of db) for an ordering; ties by row.
+template <class O>
+bool rowLess(const O &o, const TableData &da, int a, const TableData &db, int b, int tieA, int tieB)
+{
+    for (int f : o.fields) {
+        int c = cmpField(da, a, db, b, f, o.caseInsensitive);
+        if (c)
+            return o.descending ? c > 0 : c < 0;
+    }
+    return tieA < tieB;
+}
+
+// Keeps ids sorted by less when a row leaves or joins an order.
+void eraseFrom(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less);
+void insertInto(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less);
+
+} // namespace orders
+} // namespace trafi

@@ -1,4 +1,0 @@
-// Subsystem library "online".
-namespace trafi::online {
-int linkAnchor() { return 0; }
-}

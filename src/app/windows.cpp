@@ -1,11 +1,13 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "dxcc/dxccwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
+#include "views/viewswindows.h"
 
 namespace trafi {
 
@@ -42,6 +44,8 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterViewWindows(); // record browser, QSL manager
+    RegisterDxccWindows(); // DXCC list, its editor and maps
 }
 
 } // namespace trafi

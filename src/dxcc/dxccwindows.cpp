@@ -23,6 +23,8 @@ QWidget *frameOf(QWidget *w)
 
 TPaysForm *openList(IShell &shell)
 {
+    // The gallery's main window leaves room for the whole list window.
+    shell.mainWidget()->resize(1100, 800);
     return qobject_cast<TPaysForm *>(shell.openChildWindow(ChildWindow::Contrees));
 }
 

@@ -416,7 +416,7 @@ void TMNGRForm::showEvent(QShowEvent *event)
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->property("fitted").toBool()) {
         // The frame of the multiple-document area takes the window's client size.
         sub->setProperty("fitted", true);
-        sub->resize(sub->size() + (sizeHint().expandedTo(minimumSize()) - size()));
+        sub->resize(sub->size() + (minimumSizeHint().expandedTo(minimumSize()) - size()));
     }
     setHeaders();
     m_indic->setFocus();

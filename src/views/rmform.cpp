@@ -50,7 +50,7 @@ void fitFrame(QWidget *w)
     if (!sub || sub->property("fitted").toBool())
         return;
     sub->setProperty("fitted", true);
-    const QSize want = w->sizeHint().expandedTo(w->minimumSize());
+    const QSize want = w->minimumSizeHint().expandedTo(w->minimumSize());
     sub->resize(sub->size() + (want - w->size()));
 }
 

@@ -5,6 +5,7 @@
 #include "logbook/qsorecord.h"
 #include "ui/shell.h"
 #include "views/mngrform.h"
+#include "views/qslsummary.h"
 #include "views/rmform.h"
 
 #include <QHash>
@@ -23,13 +24,17 @@ QWidget *frameOf(QWidget *w)
     return w;
 }
 
-// The callsign with the most QSOs, to fill the QSL manager's picture.
+// The callsign with the most QSOs in the summary, to fill the QSL
+// manager's picture.
 QString busiestCallsign(const TraficTable &t)
 {
     QHash<QString, int> counts;
     QString best;
     for (int pos = 0; pos < t.RecordCount(); ++pos) {
-        const QString c = t.Record(t.RowAt(pos)).AsString(QsoField::Indicatif);
+        const RecordRef r = t.Record(t.RowAt(pos));
+        if (!qslBandIndex(r.AsString(QsoField::Bande)) || !qslModeIndex(r.AsString(QsoField::Mode)))
+            continue;
+        const QString c = r.AsString(QsoField::Indicatif);
         const int n = ++counts[c];
         if (best.isEmpty() || n > counts.value(best))
             best = c;
@@ -37,8 +42,15 @@ QString busiestCallsign(const TraficTable &t)
     return best;
 }
 
+// The gallery's main window leaves room for the whole child window.
+void roomy(IShell &shell)
+{
+    shell.mainWidget()->resize(1100, 800);
+}
+
 QWidget *openManager(IShell &shell, bool summary)
 {
+    roomy(shell);
     auto *w = qobject_cast<TMNGRForm *>(shell.openChildWindow(ChildWindow::Manager));
     if (!w)
         return nullptr;
@@ -66,6 +78,7 @@ void RegisterViewWindows()
         return new TMNGRForm(*dm->Table(), r.parent);
     });
     ShellRegistry::registerShot(QStringLiteral("browser"), [](IShell &shell) -> QWidget * {
+        roomy(shell);
         return frameOf(shell.openChildWindow(ChildWindow::Browser));
     });
     ShellRegistry::registerShot(QStringLiteral("qslmanager"),

@@ -2,6 +2,7 @@
 
 #include "adif/adifcommands.h"
 #include "dxcc/dxccwindows.h"
+#include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
@@ -46,6 +47,7 @@ void RegisterSubsystems()
     adif::RegisterAdifCommands(); // ADIF import and export
     RegisterViewWindows(); // record browser, QSL manager
     RegisterDxccWindows(); // DXCC list, its editor and maps
+    RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
 }
 
 } // namespace trafi

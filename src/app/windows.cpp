@@ -1,12 +1,15 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "dxcc/dxccwindows.h"
+#include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "entry/entrywindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
+#include "views/viewswindows.h"
 
 namespace trafi {
 
@@ -44,6 +47,9 @@ void RegisterSubsystems()
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
     RegisterEntryWindows(); // the full and the minimal entry dialogs
+    RegisterViewWindows(); // record browser, QSL manager
+    RegisterDxccWindows(); // DXCC list, its editor and maps
+    RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
 }
 
 } // namespace trafi

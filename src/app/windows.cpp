@@ -4,6 +4,8 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
+#include "online/onlinewindows.h"
+#include "propag/propagwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
 
@@ -42,6 +44,8 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterOnlineWindows(); // DX cluster
+    RegisterPropagWindows(); // propagation window
 }
 
 } // namespace trafi

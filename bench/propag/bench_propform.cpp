@@ -32,6 +32,18 @@ void BM_ClickToTable(benchmark::State &state)
 }
 BENCHMARK(BM_ClickToTable)->Unit(benchmark::kMillisecond);
 
+// The same clicks without painting: the share of the engine and the texts.
+void BM_ClickNoPaint(benchmark::State &state)
+{
+    int i = 0;
+    for (auto _ : state) {
+        const int x = 60 + (i * 37) % 240, y = 30 + (i * 17) % 60;
+        ++i;
+        g_form->clickMap(x, y);
+    }
+}
+BENCHMARK(BM_ClickNoPaint)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char **argv)

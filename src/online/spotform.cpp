@@ -315,8 +315,8 @@ void TSpotForm::buildUi()
     connectTab->setObjectName(QStringLiteral("ConnectTab"));
     m_topTabs->addTab(connectTab, QStringLiteral("Connection"));
     auto *cg = new QGridLayout(connectTab);
-    cg->setContentsMargins(6, 6, 6, 6);
-    cg->setVerticalSpacing(3);
+    cg->setContentsMargins(6, 4, 6, 4);
+    cg->setVerticalSpacing(1);
     m_ind = edit("INDEdit", connectTab);
     m_nom = edit("NOMEdit", connectTab);
     m_pass = edit("PASSEdit", connectTab);
@@ -427,11 +427,15 @@ void TSpotForm::buildUi()
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->verticalHeader()->hide();
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->verticalHeader()->setDefaultSectionSize(18);
+    m_grid->verticalHeader()->setDefaultSectionSize(16);
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->horizontalHeader()->hide();
     m_grid->setWordWrap(false);
+    QFont gridFont = m_grid->font();
+    gridFont.setPointSize(8);
+    m_grid->setFont(gridFont);
+    m_grid->horizontalHeader()->setFont(gridFont);
     m_grid->setStyleSheet(QStringLiteral(
         "QTableView#SpotGrid { selection-background-color: #000080; selection-color: white; }"));
     gl->addWidget(m_grid);

@@ -270,7 +270,8 @@ void TPROPForm::buildUi()
     m_lbl = new QLabel(m_mapPanel);
     m_lbl->setObjectName(QStringLiteral("LBL"));
     mp->addWidget(m_lbl);
-    top->addWidget(m_mapPanel);
+    m_mapPanel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    top->addWidget(m_mapPanel, 0, Qt::AlignTop);
 
     auto *side = new QVBoxLayout;
     top->addLayout(side, 1);
@@ -336,9 +337,10 @@ void TPROPForm::buildUi()
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setShowGrid(true);
-    m_grid->setStyleSheet(QStringLiteral("QTableView#MUFGrid { background: black; gridline-color: #404040; }"));
+    m_grid->setStyleSheet(QStringLiteral("QTableView#MUFGrid { background: black; gridline-color: #404040; }"
+                                         " QTableView#MUFGrid::item { padding: 0px; }"));
     QFont small = m_grid->font();
-    small.setPointSize(7);
+    small.setPixelSize(9);
     m_grid->setFont(small);
     m_grid->setToolTip(QStringLiteral("Cliquez dans une cellule pour obtenir\ndes informations détaillées"));
     m_grid->setFixedSize(36 + 25 * 34 + 2, 16 * 17 + 2);

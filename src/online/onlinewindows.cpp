@@ -41,7 +41,7 @@ void RegisterOnlineWindows()
     ShellRegistry::registerShot(QStringLiteral("cluster"), [](IShell &s) -> QWidget * {
         // The gallery runs on throwaway settings: no system keychain either.
         SetSecrets(new MemorySecretStore);
-        s.mainWidget()->resize(1000, 780);
+        s.mainWidget()->resize(1000, 880);
         auto *w = qobject_cast<TSpotForm *>(s.openChildWindow(ChildWindow::Cluster));
         if (!w)
             return nullptr;

@@ -26,7 +26,7 @@ void RegisterPropagWindows()
             st.writeString(QStringLiteral("Divers"), QStringLiteral("SolarServer"),
                            QStringLiteral("http://127.0.0.1:9/"));
         }
-        s.mainWidget()->resize(1100, 780);
+        s.mainWidget()->resize(1100, 880);
         return s.openChildWindow(ChildWindow::Propag);
     }, 1500);
 }

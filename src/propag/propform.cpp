@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -83,6 +84,24 @@ protected:
             UI().warning(this, SettingsErrorTitle, err.userText());
         }
         e->accept();
+    }
+};
+
+// Cells drawn edge to edge: the short texts need every pixel of the column.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *p, const QStyleOptionViewItem &opt, const QModelIndex &index) const override
+    {
+        p->save();
+        p->fillRect(opt.rect, index.data(Qt::BackgroundRole).value<QColor>());
+        QFont f = opt.font;
+        f.setBold(index.data(Qt::FontRole).value<QFont>().bold());
+        p->setFont(f);
+        p->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+        p->setClipRect(opt.rect);
+        p->drawText(opt.rect, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+        p->restore();
     }
 };
 
@@ -329,8 +348,11 @@ void TPROPForm::buildUi()
     m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setMinimumSectionSize(8);
+    m_grid->horizontalHeader()->setMinimumSectionSize(8);
     m_grid->verticalHeader()->setDefaultSectionSize(17);
-    m_grid->horizontalHeader()->setDefaultSectionSize(34);
+    m_grid->horizontalHeader()->setDefaultSectionSize(35);
+    m_grid->setItemDelegate(new CellDelegate(m_grid));
     m_grid->setColumnWidth(0, 36);
     m_grid->setSelectionMode(QAbstractItemView::NoSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -340,10 +362,10 @@ void TPROPForm::buildUi()
     m_grid->setStyleSheet(QStringLiteral("QTableView#MUFGrid { background: black; gridline-color: #404040; }"
                                          " QTableView#MUFGrid::item { padding: 0px; }"));
     QFont small = m_grid->font();
-    small.setPixelSize(9);
+    small.setPixelSize(10);
     m_grid->setFont(small);
     m_grid->setToolTip(QStringLiteral("Cliquez dans une cellule pour obtenir\ndes informations détaillées"));
-    m_grid->setFixedSize(36 + 25 * 34 + 2, 16 * 17 + 2);
+    m_grid->setFixedSize(36 + 25 * 35 + 2, 16 * 17 + 2);
     v->addWidget(m_grid);
     m_h10 = new PropHeader("H10", page);
     m_h20 = new PropHeader("H20", page);

@@ -38,18 +38,23 @@ void RegisterOnlineWindows()
     ShellRegistry::registerWindow(ChildWindow::Cluster, [](const WindowRequest &r) -> QWidget * {
         return new TSpotForm(r.parent);
     });
-    ShellRegistry::registerShot(QStringLiteral("cluster"), [](IShell &s) -> QWidget * {
-        // The gallery runs on throwaway settings: no system keychain either.
-        SetSecrets(new MemorySecretStore);
-        s.mainWidget()->resize(1000, 880);
-        auto *w = qobject_cast<TSpotForm *>(s.openChildWindow(ChildWindow::Cluster));
-        if (!w)
-            return nullptr;
-        w->receiveData(sampleSpotBurst());
-        if (auto *page = w->findChild<QTabWidget *>(QStringLiteral("SpotPage")))
-            page->setCurrentIndex(0);
-        return w;
-    });
+    // The spot list after a burst, then its statistics and configuration pages.
+    const char *const shots[] = {"cluster", "cluster_stats", "cluster_config"};
+    for (int page : {0, 2, 3}) {
+        const char *name = shots[page == 0 ? 0 : page - 1];
+        ShellRegistry::registerShot(QString::fromLatin1(name), [page](IShell &s) -> QWidget * {
+            // The gallery runs on throwaway settings: no system keychain either.
+            SetSecrets(new MemorySecretStore);
+            s.mainWidget()->resize(1000, 880);
+            auto *w = qobject_cast<TSpotForm *>(s.openChildWindow(ChildWindow::Cluster));
+            if (!w)
+                return nullptr;
+            w->receiveData(sampleSpotBurst());
+            if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("SpotPage")))
+                tabs->setCurrentIndex(page);
+            return w;
+        });
+    }
 }
 
 }  // namespace trafi

@@ -942,6 +942,14 @@ void TSpotForm::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+void TSpotForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    // A frame placed smaller than the window's minimum grows to it.
+    if (QWidget *frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
+        frame->setMinimumSize(frame->minimumSizeHint());
+}
+
 void TSpotForm::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);

@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
@@ -44,6 +45,7 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
     RegisterOnlineWindows(); // DX cluster
     RegisterPropagWindows(); // propagation window
 }

@@ -1,6 +1,7 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "dxcc/dxccwindows.h"
 #include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
@@ -9,6 +10,7 @@
 #include "propag/propagwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
+#include "views/viewswindows.h"
 
 namespace trafi {
 
@@ -45,6 +47,8 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterViewWindows(); // record browser, QSL manager
+    RegisterDxccWindows(); // DXCC list, its editor and maps
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
     RegisterOnlineWindows(); // DX cluster
     RegisterPropagWindows(); // propagation window

@@ -135,6 +135,9 @@ public:
         chart->addSeries(m_series);
         auto *x = new QBarCategoryAxis(chart);
         x->append(labels);
+        QFont small = x->labelsFont();
+        small.setPointSize(7);
+        x->setLabelsFont(small);
         chart->addAxis(x, Qt::AlignBottom);
         m_series->attachAxis(x);
         m_y = new QValueAxis(chart);
@@ -155,8 +158,14 @@ public:
                 m_sets[i]->replace(i, c[i]);
             top = std::max(top, c[i]);
         }
-        m_y->setRange(0, top);
-        m_y->applyNiceNumbers();
+        // Whole-number ticks: 1, 2, 5, 10, 20, 50... apart, ten at most.
+        int step = 1;
+        for (int k = 0; top / step > 10; ++k)
+            step *= (k % 3 == 1) ? 5 : 2;
+        m_y->setTickType(QValueAxis::TicksDynamic);
+        m_y->setTickAnchor(0);
+        m_y->setTickInterval(step);
+        m_y->setRange(0, ((top + step - 1) / step) * step);
         chart()->setTitle(QStringLiteral("Total : ") + QString::number(total)
                           + QStringLiteral(" Annonces DX"));
     }
@@ -467,14 +476,17 @@ void TSpotForm::buildUi()
     auto *soundBox = new QGroupBox(QStringLiteral(" Annonce sonore "), config);
     soundBox->setObjectName(QStringLiteral("SoundBox"));
     auto *sb = new QVBoxLayout(soundBox);
+    sb->setSpacing(2);
+    auto *wavRow = new QHBoxLayout;
     m_spotWav = edit("SpotWavEdit", soundBox);
-    sb->addWidget(m_spotWav);
+    wavRow->addWidget(m_spotWav, 1);
     m_play = button(QStringLiteral("Ecouter maintenant"), "PlayBtn", soundBox);
-    sb->addWidget(m_play);
+    wavRow->addWidget(m_play);
+    sb->addLayout(wavRow);
     auto *group = new QGroupBox(QStringLiteral("Annonce"), soundBox);
     group->setObjectName(QStringLiteral("SoundGroup"));
-    auto *gv = new QVBoxLayout(group);
-    gv->setSpacing(1);
+    auto *gv = new QGridLayout(group);
+    gv->setVerticalSpacing(1);
     m_soundGroup = new QButtonGroup(group);
     const char *modes[] = {"Pas d'annonce sonore", "Activer l'annonce sonore",
                            "Annoncer l'indicatif complet", "Annoncer le préfixe seulement"};
@@ -482,14 +494,15 @@ void TSpotForm::buildUi()
         auto *r = new QRadioButton(QString::fromUtf8(modes[i]), group);
         r->setObjectName(QStringLiteral("SoundGroup%1").arg(i));
         m_soundGroup->addButton(r, i);
-        gv->addWidget(r);
+        gv->addWidget(r, i / 2, i % 2);
     }
     sb->addWidget(group);
-    right->addWidget(soundBox, 0, 0, 2, 1);
+    right->addWidget(soundBox, 0, 0, 1, 2);
 
     auto *alertBox = new QGroupBox(QStringLiteral(" Alerte "), config);
     alertBox->setObjectName(QStringLiteral("AlertBox"));
     auto *ab = new QVBoxLayout(alertBox);
+    ab->setSpacing(2);
     m_alertEdit = edit("AlertEdit", alertBox);
     ab->addWidget(m_alertEdit);
     m_alertSound = new QCheckBox(QStringLiteral("M'alerter si cet indicatif est annoncé"), alertBox);
@@ -499,16 +512,19 @@ void TSpotForm::buildUi()
     ab->addWidget(m_alertWav);
     m_play2 = button(QStringLiteral("Ecouter maintenant"), "PlayBtn2", alertBox);
     ab->addWidget(m_play2);
-    right->addWidget(alertBox, 0, 1);
+    right->addWidget(alertBox, 1, 0);
 
     auto *editBox = new QGroupBox(QStringLiteral(" Edition "), config);
     editBox->setObjectName(QStringLiteral("EditBox"));
-    auto *eb = new QHBoxLayout(editBox);
+    auto *eb = new QVBoxLayout(editBox);
     m_editBtn = button(QStringLiteral("Editer"), "EditBtn", editBox);
     m_listBtn = button(QStringLiteral("Recharger"), "SpotListBtn", editBox);
     eb->addWidget(m_editBtn);
     eb->addWidget(m_listBtn);
+    eb->addStretch(1);
     right->addWidget(editBox, 1, 1);
+    right->setColumnStretch(0, 3);
+    right->setColumnStretch(1, 1);
     m_page->addTab(config, QStringLiteral("Configuration"));
 
     // --- status bar

@@ -1,4 +1,8 @@
 // trafimig's command line, run as a separate process without any display.
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "migrate/samples.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +32,10 @@ private slots:
     void csvAndText();
     void badRecordWritesNothing();
     void missingDxccList();
+    void migrateTenThousandQsos();
+    void importParadoxTable();
+    void badInputKeepsOutputWhole_data();
+    void badInputKeepsOutputWhole();
 
 private:
     Result run(const QStringList &args);

@@ -7,6 +7,7 @@
 #include "support/win1252.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 namespace trafi {
@@ -238,6 +239,8 @@ void TraficTable::LoadFromFile(const QString &path)
     loaded.indexes = m_data.indexes;
     try {
         loadTfbFile(path, loaded);
+    } catch (const std::bad_alloc &) {
+        throw; // nothing replaced yet: the open logbook stays
     } catch (...) {
         Close();
         throw;

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
@@ -211,10 +212,39 @@ void pxError(pxdoc_t *, int, const char *msg, void *data)
         static_cast<PxErrors *>(data)->last = QString::fromLocal8Bit(msg);
 }
 
+// pxlib trusts the header it reads (a damaged one can keep it looping), so
+// the header's own numbers are checked against each other and the file size
+// first.
+bool plausibleParadoxHeader(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = f.size();
+    const QByteArray h = f.read(0x58);
+    if (h.size() < 0x58)
+        return false;
+    auto u8 = [&](int at) { return quint32(quint8(h[at])); };
+    auto u16 = [&](int at) { return u8(at) | (u8(at + 1) << 8); };
+    auto u32 = [&](int at) { return u16(at) | (u16(at + 2) << 16); };
+    const quint32 recordSize = u16(0x00), headerSize = u16(0x02), fileType = u8(0x04), blockKb = u8(0x05);
+    const quint32 records = u32(0x06), fileBlocks = u16(0x0C), firstBlock = u16(0x0E), lastBlock = u16(0x10);
+    const quint32 fields = u16(0x21);
+    const bool blockSizeOk = blockKb == 1 || blockKb == 2 || blockKb == 3 || blockKb == 4 || blockKb == 8
+                             || blockKb == 16 || blockKb == 32;
+    return (fileType == 0 || fileType == 2) && blockSizeOk && recordSize > 0 && headerSize >= 0x58
+           && qint64(headerSize) <= size && fields > 0 && fields <= 1024
+           && quint64(records) * recordSize <= quint64(size)
+           && qint64(headerSize) + qint64(fileBlocks) * blockKb * 1024 <= size + qint64(blockKb) * 1024
+           && firstBlock <= fileBlocks && lastBlock <= fileBlocks;
+}
+
 class ParadoxFile {
 public:
     explicit ParadoxFile(const QString &path)
     {
+        if (!plausibleParadoxHeader(path))
+            return;
         PX_boot();
         m_doc = PX_new3(pxError, nullptr, nullptr, nullptr, &m_errors);
         if (!m_doc)

@@ -178,6 +178,9 @@ TToolForm::TToolForm(const QString &startDir, QWidget *parent)
     m_pages->addTab(p1, QStringLiteral("Rurizorud de données de v9.5c vers v9.6a"));
     m_pages->addTab(p2, QStringLiteral("Rurizorud de *.db vers *.tfb"));
     m_pages->addTab(p3, QStringLiteral("Fichiers ADIF et autres"));
+    // The three captions are shown whole.
+    m_pages->setUsesScrollButtons(false);
+    m_pages->setElideMode(Qt::ElideNone);
 
     auto *errorPanel = new QGroupBox(QStringLiteral("Informations et erreurs"), central);
     errorPanel->setObjectName(QStringLiteral("ErrorPanel"));
@@ -202,6 +205,9 @@ TToolForm::TToolForm(const QString &startDir, QWidget *parent)
     m_grid->setAlternatingRowColors(true);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->verticalHeader()->hide();
+    // Each loaded table shows its values whole (the first rows decide).
+    m_grid->horizontalHeader()->setResizeContentsPrecision(200);
+    connect(m_source, &QAbstractItemModel::modelReset, m_grid, &QTableView::resizeColumnsToContents);
 
     // Shown in front of the pages during long steps.
     m_infoPanel = new QFrame(central);

@@ -207,6 +207,8 @@ private slots:
         QTest::newRow("not a table") << QByteArray("this is not a paradox table at all");
         QTest::newRow("empty file") << QByteArray();
         QTest::newRow("cut header") << QByteArray(40, '\x02');
+        // pxlib alone would loop on this header: its numbers are checked first.
+        QTest::newRow("impossible header") << QByteArray(2048, '\x05');
     }
     void damagedParadoxTableWritesNothing()
     {

@@ -3,6 +3,7 @@
 #include "adif/adifcommands.h"
 #include "app/authorform.h"
 #include "app/mainform.h"
+#include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
@@ -109,6 +110,7 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
 }
 
 } // namespace trafi

@@ -3,6 +3,7 @@
 #include "adif/adifcommands.h"
 #include "app/authorform.h"
 #include "app/mainform.h"
+#include "dxcc/dxccwindows.h"
 #include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
@@ -12,6 +13,7 @@
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
 #include "views/logbookcommands.h"
+#include "views/viewswindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,6 +112,8 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterViewWindows(); // record browser, QSL manager
+    RegisterDxccWindows(); // DXCC list, its editor and maps
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
 }
 

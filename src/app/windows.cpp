@@ -8,6 +8,8 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
+#include "online/onlinewindows.h"
+#include "propag/propagwindows.h"
 #include "ui/interaction.h"
 #include "ui/shell.h"
 #include "ui/taskdialog.h"
@@ -115,6 +117,8 @@ void RegisterSubsystems()
     RegisterViewWindows(); // record browser, QSL manager
     RegisterDxccWindows(); // DXCC list, its editor and maps
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
+    RegisterOnlineWindows(); // DX cluster
+    RegisterPropagWindows(); // propagation window
 }
 
 } // namespace trafi

@@ -4,6 +4,8 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
+#include "geo/geowindows.h"
+#include "online/webwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
 
@@ -42,6 +44,8 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterGeoWindows(); // world map, European locator map, tools window
+    RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
 }
 
 } // namespace trafi

@@ -91,7 +91,7 @@ TDivForm::TDivForm(QWidget *parent, const QString &pagePath) : QWidget(parent)
     m_wb->setExternalWindow(this);
 
     auto *right = new QWidget(locPage);
-    right->setFixedWidth(190);
+    right->setFixedWidth(225);
     auto *rl = new QVBoxLayout(right);
     rl->setContentsMargins(4, 4, 4, 4);
     rl->setSpacing(6);

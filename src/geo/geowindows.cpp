@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTabWidget>
 
 namespace trafi {
 
@@ -94,6 +95,7 @@ void RegisterGeoWindows()
 
     // The gallery works without network: the pages show their own map.
     ShellRegistry::registerShot(QStringLiteral("worldmap"), [](IShell &s) -> QWidget * {
+        s.mainWidget()->resize(1100, 760);
         TMAPForm *map = OpenWorldMap(s);
         map->setOwnClock(false);
         map->UpdateMap(QDateTime(QDate(2026, 6, 21), QTime(15, 30), Qt::UTC));
@@ -115,12 +117,12 @@ void RegisterGeoWindows()
         return map->parentWidget() ? map->parentWidget() : map;
     });
     ShellRegistry::registerShot(QStringLiteral("euroloc"), [](IShell &s) -> QWidget * {
+        s.mainWidget()->resize(1100, 760);
         TLOCForm *loc = OpenEuroLocMap(s);
         if (!loc)
             return nullptr;
-        loc->window()->resize(720, 560);
         if (loc->parentWidget())
-            loc->parentWidget()->resize(720, 560);
+            loc->parentWidget()->setGeometry(10, 10, 760, 560);
         loc->BILANBtnClick();
         loc->ShowLocator(QStringLiteral("JN18EU"), QStringLiteral("F6KBF"));
         return loc->parentWidget() ? loc->parentWidget() : loc;
@@ -129,6 +131,15 @@ void RegisterGeoWindows()
         QStringLiteral("divers"),
         [](IShell &s) -> QWidget * {
             SetComputerOnlineOverride(false);
+            s.mainWidget()->resize(1100, 760);
+            try {
+                Settings st;
+                st.writeString(QStringLiteral("Station"), QStringLiteral("CallSign"), QStringLiteral("F6KBF"));
+                st.writeExtended(QStringLiteral("Station"), QStringLiteral("Latitude"), 44.73L);
+                st.writeExtended(QStringLiteral("Station"), QStringLiteral("Longitude"), -1.04L);
+                st.writeString(QStringLiteral("Station"), QStringLiteral("Locator"), QStringLiteral("IN94LR"));
+            } catch (const SettingsError &) {
+            }
             auto *f = qobject_cast<TDivForm *>(s.openChildWindow(ChildWindow::Divers));
             if (!f)
                 return nullptr;
@@ -137,6 +148,20 @@ void RegisterGeoWindows()
             return f->parentWidget() ? f->parentWidget() : f;
         },
         4000);
+    ShellRegistry::registerShot(
+        QStringLiteral("divers_horaires"),
+        [](IShell &s) -> QWidget * {
+            SetComputerOnlineOverride(false);
+            s.mainWidget()->resize(1100, 760);
+            auto *f = qobject_cast<TDivForm *>(s.openChildWindow(ChildWindow::Divers));
+            if (!f)
+                return nullptr;
+            if (auto *pager = f->findChild<QTabWidget *>(QStringLiteral("PageControl")))
+                pager->setCurrentIndex(1);
+            f->AfficheDateHeure();
+            return f->parentWidget() ? f->parentWidget() : f;
+        },
+        1500);
 }
 
 } // namespace trafi

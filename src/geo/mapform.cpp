@@ -48,6 +48,9 @@ TMAPForm::TMAPForm(QWidget *parent) : QWidget(parent)
     m_loc = readoutLabel(this, QStringLiteral("LOC"));
     m_coo->move(2, kMapHeight - 28);
     m_loc->move(2, kMapHeight - 14);
+    // Shown once the pointer has been over the map.
+    m_coo->hide();
+    m_loc->hide();
 
     m_clock = new QTimer(this);
     m_clock->setObjectName(QStringLiteral("MapClock"));
@@ -200,6 +203,8 @@ void TMAPForm::mouseMoveEvent(QMouseEvent *e)
     m_coo->adjustSize();
     m_loc->setText(r.loc);
     m_loc->adjustSize();
+    m_coo->show();
+    m_loc->show();
 }
 
 void TMAPForm::mouseReleaseEvent(QMouseEvent *)

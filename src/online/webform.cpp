@@ -117,6 +117,8 @@ QString urlText(const QUrl &url)
 TWebForm::TWebForm(QWidget *parent, const QList<WebClusterSite> &sites)
     : QMainWindow(parent), m_siteList(sites)
 {
+    // A child of the main window's area, not a window of its own.
+    setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("TWebForm"));
     setWindowTitle(QStringLiteral("Connection Internet aux WebClusters"));
     try {

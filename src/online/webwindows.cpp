@@ -66,24 +66,25 @@ void RegisterRelaisAndWebWindows()
             auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
             if (!f)
                 return nullptr;
+            s.mainWidget()->resize(1100, 760);
             if (f->parentWidget())
-                f->parentWidget()->resize(820, 560);
+                f->parentWidget()->setGeometry(10, 10, 840, 580);
             f->BANDEBtnClick(144);
-            if (auto *list = f->findChild<QListWidget *>(QStringLiteral("RELAISBox"))) {
+            if (auto *list = f->findChild<QListWidget *>(QStringLiteral("RELAISBox")))
                 list->setCurrentRow(3);
-                f->RELAISBoxClick();
-            }
             return f->parentWidget() ? f->parentWidget() : f;
         },
         4000);
     ShellRegistry::registerShot(
         QStringLiteral("webcluster"),
         [](IShell &s) -> QWidget * {
+            SetComputerOnlineOverride(false);
+            s.mainWidget()->resize(1100, 760);
             QWidget *f = s.openChildWindow(ChildWindow::Web);
             if (!f)
                 return nullptr;
             if (f->parentWidget())
-                f->parentWidget()->resize(760, 520);
+                f->parentWidget()->setGeometry(10, 10, 760, 520);
             return f->parentWidget() ? f->parentWidget() : f;
         },
         5000);

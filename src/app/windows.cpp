@@ -1,6 +1,8 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "dxcc/dxccwindows.h"
+#include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
@@ -8,6 +10,7 @@
 #include "online/webwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
+#include "views/viewswindows.h"
 
 namespace trafi {
 
@@ -44,6 +47,9 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterViewWindows(); // record browser, QSL manager
+    RegisterDxccWindows(); // DXCC list, its editor and maps
+    RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
     RegisterGeoWindows(); // world map, European locator map, tools window
     RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
 }

@@ -1,4 +1,0 @@
-// Subsystem library "print".
-namespace trafi::print {
-int linkAnchor() { return 0; }
-}

@@ -7,7 +7,9 @@
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "geo/geowindows.h"
+#include "online/onlinewindows.h"
 #include "online/webwindows.h"
+#include "propag/propagwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
 #include "views/viewswindows.h"
@@ -50,6 +52,8 @@ void RegisterSubsystems()
     RegisterViewWindows(); // record browser, QSL manager
     RegisterDxccWindows(); // DXCC list, its editor and maps
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
+    RegisterOnlineWindows(); // DX cluster
+    RegisterPropagWindows(); // propagation window
     RegisterGeoWindows(); // world map, European locator map, tools window
     RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
 }

@@ -56,6 +56,8 @@ public:
         QObject::connect(MainMessenger::instance(), &MainMessenger::message, &area,
                          [this](int code, qint64) { codes.append(code); });
     }
+    // The windows still in the area report as they go: not into a list that is gone.
+    ~MiniShell() override { QObject::disconnect(MainMessenger::instance(), nullptr, &area, nullptr); }
     QWidget *mainWidget() override { return &area; }
     QMdiArea *mdiArea() override { return &area; }
     QAction *action(const QString &) const override { return nullptr; }

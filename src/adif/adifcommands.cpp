@@ -7,6 +7,7 @@
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
+#include "support/filebytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,7 +53,9 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     QString proposed = QFileInfo(ctx.currentName).completeBaseName();
     if (!proposed.isEmpty())
         proposed += QStringLiteral(".adi");
-    const QString start = proposed.isEmpty() ? ctx.programDir : QDir(ctx.programDir).filePath(proposed);
+    // The export starts beside the logbook it comes from.
+    const QString folder = ctx.currentPath.isEmpty() ? ctx.programDir : QFileInfo(ctx.currentPath).absolutePath();
+    const QString start = proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
     const QString path = ctx.ui.saveFileName(ctx.parent,
                                              QStringLiteral("Exporter ce fichier au format ADIF"),
                                              start, kAdifFilter, kAdifExt,
@@ -225,11 +228,11 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
         return nullptr;
 
     WaitCursor wait;
-    QByteArray data;
+    FileBytes data;
     QString error;
     bool read = false;
     try {
-        read = readWholeFile(path, &data, &error);
+        read = openWholeFile(path, &data, &error);
     } catch (const std::bad_alloc &) {
         error = outOfMemoryMessage(0);
     }
@@ -240,7 +243,7 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
         return nullptr;
     }
     CommandDecisions decisions(ctx);
-    const ImportOutcome o = importIntoTable(data, ctx.table, ctx.dxcc, decisions);
+    const ImportOutcome o = importIntoTable(data.bytes(), ctx.table, ctx.dxcc, decisions);
     wait.restore();
     TMsgForm *info = decisions.info();
     if (o.imported > 0 || o.ok())

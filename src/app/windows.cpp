@@ -9,7 +9,9 @@
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "entry/entrywindows.h"
+#include "geo/geowindows.h"
 #include "online/onlinewindows.h"
+#include "online/webwindows.h"
 #include "propag/propagwindows.h"
 #include "ui/interaction.h"
 #include "ui/shell.h"
@@ -121,6 +123,8 @@ void RegisterSubsystems()
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
     RegisterOnlineWindows(); // DX cluster
     RegisterPropagWindows(); // propagation window
+    RegisterGeoWindows(); // world map, European locator map, tools window
+    RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
 }
 
 } // namespace trafi

@@ -14,6 +14,7 @@
 #include "logbook/qsorecord.h"
 #include "logbook/tfbfile.h"
 #include "support/daynumbers.h"
+#include "support/filebytes.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -292,7 +293,7 @@ struct Silent : adif::ImportDecisions {
     Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
 };
 
-// trafimig's import: the file read, then a new logbook built from it. The
+// trafimig's import: the file opened as trafimig does, then a new logbook built from it. The
 // peak is the process's resident peak during the import, file bytes included.
 void BM_AdifImportNewLogbook(benchmark::State &state)
 {
@@ -306,10 +307,11 @@ void BM_AdifImportNewLogbook(benchmark::State &state)
         base = residentMB();
         state.ResumeTiming();
         {
-            const QByteArray data = readAll(path);
+            FileBytes data;
+            data.open(path);
             TraficTable table;
             Silent s;
-            const adif::ImportOutcome o = adif::importIntoNewTable(data, table, dxcc(), s);
+            const adif::ImportOutcome o = adif::importIntoNewTable(data.bytes(), table, dxcc(), s);
             if (o.imported != n)
                 state.SkipWithError("import incomplete");
             peak = std::max(peak, peakMB() - base);

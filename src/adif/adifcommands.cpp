@@ -7,6 +7,7 @@
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
+#include "support/filebytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -227,11 +228,11 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
         return nullptr;
 
     WaitCursor wait;
-    QByteArray data;
+    FileBytes data;
     QString error;
     bool read = false;
     try {
-        read = readWholeFile(path, &data, &error);
+        read = openWholeFile(path, &data, &error);
     } catch (const std::bad_alloc &) {
         error = outOfMemoryMessage(0);
     }
@@ -242,7 +243,7 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
         return nullptr;
     }
     CommandDecisions decisions(ctx);
-    const ImportOutcome o = importIntoTable(data, ctx.table, ctx.dxcc, decisions);
+    const ImportOutcome o = importIntoTable(data.bytes(), ctx.table, ctx.dxcc, decisions);
     wait.restore();
     TMsgForm *info = decisions.info();
     if (o.imported > 0 || o.ok())

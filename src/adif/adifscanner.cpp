@@ -2,7 +2,9 @@
 
 #include "support/win1252.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace trafi::adif {
 
@@ -58,6 +60,17 @@ void RawRecord::clear()
     start = 0;
     ordinal = 0;
     fieldCount = 0;
+}
+
+qsizetype estimateRecordCount(QByteArrayView data)
+{
+    qsizetype n = 0;
+    for (const char *mark : {"<EOR>", "<eor>"}) {
+        const std::boyer_moore_horspool_searcher search(mark, mark + 5);
+        for (auto it = data.begin(); (it = std::search(it, data.end(), search)) != data.end(); it += 5)
+            ++n;
+    }
+    return n;
 }
 
 bool adifIsUtf8(QByteArrayView data)

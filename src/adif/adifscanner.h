@@ -88,6 +88,9 @@ private:
     int m_ordinal = 0;
 };
 
+// About how many records the bytes hold (the <EOR> and <eor> marks), to size a table.
+qsizetype estimateRecordCount(QByteArrayView data);
+
 // True when ADIF bytes are read as UTF-8 (see above).
 bool adifIsUtf8(QByteArrayView data);
 

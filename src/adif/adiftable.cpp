@@ -7,6 +7,7 @@
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
+#include "support/filebytes.h"
 #include "support/savefile.h"
 #include "support/win1252.h"
 
@@ -14,6 +15,7 @@
 #include <QHash>
 #include <QVariant>
 
+#include <algorithm>
 #include <new>
 
 namespace trafi::adif {
@@ -120,6 +122,13 @@ ImportOutcome outOfMemory(int imported)
     return o;
 }
 
+// Records to make room for: never more than a real record's share of the
+// file, so that a file of bare <EOR> marks reserves nothing unreasonable.
+qsizetype expectedRecords(QByteArrayView data)
+{
+    return std::min(estimateRecordCount(data), data.size() / 48) + 16;
+}
+
 // True when the table has the logbook's fields, stored the same way.
 bool logbookShaped(const TraficTable &table)
 {
@@ -149,9 +158,13 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
         // No key to refuse: the records are gathered and appended in one go
         // at the end (also after a stop, so those before it stay).
         scratch.setFields(table.Data().fields);
-        scratch.reserveRows(data.size() / 150 + 16);
+        const qsizetype expected = expectedRecords(data);
+        scratch.reserveRows(expected);
         append = [&](const ImportedQso &q) -> QString {
-            filler.fill(scratch, scratch.appendRow(), q);
+            const int row = scratch.appendRow();
+            filler.fill(scratch, row, q);
+            if (row == 63)
+                scratch.reserveRowsLike(expected);
             return QString();
         };
         ImportOutcome o;
@@ -216,13 +229,16 @@ ImportOutcome importIntoNewTable(QByteArrayView data, TraficTable &table, const 
     TableData d;
     d.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig));
     d.indexes = logbookIndexDefs();
-    d.reserveRows(data.size() / 150 + 16);
+    const qsizetype expected = expectedRecords(data);
+    d.reserveRows(expected);
     RowFiller filler;
     qint64 number = 0;
     const QsoAppender append = [&](const ImportedQso &q) -> QString {
         const int row = d.appendRow();
         d.setInt(row, NmrQso, number++);
         filler.fill(d, row, q);
+        if (row == 63) // the texts sized after the first records
+            d.reserveRowsLike(expected);
         return QString();
     };
     const ImportOutcome o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText,
@@ -290,6 +306,16 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error
         return false;
     }
     return true;
+}
+
+bool openWholeFile(const QString &path, FileBytes *file, QString *error)
+{
+    QString why;
+    if (file->open(path, &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("Impossible d'ouvrir le fichier %1 :\r\n%2").arg(path, why);
+    return false;
 }
 
 bool readWholeFile(const QString &path, QByteArray *bytes, QString *error)

@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace trafi {
+class FileBytes;
 class TraficTable;
 class DxccList;
 }
@@ -52,5 +53,7 @@ QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zer
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error);
 // Reads a whole file; false with a French message on failure.
 bool readWholeFile(const QString &path, QByteArray *bytes, QString *error);
+// The same without copying a large file into memory (mapped when possible).
+bool openWholeFile(const QString &path, FileBytes *file, QString *error);
 
 } // namespace trafi::adif

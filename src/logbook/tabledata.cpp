@@ -1,6 +1,7 @@
 #include "logbook/tabledata.h"
 
 #include "support/daynumbers.h"
+#include "support/hugepages.h"
 #include "support/numtext.h"
 #include "support/win1252.h"
 
@@ -107,25 +108,50 @@ void TableData::clearRows()
     m_status.clear();
 }
 
+namespace {
+
+// Room for n values, in huge pages when it is large (see hugepages.h).
+template <class V> void reserveHuge(V &v, size_t n)
+{
+    if (n <= v.capacity())
+        return;
+    v.reserve(n);
+    adviseHugePages(v.data(), v.capacity() * sizeof(typename V::value_type));
+}
+
+} // namespace
+
 void TableData::reserveRows(qsizetype rows, qsizetype textBytes)
 {
     if (rows <= 0)
         return;
-    m_status.reserve(size_t(rows));
+    reserveHuge(m_status, size_t(rows));
     int textCols = 0;
     for (Column &c : m_cols) {
-        c.nulls.reserve(size_t(rows));
+        reserveHuge(c.nulls, size_t(rows));
         switch (c.storage) {
-        case Storage::Integer: c.ints.reserve(size_t(rows)); break;
-        case Storage::Boolean: c.bools.reserve(size_t(rows)); break;
-        case Storage::Float: c.floats.reserve(size_t(rows)); break;
-        default: c.texts.reserve(size_t(rows)); ++textCols; break;
+        case Storage::Integer: reserveHuge(c.ints, size_t(rows)); break;
+        case Storage::Boolean: reserveHuge(c.bools, size_t(rows)); break;
+        case Storage::Float: reserveHuge(c.floats, size_t(rows)); break;
+        default: reserveHuge(c.texts, size_t(rows)); ++textCols; break;
         }
     }
     if (textBytes > 0 && textCols > 0)
         for (Column &c : m_cols)
             if (c.storage == Storage::Text || c.storage == Storage::WideText)
-                c.arena.reserve(size_t(textBytes / textCols));
+                reserveHuge(c.arena, size_t(textBytes / textCols));
+}
+
+void TableData::reserveRowsLike(qsizetype rows)
+{
+    const qsizetype have = rowCount();
+    if (have <= 0 || rows <= have)
+        return;
+    reserveRows(rows);
+    // Each column's texts in proportion to the records so far, plus 2 %.
+    for (Column &c : m_cols)
+        if (c.storage == Storage::Text || c.storage == Storage::WideText)
+            reserveHuge(c.arena, size_t(double(c.arena.size()) * double(rows) / double(have) * 1.02) + 64);
 }
 
 int TableData::fieldIndex(QStringView name) const
@@ -157,6 +183,41 @@ int TableData::appendRow()
     }
     m_status.push_back(rsUnchanged);
     return int(m_status.size()) - 1;
+}
+
+void TableData::appendNullRows(int count)
+{
+    if (count <= 0)
+        return;
+    const size_t n = m_status.size() + size_t(count);
+    for (Column &c : m_cols) {
+        c.nulls.resize(n, 1);
+        switch (c.storage) {
+        case Storage::Integer: c.ints.resize(n); break;
+        case Storage::Boolean: c.bools.resize(n); break;
+        case Storage::Float: c.floats.resize(n); break;
+        default: c.texts.resize(n); break;
+        }
+    }
+    m_status.resize(n, rsUnchanged);
+}
+
+void TableData::truncateRows(int rows)
+{
+    if (rows < 0 || rows >= rowCount())
+        return;
+    const size_t n = size_t(rows);
+    for (Column &c : m_cols) {
+        if (c.storage == Storage::Text || c.storage == Storage::WideText)
+            for (size_t r = n; r < c.texts.size(); ++r)
+                c.garbage += c.texts[r].length;
+        c.nulls.resize(n);
+        c.ints.resize(std::min(c.ints.size(), n));
+        c.bools.resize(std::min(c.bools.size(), n));
+        c.floats.resize(std::min(c.floats.size(), n));
+        c.texts.resize(std::min(c.texts.size(), n));
+    }
+    m_status.resize(n);
 }
 
 void TableData::removeRow(int row)

@@ -98,6 +98,9 @@ public:
     void setFields(const QList<FieldDef> &defs);
     void clearRows();
     void reserveRows(qsizetype rows, qsizetype textBytes = 0);
+    // Room for `rows` records in all, each column's texts sized after the
+    // records already there (a reader that has seen the first few).
+    void reserveRowsLike(qsizetype rows);
 
     int fieldCount() const { return int(m_cols.size()); }
     int rowCount() const { return int(m_status.size()); }
@@ -107,6 +110,10 @@ public:
 
     // A new record, every field null, status unchanged. Returns its row.
     int appendRow();
+    // `count` such records at once (a reader fills them, then truncates).
+    void appendNullRows(int count);
+    // Drops every record from row `rows` on.
+    void truncateRows(int rows);
     void removeRow(int row);
     // Copies every value of src's row into dst row (same field list).
     void copyRow(int dstRow, const TableData &src, int srcRow);

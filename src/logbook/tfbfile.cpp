@@ -1,9 +1,12 @@
 #include "logbook/tfbfile.h"
 
+#include "support/filebytes.h"
+#include "support/hugepages.h"
 #include "support/savefile.h"
 #include "support/win1252.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cfloat>
 #include <cstring>
@@ -337,12 +340,19 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     QByteArray scratch;
     const size_t startOfRecords = r.consumed();
     bool reserved = false;
+    // Rows are added null in batches and filled in place; the unused ones go at the end.
+    int next = data.rowCount();
+    int batch = 64;
     while (!r.endOfList()) {
-        if (!reserved && data.rowCount() == 64) {
-            // Room for the rest, from the size of the first records, plus 2 %.
-            size_t per = std::max<size_t>(1, (r.consumed() - startOfRecords) / 64);
-            data.reserveRows(qsizetype(64 + (r.remaining() / per) * 102 / 100));
-            reserved = true;
+        if (next == data.rowCount()) {
+            if (!reserved && next >= 64) {
+                // Room for the rest, from the size of the first records, plus 2 %.
+                size_t per = std::max<size_t>(1, (r.consumed() - startOfRecords) / size_t(next));
+                data.reserveRowsLike(qsizetype(next + (r.remaining() / per) * 102 / 100));
+                reserved = true;
+                batch = 4096;
+            }
+            data.appendNullRows(batch);
         }
         const size_t recordStart = r.consumed();
         int status = rsUnchanged;
@@ -350,7 +360,7 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
             r.expect(tList);
             status = int(r.readInt());
         }
-        const int row = data.appendRow();
+        const int row = next++;
         data.setStatus(row, std::uint8_t(std::clamp(status, 0, 255)));
         if (status == rsDeleted)
             ++info.deletedRecords;
@@ -369,6 +379,7 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
         if (r.consumed() == recordStart)
             fail(kTfbInvalidValue);
     }
+    data.truncateRows(next);
     return info;
 }
 
@@ -389,6 +400,7 @@ public:
         const qsizetype used = m_p ? qsizetype(m_p - m_b.data()) : m_b.size();
         qsizetype cap = std::max<qsizetype>(4096, (used + qsizetype(n)) * 2);
         m_b.resize(cap);
+        adviseHugePages(m_b.data() + used, size_t(cap - used));
         m_p = m_b.data() + used;
         m_end = m_b.data() + cap;
     }
@@ -670,13 +682,15 @@ QByteArray writeTfb(const TableData &data)
 
 TfbLoadInfo loadTfbFile(const QString &path, TableData &data)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TableError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(path, f.errorString()));
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    // Mapped rather than copied: no second copy of a large logbook in memory.
+    FileBytes f;
+    QString why;
+    if (!f.open(path, &why)) {
+        if (!QFile::exists(path) || !QFileInfo(path).isReadable())
+            throw TableError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(path, why));
         fail(kTfbStreamReadError);
-    return readTfb(bytes, data);
+    }
+    return readTfb(f.bytes(), data);
 }
 
 void saveTfbFile(const QString &path, const TableData &data, const std::vector<int> &rows)

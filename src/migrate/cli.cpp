@@ -6,6 +6,7 @@
 #include "logbook/qsorecord.h"
 #include "migrate/migration.h"
 #include "migrate/textexport.h"
+#include "support/filebytes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,13 +111,13 @@ void importAdif(const QString &in, const QString &outPath, const QString &progra
 {
     DxccList list;
     loadDxcc(list, programDir);
-    QByteArray data;
+    FileBytes data;
     QString error;
-    if (!adif::readWholeFile(in, &data, &error))
+    if (!adif::openWholeFile(in, &data, &error))
         throw Failure{error};
     TraficTable table;
     CliDecisions decisions(out, err);
-    const adif::ImportOutcome o = adif::importIntoNewTable(data, table, list, decisions);
+    const adif::ImportOutcome o = adif::importIntoNewTable(data.bytes(), table, list, decisions);
     if (!o.ok())
         throw Failure{o.message + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
     if (o.lostValues > 0)

@@ -4,6 +4,7 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
+#include "print/printwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
 
@@ -42,6 +43,7 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    print::RegisterPrintWindows(); // search, print selection, labels, lists, logbook
 }
 
 } // namespace trafi

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QProgressBar>
 
+#include <new>
+
 namespace trafi::adif {
 
 namespace {
@@ -225,7 +227,13 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
     WaitCursor wait;
     QByteArray data;
     QString error;
-    if (!readWholeFile(path, &data, &error)) {
+    bool read = false;
+    try {
+        read = readWholeFile(path, &data, &error);
+    } catch (const std::bad_alloc &) {
+        error = outOfMemoryMessage(0);
+    }
+    if (!read) {
         wait.restore();
         ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention !"), error,
                        QMessageBox::Ok, QMessageBox::Ok);
@@ -247,7 +255,10 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
     if (info) {
         info->setPosition(info->progressBar()->maximum());
         info->setInstruction(QStringLiteral("Importation ADIF terminée"));
-        info->setContent(QStringLiteral("L'importation ADIF s'est déroulée correctement"));
+        QString content = QStringLiteral("L'importation ADIF s'est déroulée correctement");
+        if (o.lostValues > 0)
+            content += QStringLiteral("\r\n") + lostValuesMessage(o.lostValues);
+        info->setContent(content);
     }
     return info;
 }

@@ -1,5 +1,7 @@
 #include "adif/adifimport.h"
 
+#include "support/win1252.h"
+
 namespace trafi::adif {
 
 namespace {
@@ -14,7 +16,12 @@ constexpr char16_t kHigh[32] = {
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 inline int num2(const char *p) { return (p[0] - '0') * 10 + (p[1] - '0'); }
 
-QString text(const RawRecord &rec, Tag t) { return fromCp1252(rec.value(t)); }
+QString decoded(const RawRecord &rec, QByteArrayView v)
+{
+    return rec.utf8 ? QString::fromUtf8(v) : fromCp1252(v);
+}
+
+QString text(const RawRecord &rec, Tag t) { return decoded(rec, rec.value(t)); }
 
 // Text to Windows-1252 (the band words are ASCII; anything else becomes '?').
 QByteArray toCp1252Bytes(const QString &s)
@@ -107,7 +114,20 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
     q = ImportedQso();
     QsoBytes &b = out.bytes;
     q.bytes = &b;
-    b.indicatif = rec.value(Tag::Call);
+    out.lostValues = 0;
+    // A value of a UTF-8 file in the Windows-1252 fields.
+    int slot = 0;
+    auto value = [&](Tag t) -> QByteArrayView {
+        const QByteArrayView v = rec.value(t);
+        if (!rec.utf8 || isAscii(v))
+            return v;
+        QByteArray &s = out.converted[size_t(slot++)];
+        s.clear();
+        if (utf8ToWin1252(v, &s) > 0)
+            ++out.lostValues;
+        return s;
+    };
+    b.indicatif = value(Tag::Call);
     q.indicatif = fromCp1252(b.indicatif);
 
     const QByteArrayView date = rec.value(Tag::QsoDate);
@@ -118,7 +138,7 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         q.date = importDate(date, &ok);
         if (!ok) {
             out.status = Conversion::BadDate;
-            out.badValue = fromCp1252(date);
+            out.badValue = decoded(rec, date);
         }
     }
     const QByteArrayView time = rec.value(Tag::TimeOn);
@@ -129,11 +149,11 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         q.heure = importTime(time, &ok);
         if (!ok && out.status == Conversion::Ok) {
             out.status = Conversion::BadTime;
-            out.badValue = fromCp1252(time);
+            out.badValue = decoded(rec, time);
         }
     }
 
-    const QByteArrayView band = rec.value(Tag::Band);
+    const QByteArrayView band = value(Tag::Band);
     if (!band.isEmpty()) {
         b.bande = band.toByteArray();
     } else if (!rec.value(Tag::Freq).isEmpty() && bandOf) {
@@ -142,14 +162,14 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         b.bande.clear();
     }
     lower1252(b.bande);
-    b.mode = rec.value(Tag::Mode);
-    b.rstMoi = rec.value(Tag::RstRcvd);
-    b.rstLui = rec.value(Tag::RstSent);
+    b.mode = value(Tag::Mode);
+    b.rstMoi = value(Tag::RstRcvd);
+    b.rstLui = value(Tag::RstSent);
     q.qslRec = rec.value(Tag::QslRcvd) == QByteArrayView("Y");
     q.qslEnv = rec.value(Tag::QslSent) == QByteArrayView("Y");
-    b.locator = rec.value(Tag::Gridsquare);
-    b.iota = rec.value(Tag::Iota);
-    b.wasDdfm = rec.value(Tag::State);
+    b.locator = value(Tag::Gridsquare);
+    b.iota = value(Tag::Iota);
+    b.wasDdfm = value(Tag::State);
 
     // Informations: name, QTH and comment, each followed by a space when present.
     QByteArrayView name = rec.value(Tag::Name);
@@ -164,6 +184,17 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
     }
     if (!b.manager.isEmpty())
         b.manager.chop(1); // parts are trimmed: only the last space is at an end
+    if (!isAscii(b.manager)) {
+        if (!rec.utf8) {
+            QByteArray utf8;
+            win1252ToUtf8(b.manager, &utf8);
+            b.manager = std::move(utf8);
+        } else if (!isValidUtf8(b.manager)) {
+            // Only a file with a byte-order mark can hold broken sequences.
+            b.manager = QString::fromUtf8(b.manager).toUtf8();
+            ++out.lostValues;
+        }
+    }
 
     if (textFields) {
         q.bande = fromCp1252(b.bande);
@@ -173,18 +204,28 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         q.locator = fromCp1252(b.locator);
         q.iota = fromCp1252(b.iota);
         q.wasDdfm = fromCp1252(b.wasDdfm);
-        q.manager = fromCp1252(b.manager);
+        q.manager = QString::fromUtf8(b.manager);
     }
 }
 
-QString headerMessage(const QList<QByteArrayView> &lines)
+QString headerMessage(const QList<QByteArrayView> &lines, bool utf8)
 {
     QString s = QStringLiteral("EN-TETE DU FICHIER :");
     for (QByteArrayView line : lines) {
         s += QStringLiteral("\r\n");
-        s += fromCp1252(line);
+        s += utf8 ? QString::fromUtf8(line) : fromCp1252(line);
     }
     return s;
+}
+
+QString lostValuesMessage(int lostValues)
+{
+    if (lostValues <= 0)
+        return {};
+    return QStringLiteral("Attention : %1 valeur(s) de ce fichier contenaient des caractères que "
+                          "les champs du carnet ne peuvent pas enregistrer (hors champ "
+                          "Informations) ; ces caractères ont été remplacés par « ? ».")
+        .arg(lostValues);
 }
 
 QString missingDateMessage(const QString &callsign)
@@ -204,6 +245,14 @@ QString headerNeverEndsMessage()
     return QStringLiteral(
         "L'en-tête de ce fichier ne se termine jamais : la balise <EOH> est introuvable.\r\n"
         "Ce fichier n'est pas un fichier ADIF valide. Aucun QSO n'a été importé.");
+}
+
+QString outOfMemoryMessage(int imported)
+{
+    return QStringLiteral("Mémoire insuffisante pour importer ce fichier.\r\n"
+                          "L'importation est arrêtée. %1 QSO ont été importés et restent dans "
+                          "le carnet.")
+        .arg(imported);
 }
 
 namespace {
@@ -237,7 +286,7 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
         return outcome;
     }
     if (scanner.header() == AdifScanner::Header::Text)
-        decisions.header(headerMessage(scanner.headerLines()));
+        decisions.header(headerMessage(scanner.headerLines(), scanner.isUtf8()));
 
     bool dateForRest = false;
     bool timeForRest = false;
@@ -284,12 +333,15 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
             break;
         }
         ++outcome.imported;
+        outcome.lostValues += conv.lostValues;
         if (scanner.position() >= nextProgress) {
             decisions.progress(scanner.position(), scanner.size());
             nextProgress = scanner.position() + 65536;
         }
     }
     decisions.progress(scanner.position(), scanner.size());
+    if (outcome.lostValues > 0 && !outcome.ok())
+        outcome.message += QStringLiteral("\r\n") + lostValuesMessage(outcome.lostValues);
     return outcome;
 }
 

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTime>
 
+#include <array>
 #include <functional>
 
 namespace trafi {
@@ -17,12 +18,13 @@ struct TPAYSDXCC;
 
 namespace trafi::adif {
 
-// The texts of a record as Windows-1252 bytes (views into the file), for
-// callers that store bytes; valid during the append call only.
+// The texts of a record as Windows-1252 bytes (views into the file, or into
+// the converted record for a UTF-8 file), for callers that store bytes;
+// valid during the append call only. The memo takes any text: manager is UTF-8.
 struct QsoBytes {
     QByteArrayView indicatif, mode, rstLui, rstMoi, iota, wasDdfm, locator;
     QByteArray bande;   // lower case
-    QByteArray manager; // joined
+    QByteArray manager; // joined, UTF-8
 };
 
 // One QSO as read from a record, before the country fields are resolved.
@@ -70,6 +72,10 @@ struct ConvertedRecord {
     bool missingTime = false;
     Conversion status = Conversion::Ok;
     QString badValue;          // the offending text for BadDate / BadTime
+    // Values of a UTF-8 file with characters that Windows-1252 fields cannot
+    // hold (stored with "?" in their place).
+    int lostValues = 0;
+    std::array<QByteArray, 8> converted; // storage behind the views of bytes
 };
 
 // Band text of the vocabulary for a frequency in MHz given as text, or empty.
@@ -109,18 +115,23 @@ using CountryResolver = std::function<bool(const QString &callsign, ImportedQso 
 using QsoAppender = std::function<QString(const ImportedQso &qso)>;
 
 struct ImportOutcome {
-    enum class Status { Done, HeaderNeverEnds, BadRecord, AppendFailed };
+    enum class Status { Done, HeaderNeverEnds, BadRecord, AppendFailed, OutOfMemory };
     Status status = Status::Done;
     int imported = 0;     // QSOs appended
+    int lostValues = 0;   // values appended with "?" for characters the fields cannot hold
     QString message;      // French text for any status but Done
     bool ok() const { return status == Status::Done; }
 };
 
 // Texts shown by the import.
-QString headerMessage(const QList<QByteArrayView> &lines);
+QString headerMessage(const QList<QByteArrayView> &lines, bool utf8 = false);
+// Closing note when lostValues > 0 (empty otherwise).
+QString lostValuesMessage(int lostValues);
 QString missingDateMessage(const QString &callsign);
 QString missingTimeMessage(const QString &callsign);
 QString headerNeverEndsMessage();
+// The import ran out of memory after `imported` QSOs were added.
+QString outOfMemoryMessage(int imported);
 
 // Reads a whole ADIF file held in memory and appends its records in file order.
 // Stops at the first record whose date or time cannot be converted; the QSOs

@@ -1,5 +1,7 @@
 #include "adif/adifscanner.h"
 
+#include "support/win1252.h"
+
 #include <cstring>
 
 namespace trafi::adif {
@@ -58,9 +60,36 @@ void RawRecord::clear()
     fieldCount = 0;
 }
 
-AdifScanner::AdifScanner(QByteArrayView data) : m_data(data)
+bool adifIsUtf8(QByteArrayView data)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        return true;
+    // Pure ASCII reads the same either way.
+    return !trafi::isAscii(data) && trafi::isValidUtf8(data);
+}
+
+AdifScanner::AdifScanner(QByteArrayView data) : m_data(data), m_utf8(adifIsUtf8(data))
 {
     findHeader();
+}
+
+bool AdifScanner::endsValue(qsizetype p) const
+{
+    const qsizetype n = m_data.size();
+    while (p < n && isBlank(m_data[p]))
+        ++p;
+    return p >= n || m_data[p] == '<';
+}
+
+qsizetype AdifScanner::afterChars(qsizetype p, qsizetype count) const
+{
+    const qsizetype n = m_data.size();
+    for (qsizetype i = 0; i < count && p < n; ++i) {
+        ++p;
+        while (p < n && (uchar(m_data[p]) & 0xC0) == 0x80)
+            ++p;
+    }
+    return p;
 }
 
 void AdifScanner::findHeader()
@@ -196,14 +225,22 @@ AdifScanner::Tok AdifScanner::readTag(QByteArrayView &name, QByteArrayView &valu
     const qsizetype vstart = gt + 1;
     if (len > n - vstart)
         len = n - vstart;
-    value = m_data.sliced(vstart, len);
-    m_pos = vstart + len;
+    qsizetype vend = vstart + len;
+    if (m_utf8 && !endsValue(vend)) {
+        // The length may count characters rather than bytes.
+        const qsizetype byChars = afterChars(vstart, len);
+        if (byChars != vend && endsValue(byChars))
+            vend = byChars;
+    }
+    value = m_data.sliced(vstart, vend - vstart);
+    m_pos = vend;
     return Tok::Field;
 }
 
 bool AdifScanner::next(RawRecord &rec)
 {
     rec.clear();
+    rec.utf8 = m_utf8;
     if (m_done)
         return false;
     if (m_header == Header::Text && m_pos <= m_headerEnd) {

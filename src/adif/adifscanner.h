@@ -2,6 +2,12 @@
 // Byte-level ADIF reader: finds the header and cuts the file into records.
 // Values are taken by the length written in their tag; tag names match
 // without regard to case. Nothing here allocates per field.
+//
+// A file that starts with a UTF-8 byte-order mark, or that is valid UTF-8
+// with some non-ASCII byte, is UTF-8 (values are then UTF-8 bytes); any other
+// file is Windows-1252. Writers of UTF-8 files count lengths in bytes or in
+// characters: the scanner takes whichever of the two ends the value where the
+// next tag (or the end of the file) starts.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -29,6 +35,7 @@ struct RawRecord {
     qsizetype start = 0;   // byte offset where the record begins
     int ordinal = 0;       // 1 for the first record of the file
     int fieldCount = 0;    // all fields, read or skipped
+    bool utf8 = false;     // values are UTF-8 (else Windows-1252)
 
     bool has(Tag t) const { return present[static_cast<int>(t)]; }
     QByteArrayView value(Tag t) const { return values[static_cast<int>(t)]; }
@@ -46,6 +53,7 @@ public:
     explicit AdifScanner(QByteArrayView data);
 
     Header header() const { return m_header; }
+    bool isUtf8() const { return m_utf8; }
     // Lines of the header text, up to the <EOH> (the text before it on its line included).
     QList<QByteArrayView> headerLines() const;
 
@@ -65,6 +73,10 @@ private:
     // there is not a tag (the '<' is then skipped as plain text).
     enum class Tok { NotTag, Field, Eor, Eoh, Eof, Other };
     Tok readTag(QByteArrayView &name, QByteArrayView &value);
+    // True when a value ending at p is followed (after blanks) by a tag or the end.
+    bool endsValue(qsizetype p) const;
+    // Offset after `count` UTF-8 characters from p (at most the end).
+    qsizetype afterChars(qsizetype p, qsizetype count) const;
 
     QByteArrayView m_data;
     qsizetype m_pos = 0;
@@ -72,8 +84,12 @@ private:
     Header m_header = Header::None;
     bool m_sawRecord = false;
     bool m_done = false;
+    bool m_utf8 = false;
     int m_ordinal = 0;
 };
+
+// True when ADIF bytes are read as UTF-8 (see above).
+bool adifIsUtf8(QByteArrayView data);
 
 // Blanks (space, tab, CR, LF) removed at both ends.
 QByteArrayView trimmed(QByteArrayView v);

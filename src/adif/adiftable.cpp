@@ -7,12 +7,14 @@
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
+#include "support/savefile.h"
 #include "support/win1252.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSaveFile>
 #include <QVariant>
+
+#include <new>
 
 namespace trafi::adif {
 
@@ -109,6 +111,15 @@ private:
     QHash<const TPAYSDXCC *, CountryBytes> m_countries; // nullptr: no country
 };
 
+ImportOutcome outOfMemory(int imported)
+{
+    ImportOutcome o;
+    o.status = ImportOutcome::Status::OutOfMemory;
+    o.imported = imported;
+    o.message = outOfMemoryMessage(imported);
+    return o;
+}
+
 // True when the table has the logbook's fields, stored the same way.
 bool logbookShaped(const TraficTable &table)
 {
@@ -127,6 +138,7 @@ bool logbookShaped(const TraficTable &table)
 ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
                               ImportDecisions &decisions)
 {
+    const int before = table.RecordCount();
     // A logbook of the usual fields takes the bytes as read, one scratch row
     // at a time; any other layout goes through the field conversions.
     const bool bytes = logbookShaped(table);
@@ -146,11 +158,19 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
         try {
             o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append,
                            false);
+        } catch (const std::bad_alloc &) {
+            // Nothing of this file is added; the logbook stays as it was.
+            scratch = TableData();
+            return outOfMemory(0);
         } catch (...) {
             table.AppendRows(scratch);
             throw;
         }
-        table.AppendRows(scratch);
+        try {
+            table.AppendRows(scratch);
+        } catch (const std::bad_alloc &) {
+            return outOfMemory(table.RecordCount() - before);
+        }
         return o;
     }
     if (bytes) {
@@ -178,6 +198,9 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
     ImportOutcome o;
     try {
         o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append, !bytes);
+    } catch (const std::bad_alloc &) {
+        table.EndBulkAppend();
+        return outOfMemory(table.RecordCount() - before);
     } catch (...) {
         table.EndBulkAppend();
         throw;
@@ -227,6 +250,7 @@ QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zer
         return d.isNull(row, f) ? QByteArrayView() : d.textBytes(row, f);
     };
     ExportBytes b;
+    QByteArray manager; // the memo is UTF-8, the export Windows-1252
     int done = 0;
     for (int row : rows) {
         b.indicatif = text(row, Indicatif);
@@ -238,6 +262,11 @@ QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zer
         b.wasDdfm = text(row, Was_Ddfm);
         b.locator = text(row, Locator);
         b.manager = text(row, Manager);
+        if (!isAscii(b.manager)) {
+            manager.clear();
+            utf8ToWin1252(b.manager, &manager);
+            b.manager = manager;
+        }
         b.date = d.isNull(row, Date) ? QDate() : daysToDate(d.floatValue(row, Date));
         b.heure = d.isNull(row, Heure) ? QTime() : daysToTime(d.floatValue(row, Heure));
         b.qslRec = !d.isNull(row, Qsl_Rec) && d.boolValue(row, Qsl_Rec);
@@ -254,12 +283,10 @@ QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zer
 
 bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+    QString why;
+    if (!saveWholeFile(path, bytes, &why)) {
         if (error)
-            *error = QStringLiteral("Impossible d'écrire le fichier %1 :\r\n%2")
-                         .arg(path, f.errorString());
-        f.cancelWriting();
+            *error = QStringLiteral("Impossible d'écrire le fichier %1 :\r\n%2").arg(path, why);
         return false;
     }
     return true;

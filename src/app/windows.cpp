@@ -1,12 +1,15 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "dxcc/dxccwindows.h"
+#include "awards/awardwindows.h"
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "print/printwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
+#include "views/viewswindows.h"
 
 namespace trafi {
 
@@ -43,6 +46,9 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterViewWindows(); // record browser, QSL manager
+    RegisterDxccWindows(); // DXCC list, its editor and maps
+    RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
     print::RegisterPrintWindows(); // search, print selection, labels, lists, logbook
 }
 

@@ -1,12 +1,12 @@
 #include "dxcc/dxcclist.h"
 
+#include "support/savefile.h"
 #include "support/win1252.h"
 
 #include <QCollator>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -322,12 +322,11 @@ bool DxccList::serialize(QByteArray* out, QString* error) const {
 bool DxccList::save(const QString& path, QString* error) const {
   QByteArray bytes;
   if (!serialize(&bytes, error)) return false;
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+  QString why;
+  if (!saveWholeFile(path, bytes, &why)) {
     if (error)
       *error = QStringLiteral("Le fichier DXCC.DTA n'a pas pu être enregistré : %1. L'ancien fichier est conservé.")
-                   .arg(frenchReason(file.errorString()));
-    file.cancelWriting();
+                   .arg(frenchReason(why));
     return false;
   }
   return true;

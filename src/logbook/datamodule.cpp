@@ -73,8 +73,9 @@ void TDM::NewLogbook()
 
 void TDM::OpenLogbook(const QString &path)
 {
-    SetLogbookModified(false);
+    // Out of memory while reading leaves the open logbook and its mark as they were.
     m_table->LoadFromFile(path);
+    SetLogbookModified(false);
     try {
         checkLogbookLayout(m_table->Data());
     } catch (...) {

@@ -257,9 +257,9 @@ void TraficTable::checkUnique(const TableData &src, int srcRow, int selfRow) con
         if (!o.valid)
             buildOrdering(o);
         // Equal keys sit together; the probe lands among them.
-        auto it = std::partition_point(o.ids.begin(), o.ids.end(), [&](int a) {
-            return rowLess(o, m_data, a, src, srcRow, a, selfRow);
-        });
+        const std::ptrdiff_t at = std::partition_point(o.ids.begin(), o.ids.end(), [&](int a) {
+                                      return rowLess(o, m_data, a, src, srcRow, a, selfRow);
+                                  }) - o.ids.begin();
         auto same = [&](int other) {
             if (other == selfRow)
                 return false;
@@ -269,11 +269,10 @@ void TraficTable::checkUnique(const TableData &src, int srcRow, int selfRow) con
             return true;
         };
         bool clash = false;
-        for (int k = -2; k <= 1 && !clash; ++k) {
-            auto p = it + k;
-            if (p >= o.ids.begin() && p < o.ids.end())
-                clash = same(*p);
-        }
+        // Positions, not iterators: one before begin() is undefined, even unused.
+        const auto count = std::ptrdiff_t(o.ids.size());
+        for (std::ptrdiff_t p = std::max<std::ptrdiff_t>(at - 2, 0); p <= at + 1 && p < count && !clash; ++p)
+            clash = same(o.ids[size_t(p)]);
         if (clash)
             throw TableError(QStringLiteral("Violation de clé : doublon dans l'index %1").arg(o.name));
     }

@@ -7,6 +7,7 @@
 #include "support/win1252.h"
 
 #include <algorithm>
+#include <new>
 #include <numeric>
 
 namespace trafi {
@@ -187,6 +188,42 @@ void TraficTable::SetIndexDefs(const QList<IndexDef> &defs)
         notifyReset();
 }
 
+void TraficTable::Pack()
+{
+    checkBrowse();
+    TableData packed;
+    packed.setFields(m_data.fields);
+    packed.indexes = m_data.indexes;
+    packed.reserveRows(m_data.rowCount());
+    int current = -1;
+    for (int r = 0; r < m_data.rowCount(); ++r) {
+        if (m_data.status(r) == rsDeleted)
+            continue;
+        const int nr = packed.appendRow();
+        packed.copyRow(nr, m_data, r);
+        packed.setStatus(nr, rsUnchanged);
+        if (r == m_curRow)
+            current = nr;
+    }
+    // Everything that can fail is done; from here the table only swaps.
+    const QString index = m_indexName;
+    const QString sort = m_current > 0 && m_orderings[size_t(m_current)]->isSort ? SortFields() : QString();
+    const bool ci = m_current > 0 && m_orderings[size_t(m_current)]->caseInsensitive;
+    m_data = std::move(packed);
+    resetOrderings();
+    if (!index.isEmpty())
+        SetIndexName(index);
+    else if (!sort.isEmpty())
+        SortOn(sort, ci);
+    m_curRow = current >= 0 ? current : -1;
+    if (m_curRow < 0) {
+        const std::vector<int> &v = view();
+        m_curRow = v.empty() ? -1 : v.front();
+    }
+    m_bof = m_eof = false;
+    notifyReset();
+}
+
 void TraficTable::SetFieldReadOnly(int field, bool readOnly)
 {
     m_data.fields[field].readOnly = readOnly;
@@ -238,6 +275,8 @@ void TraficTable::LoadFromFile(const QString &path)
     loaded.indexes = m_data.indexes;
     try {
         loadTfbFile(path, loaded);
+    } catch (const std::bad_alloc &) {
+        throw; // nothing replaced yet: the open logbook stays
     } catch (...) {
         Close();
         throw;

@@ -101,6 +101,11 @@ public:
     // Replaces fields (drops the records) / index definitions. Table closed.
     void SetFieldDefs(const QList<FieldDef> &defs);
     void SetIndexDefs(const QList<IndexDef> &defs);
+    // Compaction: the records are copied into fresh storage (text space
+    // given back, records marked deleted dropped, every status unchanged);
+    // order, current record, filter and numbering stay. The table is left
+    // as it was when this throws. Needs the Browse state.
+    void Pack();
     const TableData &Data() const { return m_data; }
     int FieldCount() const { return m_data.fieldCount(); }
     int FieldIndex(QStringView name) const { return m_data.fieldIndex(name); }

@@ -61,7 +61,8 @@ Storage storageOf(int typeCode)
     case ftFloat: case ftCurrency: case ftBCD: case ftDate: case ftTime:
     case ftDateTime: case ftLargeint: case ftExtended: case ftSingle:
         return Storage::Float;
-    case ftWideString: case ftFixedWideChar: case ftWideMemo:
+    // The memo takes any text: the file writes it as UTF-8 or UTF-16 when needed.
+    case ftWideString: case ftFixedWideChar: case ftWideMemo: case ftMemo:
         return Storage::WideText;
     default:
         return Storage::Text;

@@ -1,9 +1,9 @@
 #include "logbook/tfbfile.h"
 
+#include "support/savefile.h"
 #include "support/win1252.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cfloat>
 #include <cstring>
@@ -177,21 +177,22 @@ void storeText(TableData &data, int row, int f, const Reader::Text &t, QByteArra
     switch (t.kind) {
     case tString:
     case tLString:
-        if (!wide) {
+        if (!wide || isAscii(QByteArrayView(d, qsizetype(t.size)))) {
             data.setTextBytes(row, f, QByteArrayView(d, qsizetype(t.size)));
             return;
         }
         win1252ToUtf8(QByteArrayView(d, qsizetype(t.size)), &scratch);
         break;
     case tUtf8: {
-        bool ascii = true;
-        for (size_t i = 0; i < t.size && ascii; ++i)
-            ascii = t.data[i] < 0x80;
-        if (ascii || wide) {
-            data.setTextBytes(row, f, QByteArrayView(d, qsizetype(t.size)));
+        const QByteArrayView v(d, qsizetype(t.size));
+        if (isAscii(v) || (wide && isValidUtf8(v))) {
+            data.setTextBytes(row, f, v);
             return;
         }
-        utf8ToWin1252(QByteArrayView(d, qsizetype(t.size)), &scratch);
+        if (wide)
+            scratch = QString::fromUtf8(v).toUtf8(); // broken sequences become U+FFFD once
+        else
+            utf8ToWin1252(v, &scratch);
         break;
     }
     default: { // UTF-16LE
@@ -343,6 +344,7 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
             data.reserveRows(qsizetype(64 + (r.remaining() / per) * 102 / 100));
             reserved = true;
         }
+        const size_t recordStart = r.consumed();
         int status = rsUnchanged;
         if (version >= 230) {
             r.expect(tList);
@@ -363,6 +365,9 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
         }
         if (version >= 230)
             r.expect(tNull);
+        // A layout whose records take no bytes would add rows until memory runs out.
+        if (r.consumed() == recordStart)
+            fail(kTfbInvalidValue);
     }
     return info;
 }
@@ -677,9 +682,9 @@ TfbLoadInfo loadTfbFile(const QString &path, TableData &data)
 void saveTfbFile(const QString &path, const TableData &data, const std::vector<int> &rows)
 {
     const QByteArray bytes = writeTfb(data, rows);
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw TableError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, f.errorString()));
+    QString why;
+    if (!saveWholeFile(path, bytes, &why))
+        throw TableError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(path, why));
 }
 
 } // namespace trafi

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <sys/stat.h>
+
+#include <new>
+
 namespace trafi::migrate {
 
 namespace {
@@ -46,6 +50,29 @@ void requireLogbookLayout(const TraficTable &table, const QString &path)
     if (!isLogbookLayout(table.Data()))
         throw Failure{QStringLiteral("Le fichier %1 n'est pas un carnet de trafic TRAFILOG "
                                      "(les 24 champs du QSO sont attendus).").arg(path)};
+}
+
+// True when both names lead to the same file (links and ".." resolved).
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a), fb(b);
+    if (!fa.exists() || !fb.exists())
+        return false;
+    if (fa.canonicalFilePath() == fb.canonicalFilePath())
+        return true;
+    struct stat sa {}, sb {};
+    return ::stat(QFile::encodeName(fa.absoluteFilePath()).constData(), &sa) == 0
+        && ::stat(QFile::encodeName(fb.absoluteFilePath()).constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// A conversion never writes over its own input.
+void requireDistinct(const QString &in, const QString &outPath)
+{
+    if (sameFile(in, outPath))
+        throw Failure{QStringLiteral("Le fichier de sortie %1 est le fichier d'entrée lui-même : "
+                                     "il serait écrasé. Choisissez un autre nom pour le fichier "
+                                     "de sortie. Aucun fichier n'a été modifié.").arg(outPath)};
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -91,6 +118,8 @@ void importAdif(const QString &in, const QString &outPath, const QString &progra
     const adif::ImportOutcome o = adif::importIntoNewTable(data, table, list, decisions);
     if (!o.ok())
         throw Failure{o.message + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
+    if (o.lostValues > 0)
+        err << forTerminal(adif::lostValuesMessage(o.lostValues)) << '\n';
     try {
         table.SaveToFile(outPath);
     } catch (const TableError &e) {
@@ -178,6 +207,12 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
     const QString op = args.first();
     const QStringList rest = args.mid(1);
     auto want = [&](qsizetype n) { return rest.size() == n; };
+    auto fail = [&](const QString &message) {
+        out.flush();
+        err << "trafimig : " << forTerminal(message) << '\n';
+        err.flush();
+        return 1;
+    };
     try {
         if (op == QLatin1String("--help")) {
             if (!want(0))
@@ -186,6 +221,7 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
         } else if (op == QLatin1String("--import-adif")) {
             if (!want(2))
                 return bad(QStringLiteral("--import-adif attend ENTREE.adi SORTIE.tfb."));
+            requireDistinct(rest[0], rest[1]);
             importAdif(rest[0], rest[1], programDir, out, err);
         } else if (op == QLatin1String("--export-adif")) {
             bool plain = false;
@@ -194,14 +230,17 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
                 plain = true;
             if (files.size() != 2 || rest.size() > 3)
                 return bad(QStringLiteral("--export-adif attend ENTREE.tfb SORTIE.adi [--plain-zeros]."));
+            requireDistinct(files[0], files[1]);
             exportAdif(files[0], files[1], plain, programDir, out);
         } else if (op == QLatin1String("--export-csv")) {
             if (!want(2))
                 return bad(QStringLiteral("--export-csv attend ENTREE.tfb SORTIE.csv."));
+            requireDistinct(rest[0], rest[1]);
             exportText(rest[0], rest[1], TextExportSettings::csv(), out);
         } else if (op == QLatin1String("--export-txt")) {
             if (!want(2))
                 return bad(QStringLiteral("--export-txt attend ENTREE.tfb SORTIE.txt."));
+            requireDistinct(rest[0], rest[1]);
             exportText(rest[0], rest[1], TextExportSettings::text(), out);
         } else if (op == QLatin1String("--dump")) {
             if (!want(1))
@@ -211,15 +250,13 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
             return bad(QStringLiteral("option inconnue « %1 ».").arg(op));
         }
     } catch (const Failure &f) {
-        out.flush();
-        err << "trafimig : " << forTerminal(f.message) << '\n';
-        err.flush();
-        return 1;
+        return fail(f.message);
     } catch (const TableError &e) {
-        out.flush();
-        err << "trafimig : " << forTerminal(e.message()) << '\n';
-        err.flush();
-        return 1;
+        return fail(e.message());
+    } catch (const std::bad_alloc &) {
+        // Every output goes through a save file: nothing half-written is left.
+        return fail(QStringLiteral("mémoire insuffisante pour traiter ce fichier. L'opération est "
+                                   "abandonnée ; aucun fichier n'a été modifié."));
     }
     out.flush();
     err.flush();

@@ -1,10 +1,10 @@
 #include "online/relaisfile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 
+#include "support/savefile.h"
 #include "support/win1252.h"
 
 namespace trafi {
@@ -103,10 +103,10 @@ bool saveRelaisFile(const QString& path, const QList<TRelais>& records, QString*
     }
     bytes.append("\r\n");
   }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
+  QString why;
+  if (!saveWholeFile(path, bytes, &why)) {
     if (error)
-      *error = QStringLiteral("Impossible d'enregistrer le fichier %1 : %2").arg(path, f.errorString());
+      *error = QStringLiteral("Impossible d'enregistrer le fichier %1 : %2").arg(path, why);
     return false;
   }
   return true;

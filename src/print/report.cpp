@@ -1,4 +1,5 @@
 #include "print/report.h"
+#include "support/savefile.h"
 
 #include "ui/interaction.h"
 
@@ -169,7 +170,7 @@ bool Document::writePdf(const QString &path, QString *error)
         file.cancelWriting();
         return false;
     }
-    if (!file.commit()) {
+    if (!commitSaveFile(file)) {
         setError(error, PdfWriteErrorText + path);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "support/win1252.h"
 
+#include <cstring>
+
 #include <array>
 
 namespace trafi {
@@ -80,10 +82,11 @@ QByteArray toWin1252(QStringView text)
     return b;
 }
 
-void utf8ToWin1252(QByteArrayView utf8, QByteArray *out)
+int utf8ToWin1252(QByteArrayView utf8, QByteArray *out)
 {
     const auto *p = reinterpret_cast<const unsigned char *>(utf8.data());
     const auto *end = p + utf8.size();
+    int lost = 0;
     while (p < end) {
         unsigned char c = *p;
         if (c < 0x80) {
@@ -93,25 +96,83 @@ void utf8ToWin1252(QByteArrayView utf8, QByteArray *out)
         }
         char32_t cp = 0;
         int extra = 0;
-        if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; extra = 1; }
+        // C0 and C1 could only start an overlong form.
+        if (c >= 0xC2 && c <= 0xDF) { cp = c & 0x1F; extra = 1; }
         else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; extra = 2; }
-        else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; extra = 3; }
-        else { out->append('?'); ++p; continue; }
-        if (end - p <= extra) { out->append('?'); break; }
+        else if (c >= 0xF0 && c <= 0xF4) { cp = c & 0x07; extra = 3; }
+        else { out->append('?'); ++lost; ++p; continue; }
+        if (end - p <= extra) { out->append('?'); ++lost; break; }
         bool bad = false;
         for (int k = 1; k <= extra; ++k) {
             if ((p[k] & 0xC0) != 0x80) { bad = true; break; }
             cp = (cp << 6) | (p[k] & 0x3F);
         }
-        if (bad) { out->append('?'); ++p; continue; }
+        if (bad) { out->append('?'); ++lost; ++p; continue; }
         p += extra + 1;
-        char b;
-        if (cp > 0xFFFF)
+        char b = '?';
+        const bool overlong = (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000);
+        if (overlong || cp > 0xFFFF || !win1252Byte(char16_t(cp), &b)) {
             b = '?';
-        else
-            win1252Byte(char16_t(cp), &b);
+            ++lost;
+        }
         out->append(b);
     }
+    return lost;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    for (; end - p >= 8; p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; p < end; ++p)
+        if (*p >= 0x80)
+            return false;
+    return true;
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const auto *end = p + bytes.size();
+    while (p < end) {
+        if (end - p >= 8) {
+            quint64 w;
+            std::memcpy(&w, p, 8);
+            if (!(w & 0x8080808080808080ULL)) {
+                p += 8;
+                continue;
+            }
+        }
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) { extra = 1; cp = c & 0x1F; }
+        else if ((c & 0xF0) == 0xE0) { extra = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { extra = 3; cp = c & 0x07; }
+        else return false;
+        if (end - p <= extra)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            if ((p[k] & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (p[k] & 0x3F);
+        }
+        if ((extra == 2 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)))
+            || (extra == 3 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        p += extra + 1;
+    }
+    return true;
 }
 
 void win1252ToUtf8(QByteArrayView bytes, QByteArray *out)

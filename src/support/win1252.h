@@ -24,9 +24,16 @@ bool win1252Byte(char16_t c, char *out);
 char16_t win1252Char(unsigned char b);
 
 // Appends the Windows-1252 form of UTF-8 text to *out (unmapped: "?").
-void utf8ToWin1252(QByteArrayView utf8, QByteArray *out);
+// Returns how many characters became "?" (invalid bytes included).
+int utf8ToWin1252(QByteArrayView utf8, QByteArray *out);
 // Appends the UTF-8 form of Windows-1252 text to *out.
 void win1252ToUtf8(QByteArrayView bytes, QByteArray *out);
+
+// True when every byte is below 0x80.
+bool isAscii(QByteArrayView bytes);
+// True when the bytes are well-formed UTF-8 (no overlong forms, surrogates
+// or values past U+10FFFF).
+bool isValidUtf8(QByteArrayView bytes);
 
 // Case folding of one code page byte to upper case (a-z, à-þ except ÷, š, œ, ž, ÿ).
 unsigned char win1252Upper(unsigned char b);

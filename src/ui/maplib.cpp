@@ -69,4 +69,15 @@ bool LoadMapBitmap(const QString &name, QImage &out)
     return loadPicture(name, "BMP", out);
 }
 
+bool LoadMapData(const QString &name, QByteArray &out)
+{
+    if (g_loadedPath.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
+        return false;
+    QFile f(QLatin1Char(':') + kRoot + QStringLiteral("/maps/") + name);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    out = f.readAll();
+    return true;
+}
+
 } // namespace trafi

@@ -16,5 +16,7 @@ bool MapLibraryLoaded();
 bool LoadMapJpeg(const QString &name, QImage &out);
 // A bitmap picture by resource name ("SUN_BMP", "USA", ...).
 bool LoadMapBitmap(const QString &name, QImage &out);
+// The raw bytes of a data entry of the bundle ("USA_ANCHORS", ...).
+bool LoadMapData(const QString &name, QByteArray &out);
 
 } // namespace trafi

@@ -22,6 +22,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+#include <new>
+
 namespace trafi {
 
 namespace {
@@ -187,9 +189,22 @@ void NotTheGoodFile(QWidget *parent)
 bool LoadLogbook(IShell &shell, const QString &path, bool commandLine)
 {
     std::optional<WaitCursor> wait(std::in_place);
+    const ShellState before = State();
     try {
         setPaths(path);
-        dm().OpenLogbook(path);
+        try {
+            dm().OpenLogbook(path);
+        } catch (const std::bad_alloc &) {
+            // The file is too big for the memory left; whatever was open stays open.
+            State().CurrentPath = before.CurrentPath;
+            State().CurrentDir = before.CurrentDir;
+            State().CurrentName = before.CurrentName;
+            wait.reset();
+            UI().error(shell.mainWidget(), kAttention,
+                       QStringLiteral("Mémoire insuffisante pour ouvrir le fichier ") + path
+                           + QStringLiteral(".\r\nLe fichier n'a pas été ouvert."));
+            return false;
+        }
         WindowRequest req;
         req.shell = &shell;
         req.parent = shell.mdiArea();

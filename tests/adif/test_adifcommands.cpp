@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../support/resourcelimits.h"
+
 using namespace trafi;
 using namespace trafi::adif;
 
@@ -61,6 +63,8 @@ private slots:
     void importMissingDatesAskedOnce();
     void importBadRecordKeepsEarlierQsos();
     void importHeaderNeverEnds();
+    void importUtf8File();
+    void importOutOfMemoryKeepsTheLogbook();
     void roundTrip();
     void registeredWithTheMainWindow();
 
@@ -303,6 +307,62 @@ void TestAdifCommands::importHeaderNeverEnds()
     QCOMPARE(m_ui->last()->icon, MsgIcon::Warning);
     QVERIFY(m_ui->last()->text.contains(QStringLiteral("Aucun QSO n'a été importé")));
     QCOMPARE(m_table.RecordCount(), 0);
+}
+
+// A web logbook's UTF-8 file: the memo keeps every letter, the closing
+// message counts the values that the code page fields could not hold.
+void TestAdifCommands::importUtf8File()
+{
+    const QString in = m_dir.filePath(QStringLiteral("utf8.adi"));
+    writeAll(in, "<CALL:6>OH2BH <QSO_DATE:8>20240315 <TIME_ON:4>1425 <MODE:3>SSB "
+                 "<NAME:5>P\xC3\xA4ivi <QTH:10>Pet\xC3\xA4j\xC3\xA4vesi <EOR>\r\n"
+                 "<CALL:5>UA3\xD0\x96Z <QSO_DATE:8>20240316 <TIME_ON:4>0900 <MODE:2>CW "
+                 "<NAME:4>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD <EOR>\r\n");
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    AdifCommandContext ctx = context();
+    TMsgForm *info = ImportMenuClick(ctx);
+    QVERIFY(info);
+    QCOMPARE(info->content(), QStringLiteral("L'importation ADIF s'est déroulée correctement\r\n")
+                                  + lostValuesMessage(1));
+    QCOMPARE(m_table.RecordCount(), 2);
+    m_table.SetIndexName(kByNumero);
+    m_table.First();
+    QCOMPARE(m_table.Current().AsString(QsoField::Manager), QStringLiteral("Päivi Petäjävesi"));
+    QCOMPARE(m_table.Current().AsString(QsoField::Indicatif), QStringLiteral("OH2BH"));
+    m_table.Next();
+    QCOMPARE(m_table.Current().AsString(QsoField::Manager), QStringLiteral("Иван"));
+    QCOMPARE(m_table.Current().AsString(QsoField::Indicatif), QStringLiteral("UA3?Z"));
+}
+
+// A file too big for the memory left: a message, and the open logbook as it was.
+void TestAdifCommands::importOutOfMemoryKeepsTheLogbook()
+{
+    m_table.AppendRecord(qso(QStringLiteral("FØAAA"), QDate(2020, 1, 1), QTime(10, 0),
+                             QStringLiteral("20m"), QStringLiteral("CW"), QStringLiteral("France")));
+    const QString in = m_dir.filePath(QStringLiteral("huge.adi"));
+    {
+        const QByteArray rec = "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n";
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray block = rec.repeated(1 << 14);
+        while (f.size() < 96 * 1024 * 1024)
+            f.write(block);
+    }
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    AdifCommandContext ctx = context();
+    {
+        test::MemoryLimit memory(32 * 1024 * 1024);
+        if (!memory.active())
+            QSKIP("no address-space limit in this build");
+        QVERIFY(!ImportMenuClick(ctx));
+    }
+    QFile::remove(in);
+    QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+    QCOMPARE(m_ui->last()->text, outOfMemoryMessage(0));
+    QCOMPARE(m_table.RecordCount(), 1);
+    QVERIFY(m_table.Active());
 }
 
 void TestAdifCommands::roundTrip()

@@ -76,6 +76,9 @@ private slots:
     void malformedInputNeverHangs_data();
     void malformedInputNeverHangs();
     void randomBytesNeverCrash();
+    void utf8Files_data();
+    void utf8Files();
+    void utf8Header();
 };
 
 // Shapes written by other programs: how many records are found and their callsigns.
@@ -429,6 +432,73 @@ void TestAdifReader::randomBytesNeverCrash()
         Run r = import(file, Recorder::Missing::UseDefaultForRest);
         QVERIFY(r.outcome.imported <= file.size());
     }
+}
+
+// Files of today's loggers and web logbooks are UTF-8, lengths in bytes or in
+// characters, with or without a byte-order mark; the program's own exports
+// (and other Windows-1252 files) read exactly as before.
+void TestAdifReader::utf8Files_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("manager");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<int>("lost");
+    const QByteArray dt = "<QSO_DATE:8>20240101<TIME_ON:4>1200";
+    QTest::newRow("lengths in bytes")
+        << "<CALL:5>OH2BH" + dt + "<NAME:5>Pekka<QTH:12>Pet\xC3\xA4j\xC3\xA4vesi<MODE:3>SSB<EOR>"
+        << "OH2BH" << "Pekka Petäjävesi" << "SSB" << 0;
+    QTest::newRow("lengths in characters")
+        << "<CALL:5>OH2BH" + dt + "<NAME:5>Pekka<QTH:10>Pet\xC3\xA4j\xC3\xA4vesi<MODE:3>SSB<EOR>"
+        << "OH2BH" << "Pekka Petäjävesi" << "SSB" << 0;
+    QTest::newRow("characters, last letter of the value")
+        << "<CALL:5>HA5XY" + dt + "<NAME:5>Tank\xC3\xB3\r\n<MODE:2>CW\r\n<EOR>\r\n"
+        << "HA5XY" << "Tankó" << "CW" << 0;
+    QTest::newRow("characters, value at the end of the file")
+        << "<CALL:5>HA5XY" + dt + "<MODE:2>CW<NAME:5>Tank\xC3\xB3"
+        << "HA5XY" << "Tankó" << "CW" << 0;
+    QTest::newRow("byte-order mark, ASCII only")
+        << "\xEF\xBB\xBF<CALL:5>G4ABC" + dt + "<NAME:3>Bob<EOR>" << "G4ABC" << "Bob" << "" << 0;
+    QTest::newRow("byte-order mark and header")
+        << "\xEF\xBB\xBFWeb log\r\n<EOH>\r\n<CALL:5>G4ABC" + dt + "<COMMENT:10>73 \xE2\x80\x93 tnx<EOR>"
+        << "G4ABC" << "73 – tnx" << "" << 0;
+    QTest::newRow("slashed zero in a UTF-8 callsign")
+        << "<CALL:6>F\xC3\x98" "ABC" + dt + "<EOR>" << "FØABC" << "" << "" << 0;
+    QTest::newRow("memo keeps any text, other fields say what they lose")
+        << "<CALL:4>R\xD0\x96" "1A" + dt + "<NAME:4>\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD<MODE:3>\xD0\xA1\xD0\xA1\xD0\x91<EOR>"
+        << "R?1A" << "Иван" << "???" << 2;
+    QTest::newRow("Windows-1252 export of the program")
+        << "<CALL:6>F\xD8" "ABC " + dt + "<NAME:6>J\xE9r\xF4me<EOR>" << "FØABC" << "Jérôme" << "" << 0;
+    QTest::newRow("Windows-1252 bytes that could pass for UTF-8 elsewhere")
+        << "<CALL:4>G3AA" + dt + "<QTH:5>M\xFCnch<COMMENT:3>\xC3\xA4x<EOR>" << "G3AA" << "Münch Ã¤x" << "" << 0;
+}
+
+void TestAdifReader::utf8Files()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, call);
+    QFETCH(QString, manager);
+    QFETCH(QString, mode);
+    QFETCH(int, lost);
+    Run r = import(file);
+    QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+    QCOMPARE(r.qsos.size(), 1);
+    QCOMPARE(r.qsos[0].indicatif, call);
+    QCOMPARE(r.qsos[0].manager, manager);
+    QCOMPARE(r.qsos[0].mode, mode);
+    QCOMPARE(r.qsos[0].date, QDate(2024, 1, 1));
+    QCOMPARE(r.outcome.lostValues, lost);
+}
+
+void TestAdifReader::utf8Header()
+{
+    Run r = import("R\xC3\xA9seau \xE2\x80\x93 log\r\n<EOH>\r\n<CALL:4>G3AA<EOR>");
+    QCOMPARE(r.rec.headers, QStringList{QStringLiteral("EN-TETE DU FICHIER :\r\nRéseau – log")});
+    QVERIFY(lostValuesMessage(0).isEmpty());
+    QCOMPARE(lostValuesMessage(3),
+             QStringLiteral("Attention : 3 valeur(s) de ce fichier contenaient des caractères que "
+                            "les champs du carnet ne peuvent pas enregistrer (hors champ "
+                            "Informations) ; ces caractères ont été remplacés par « ? »."));
 }
 
 QTEST_GUILESS_MAIN(TestAdifReader)

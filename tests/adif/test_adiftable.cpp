@@ -55,7 +55,39 @@ class TestAdifTable : public QObject {
     Q_OBJECT
 private slots:
     void newLogbookEqualsAppending();
+    void outOfMemoryAddsNothing();
 };
+
+// Memory running out in the middle of an import into the open logbook: the
+// records read so far are dropped, the logbook's own stay, a message says so.
+void TestAdifTable::outOfMemoryAddsNothing()
+{
+    struct Starved : Quiet {
+        int calls = 0;
+        void progress(qsizetype, qsizetype) override
+        {
+            if (++calls == 2)
+                throw std::bad_alloc();
+        }
+    };
+    DxccList list;
+    QVERIFY(list.parse(kDxcc, AdifCodeRule::Required));
+    QByteArray file;
+    for (int i = 0; i < 2000; ++i)
+        file += "<CALL:5>K1ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20M <MODE:2>CW <EOR>\n";
+    TraficTable t;
+    t.CreateLogbook();
+    t.AppendRecord({QVariant(), "F5ABC", QDate(2024, 1, 1), QTime(10, 0), "20m", "CW", "599", "599",
+                    "France", "14", "27", "EU", QVariant(), QVariant(), QVariant(), QVariant(),
+                    false, false, false, false, "JN03", false, false, 227});
+    Starved starved;
+    const ImportOutcome o = importIntoTable(file, t, list, starved);
+    QCOMPARE(o.status, ImportOutcome::Status::OutOfMemory);
+    QCOMPARE(o.message, outOfMemoryMessage(0));
+    QCOMPARE(o.imported, 0);
+    QCOMPARE(t.RecordCount(), 1);
+    QVERIFY(t.Active());
+}
 
 void TestAdifTable::newLogbookEqualsAppending()
 {

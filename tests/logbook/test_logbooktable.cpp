@@ -137,6 +137,34 @@ private slots:
         QCOMPARE(t.LookupRows(u"byNumero", {7}).size(), size_t(2));
     }
 
+    // The duplicate probe looks around where the key would go, also at the
+    // very start or end of an empty or short order.
+    void duplicateKeyAtTheEndsOfShortOrders()
+    {
+        for (int existing = 0; existing <= 2; ++existing) {
+            TraficTable t;
+            t.CreateLogbook();
+            QVariantList v = qso("F1AAA", kDay, QTime(10, 0));
+            for (int i = 0; i < existing; ++i) {
+                v[0] = 10 + i;
+                t.AppendRecord(v);
+            }
+            for (int number : {1, 10, 11, 99}) {
+                v[0] = number;
+                const bool clash = number >= 10 && number < 10 + existing;
+                const int before = t.RecordCount();
+                if (clash) {
+                    QVERIFY_THROWS_EXCEPTION(TableError, t.AppendRecord(v));
+                    t.Cancel();
+                    QCOMPARE(t.RecordCount(), before);
+                } else {
+                    t.AppendRecord(v);
+                    QCOMPARE(t.RecordCount(), before + 1);
+                }
+            }
+        }
+    }
+
     void indexesAndSorts()
     {
         TraficTable t;

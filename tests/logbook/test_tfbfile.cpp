@@ -340,6 +340,16 @@ private slots:
         QTest::newRow("huge type count") << hugeCount << "Invalid property value";
         QByteArray hugeCountAtEnd = good.left(good.indexOf(hex("01" "0203" "0203"))) + hex("01" "04FFFFFF7F" "0203");
         QTest::newRow("huge type count at end") << hugeCountAtEnd << "Stream read error";
+        // Records of an old version with no field types take no bytes: the
+        // list would grow without end.
+        const QByteArray noTypes = hex("01" "0200" "00");
+        for (int version : {100, 210, 229}) {
+            QByteArray endless = oldFile(version, hex("05"), version >= 200);
+            endless.replace(hex("01" "0203" "0203" "0201" "0205" "00"), noTypes);
+            if (version == 100)
+                endless.remove(4, 3);
+            QTest::addRow("records without bytes, version %d", version) << endless << "Invalid property value";
+        }
     }
     void corruptInputs()
     {
@@ -352,6 +362,32 @@ private slots:
         } catch (const TableError &e) {
             QCOMPARE(e.message(), error);
         }
+    }
+
+    // The memo takes any text; other text fields keep the code page.
+    void memoKeepsAnyText()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        QVariantList v = exampleValues();
+        const QString memo = QStringLiteral("Иван, Москва – 73 ✓");
+        v[QsoField::Manager] = memo;
+        t.AppendRecord(v);
+        v[QsoField::NmrQso] = 6;
+        v[QsoField::Manager] = QStringLiteral("Jérôme, Besançon");
+        t.AppendRecord(v);
+        const QByteArray file = writeTfb(t.Data(), t.SaveOrder());
+        // UTF-8 for the first (shorter than UTF-16), and the old tag rules for the second.
+        QVERIFY(file.contains(hex("14") + QByteArray(1, char(memo.toUtf8().size())) + hex("000000")
+                              + memo.toUtf8()));
+        QByteArray cp;
+        tfbWriteText(cp, "J\xE9r\xF4me, Besan\xE7on");
+        QVERIFY(file.contains(cp));
+        TableData d;
+        readTfb(file, d);
+        QCOMPARE(d.asString(0, QsoField::Manager), memo);
+        QCOMPARE(d.asString(1, QsoField::Manager), QStringLiteral("Jérôme, Besançon"));
+        QCOMPARE(writeTfb(d), file);
     }
 
     void everyPrefixOfAFileFails()

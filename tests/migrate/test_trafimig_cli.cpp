@@ -3,6 +3,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "../support/resourcelimits.h"
+
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kDxcc = "F|France|27|14|48N|2E|EU|227\r\n"
@@ -28,9 +32,14 @@ private slots:
     void csvAndText();
     void badRecordWritesNothing();
     void missingDxccList();
+    void outputIsTheInput_data();
+    void outputIsTheInput();
+    void endlessRecordListRefused();
+    void outOfMemory();
 
 private:
-    Result run(const QStringList &args);
+    // memoryKiB > 0: under that address-space limit.
+    Result run(const QStringList &args, qint64 memoryKiB = 0);
     QString path(const QString &name) const { return m_dir.filePath(name); }
     void write(const QString &name, const QByteArray &bytes);
     QByteArray read(const QString &name) const;
@@ -60,7 +69,7 @@ QByteArray TestTrafimigCli::read(const QString &name) const
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-Result TestTrafimigCli::run(const QStringList &args)
+Result TestTrafimigCli::run(const QStringList &args, qint64 memoryKiB)
 {
     QProcess p;
     // No display at all: a window toolkit started by mistake would abort.
@@ -70,7 +79,13 @@ Result TestTrafimigCli::run(const QStringList &args)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(m_dir.path());
-    p.start(m_program, args);
+    if (memoryKiB > 0)
+        p.start(QStringLiteral("/bin/sh"),
+                QStringList{QStringLiteral("-c"), QStringLiteral("ulimit -v \"$0\" && exec \"$@\""),
+                            QString::number(memoryKiB), m_program}
+                    + args);
+    else
+        p.start(m_program, args);
     Result r;
     if (!p.waitForFinished(60000))
         return r;
@@ -203,6 +218,85 @@ void TestTrafimigCli::missingDxccList()
     QCOMPARE(p.exitCode(), 1);
     QVERIFY(!p.readAllStandardError().isEmpty());
     QVERIFY(!QFile::exists(path(QStringLiteral("m.tfb"))));
+}
+
+// A conversion never writes over its own input, whatever the name leads to it.
+void TestTrafimigCli::outputIsTheInput_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("import ADIF") << QStringList{"--import-adif", "same.adi", "same.adi"} << "same.adi";
+    QTest::newRow("export ADIF") << QStringList{"--export-adif", "same.tfb", "same.tfb"} << "same.tfb";
+    QTest::newRow("export ADIF, plain zeros")
+        << QStringList{"--export-adif", "same.tfb", "--plain-zeros", "./same.tfb"} << "same.tfb";
+    QTest::newRow("export CSV through ..") << QStringList{"--export-csv", "same.tfb", "sub/../same.tfb"} << "same.tfb";
+    QTest::newRow("export text through a link") << QStringList{"--export-txt", "same.tfb", "link.tfb"} << "same.tfb";
+    QTest::newRow("export text to a hard link") << QStringList{"--export-txt", "same.tfb", "hard.tfb"} << "same.tfb";
+}
+
+void TestTrafimigCli::outputIsTheInput()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, input);
+    write(QStringLiteral("same.adi"), "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>");
+    QFile::remove(path(QStringLiteral("same.tfb")));
+    QCOMPARE(run({"--import-adif", "same.adi", "same.tfb"}).code, 0);
+    QDir(m_dir.path()).mkpath(QStringLiteral("sub"));
+    QFile::remove(path(QStringLiteral("link.tfb")));
+    QVERIFY(QFile::link(path(QStringLiteral("same.tfb")), path(QStringLiteral("link.tfb"))));
+    QFile::remove(path(QStringLiteral("hard.tfb")));
+    QCOMPARE(::link(QFile::encodeName(path(QStringLiteral("same.tfb"))).constData(),
+                    QFile::encodeName(path(QStringLiteral("hard.tfb"))).constData()), 0);
+    const QByteArray before = read(input);
+    const Result r = run(args);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("est le fichier d'entrée lui-même : il serait écrasé.")),
+             qPrintable(r.err));
+    QCOMPARE(read(input), before);
+}
+
+// An old logbook whose records take no bytes used to be read without end.
+void TestTrafimigCli::endlessRecordListRefused()
+{
+    QByteArray f("TPF0\x03\xD2\x00\x01", 8); // version 210
+    f += QByteArray("\x06\x01" "A" "\x06\x07" "Integer" "\x02\x00" "\x06\x01" "A" "\x06\x00"
+                    "\x02\x0A" "\x08\x08" "\x00", 24);
+    f += QByteArray("\x01\x00" "\x01\x02\x00\x00" "\x01\x05\x00", 9);
+    write(QStringLiteral("endless.tfb"), f);
+    for (const QStringList &args : {QStringList{"--dump", "endless.tfb"},
+                                    QStringList{"--export-csv", "endless.tfb", "endless.csv"}}) {
+        const Result r = run(args);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Invalid property value")), qPrintable(r.err));
+    }
+    QVERIFY(!QFile::exists(path(QStringLiteral("endless.csv"))));
+}
+
+void TestTrafimigCli::outOfMemory()
+{
+#ifdef TRAFI_TEST_SANITIZED
+    QSKIP("no address-space limit under the sanitizers");
+#endif
+    // The least memory in which the program starts at all, then a file far bigger than what is left.
+    qint64 base = 0;
+    for (qint64 kib = 32 * 1024; kib <= 2 * 1024 * 1024 && base == 0; kib += 16 * 1024)
+        if (run({"--help"}, kib).code == 0)
+            base = kib;
+    QVERIFY(base > 0);
+    {
+        QFile f(path(QStringLiteral("huge.adi")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        const QByteArray block =
+            QByteArray("<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n").repeated(1 << 14);
+        while (f.size() < 96 * 1024 * 1024)
+            f.write(block);
+    }
+    const Result r = run({"--import-adif", "huge.adi", "huge.tfb"}, base + 48 * 1024);
+    QFile::remove(path(QStringLiteral("huge.adi")));
+    QCOMPARE(r.code, 1);
+    QCOMPARE(r.err, QStringLiteral("trafimig : mémoire insuffisante pour traiter ce fichier. L'opération "
+                                   "est abandonnée ; aucun fichier n'a été modifié.\n"));
+    QVERIFY(!QFile::exists(path(QStringLiteral("huge.tfb"))));
 }
 
 QTEST_GUILESS_MAIN(TestTrafimigCli)

@@ -1,8 +1,12 @@
 #include "support/daynumbers.h"
 #include "support/numtext.h"
 #include "support/qtfrench.h"
+#include "support/savefile.h"
 #include "support/win1252.h"
 
+#include "resourcelimits.h"
+
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cfloat>
 #include <clocale>
@@ -68,6 +72,87 @@ private slots:
         QCOMPARE(int(win1252Upper(0xE9)), 0xC9);
         QCOMPARE(int(win1252Upper(0xF7)), 0xF7);
         QCOMPARE(int(win1252Upper('z')), int('Z'));
+    }
+
+    void utf8Validity_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<QByteArray>("win1252");
+        QTest::addColumn<int>("lost");
+        QTest::newRow("ascii") << QByteArray("F5ABC") << true << QByteArray("F5ABC") << 0;
+        QTest::newRow("latin") << QByteArray("Pet\xC3\xA4j\xC3\xA4vesi") << true
+                               << QByteArray("Pet\xE4j\xE4vesi") << 0;
+        QTest::newRow("euro sign") << QByteArray("\xE2\x82\xAC") << true << QByteArray("\x80") << 0;
+        QTest::newRow("cyrillic") << QByteArray("\xD0\x96" "A") << true << QByteArray("?A") << 1;
+        QTest::newRow("four bytes") << QByteArray("\xF0\x9F\x93\xBB") << true << QByteArray("?") << 1;
+        QTest::newRow("slashed zero as code page byte") << QByteArray("F\xD8" "ABC") << false
+                                                        << QByteArray("F?ABC") << 1;
+        QTest::newRow("overlong") << QByteArray("\xC0\x80") << false << QByteArray("??") << 2;
+        QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false << QByteArray("?") << 1;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false << QByteArray("?") << 1;
+        QTest::newRow("cut at the end") << QByteArray("ab\xC3") << false << QByteArray("ab?") << 1;
+    }
+    void utf8Validity()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, valid);
+        QFETCH(QByteArray, win1252);
+        QFETCH(int, lost);
+        QCOMPARE(isValidUtf8(bytes), valid);
+        // The 8-byte fast path must see the same thing anywhere in a longer text.
+        QCOMPARE(isValidUtf8("0123456789abcdef" + bytes + "0123456789abcdef"), valid);
+        QByteArray out;
+        QCOMPARE(utf8ToWin1252(bytes, &out), lost);
+        QCOMPARE(out, win1252);
+    }
+    void asciiAtEveryPosition()
+    {
+        const QByteArray plain("0123456789abcdefghijk");
+        QVERIFY(isAscii(plain));
+        for (qsizetype i = 0; i < plain.size(); ++i) {
+            QByteArray b = plain;
+            b[i] = char(0xC3);
+            QVERIFY2(!isAscii(b), qPrintable(QString::number(i)));
+            QVERIFY2(!isValidUtf8(b), qPrintable(QString::number(i)));
+        }
+    }
+
+    // A save that cannot be written whole (full disk, file-size limit) leaves
+    // the old file as it was and says so, small saves included: those stay in
+    // the write buffer until the commit.
+    void failedSaveKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("limit");
+        QTest::newRow("small, buffered") << 3000 << 1000;
+        QTest::newRow("large, written at once") << 200000 << 50000;
+        QTest::newRow("one byte over") << 1001 << 1000;
+    }
+    void failedSaveKeepsTheOldFile()
+    {
+        QFETCH(int, size);
+        QFETCH(int, limit);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Carnet.tfb"));
+        const QByteArray old("previous content, whole");
+        QVERIFY(saveWholeFile(path, old));
+        const QByteArray fresh(size, 'x');
+        QString why;
+        {
+            test::FileSizeLimit full{rlim_t(limit)};
+            QVERIFY(full.active());
+            QVERIFY(!saveWholeFile(path, fresh, &why));
+        }
+        QVERIFY(!why.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Carnet.tfb")});
+        QVERIFY(saveWholeFile(path, fresh));
+        f.close();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), fresh);
     }
 
     void dayNumbers()

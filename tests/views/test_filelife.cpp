@@ -13,6 +13,7 @@
 
 #include "logfixtures.h"
 #include "testshell.h"
+#include "../support/resourcelimits.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;
@@ -286,6 +287,58 @@ private slots:
         QVERIFY(!QFile::exists(path("New.tfb")));
         QCOMPARE(m_shell->recentPaths(), QStringList{path("New.tfb")});
         QCOMPARE(readSetting("OldPath"), path("New.tfb"));
+    }
+
+    // A full disk under a small logbook: the old file stays whole, the
+    // operator is told and the logbook stays marked modified.
+    void saveOnAFullDiskKeepsTheOldFile()
+    {
+        open(path("A.tfb"));
+        modify();
+        const QByteArray old = bytes(path("A.tfb"));
+        {
+            test::FileSizeLimit full{rlim_t(old.size() / 2)};
+            QVERIFY(full.active());
+            QVERIFY(!EnregistreCeFichier(*m_shell));
+        }
+        QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+        QVERIFY(m_ui->last()->text.startsWith(QStringLiteral("Impossible d'écrire le fichier ")));
+        QVERIFY(m_dm->LogbookModified());
+        QCOMPARE(bytes(path("A.tfb")), old);
+        QVERIFY(EnregistreCeFichier(*m_shell));
+        QVERIFY(!m_dm->LogbookModified());
+    }
+
+    // A file too big for the memory left: a message, and the logbook that
+    // was open stays open, modified, under its own name.
+    void loadOutOfMemoryKeepsTheOpenLogbook()
+    {
+        open(path("A.tfb"));
+        modify();
+        {
+            QFile f(path("Huge.tfb"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("TPF0");
+            const QByteArray block(1 << 20, '\0');
+            for (int i = 0; i < 96; ++i)
+                f.write(block);
+        }
+        bool loaded = true;
+        {
+            test::MemoryLimit memory(32 * 1024 * 1024);
+            if (!memory.active())
+                QSKIP("no address-space limit in this build");
+            loaded = LoadLogbook(*m_shell, path("Huge.tfb"));
+        }
+        QFile::remove(path("Huge.tfb"));
+        QVERIFY(!loaded);
+        QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Mémoire insuffisante pour ouvrir le fichier ")
+                                         + path("Huge.tfb") + QStringLiteral(".\r\nLe fichier n'a pas été ouvert."));
+        QVERIFY(table().Active());
+        QCOMPARE(table().RecordCount(), 3);
+        QVERIFY(m_dm->LogbookModified());
+        QCOMPARE(State().CurrentPath, path("A.tfb"));
     }
 
     void writeFailureKeepsEverything()

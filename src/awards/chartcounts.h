@@ -1,0 +1,40 @@
+#pragma once
+// Counts of the traffic chart: twelve band bars (a QSO in exactly one) and
+// eight mode bars (families overlap: a QSO counts in every family holding
+// its mode, in none when no family does). Texts compare exactly.
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+namespace trafi {
+
+class TraficTable;
+
+inline constexpr int kChartBandBars = 12;
+inline constexpr int kChartModeBars = 8;
+
+struct ChartBar {
+    QString label;
+    QColor colour;
+    QString hint(int n) const;   // the bar's hint for count n
+    QString hintText;            // with %1 for the count
+};
+
+const std::array<ChartBar, kChartBandBars> &ChartBandBars();
+const std::array<ChartBar, kChartModeBars> &ChartModeBars();
+
+// Bar of a band text: 0..10 for "6m" ... "160m", 11 ("Autres") otherwise.
+int ChartBandIndex(const QString &band);
+// Bits of the mode bars that hold this mode text.
+unsigned ChartModeMask(const QString &mode);
+
+struct ChartCounts {
+    std::array<int, kChartBandBars> bands{};
+    std::array<int, kChartModeBars> modes{};
+};
+
+// Every record of the table (its filter applies).
+ChartCounts CountTraffic(const TraficTable &table);
+
+} // namespace trafi

@@ -1,0 +1,173 @@
+#include "awards/dxccsummary.h"
+
+#include "dxcc/dxcclist.h"
+#include "logbook/logbooktable.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace trafi {
+
+namespace {
+
+namespace Q = QsoField;
+
+QSet<qint64> pendingCodes(const DxccList &list)
+{
+    QSet<qint64> codes;
+    codes.reserve(list.count());
+    for (int i = 0; i < list.count(); ++i)
+        codes.insert(list.at(i).FADI);
+    return codes;
+}
+
+// ADIF code of a record; -1 stands for a null field (never pending).
+qint64 codeOf(const TableData &d, int row)
+{
+    return d.isNull(row, Q::AdifCode) ? -1 : d.asInteger(row, Q::AdifCode);
+}
+
+void sortByCallsign(QList<DxccRow> &rows)
+{
+    std::stable_sort(rows.begin(), rows.end(), [](const DxccRow &a, const DxccRow &b) {
+        return a.qso.Indicatif < b.qso.Indicatif;
+    });
+}
+
+} // namespace
+
+const QStringList &DxccChoiceLabels()
+{
+    static const QStringList labels{
+        QStringLiteral("Mixte"), QStringLiteral("Phone"), QStringLiteral("CW"),
+        QStringLiteral("Satellite"), QStringLiteral("RTTY"), QStringLiteral("160m"),
+        QStringLiteral("80m"), QStringLiteral("60m"), QStringLiteral("40m"),
+        QStringLiteral("20m"), QStringLiteral("17m"), QStringLiteral("15m"),
+        QStringLiteral("12m"), QStringLiteral("10m"), QStringLiteral("6m")};
+    return labels;
+}
+
+bool DxccChoiceMatches(int choice, const QString &mode, const QString &band)
+{
+    switch (choice) {
+    case 0:
+        return true;
+    case 1:
+        return mode == u"SSB" || mode == u"USB" || mode == u"LSB";
+    case 2:
+        return mode == u"CW";
+    case 3:
+        return mode == u"Satellite" || mode == u"SAT" || mode == u"Sat";
+    case 4:
+        return mode == u"RTTY" || mode == u"TTY";
+    default:
+        break;
+    }
+    if (choice < 0 || choice >= DxccChoiceLabels().size())
+        return false;
+    return band == DxccChoiceLabels().at(choice);
+}
+
+DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummaryKind kind,
+                           int choice, const DxccProgress &progress)
+{
+    DxccSummary s;
+    s.kind = kind;
+    s.choice = choice;
+    QSet<qint64> pending = pendingCodes(list);
+
+    table.DisableControls();
+    if (kind == DxccSummaryKind::EQsl)
+        table.SetIndexName(kByIndicatif);
+    else
+        table.SortOn(u"AdifCode;Date;Heure");
+
+    const TableData &d = table.Data();
+    const int n = table.RecordCount();
+    auto listRow = [&](int row, const QString &column3, bool confirmed) {
+        s.rows.append({TQSO::fromRow(d, row), column3});
+        ++s.contacted;
+        if (confirmed)
+            ++s.confirmed;
+    };
+
+    if (kind == DxccSummaryKind::Contacted) {
+        const QString confirmedText = QStringLiteral("Confirmé");
+        for (int pos = 0; pos < n; ++pos) {
+            const int row = table.RowAt(pos);
+            const qint64 code = codeOf(d, row);
+            if (pending.remove(code)) {
+                // The country's first confirmed QSO, else its last one.
+                int pick = pos;
+                while (!d.asBoolean(table.RowAt(pick), Q::Qsl_Rec) && pick + 1 < n
+                       && codeOf(d, table.RowAt(pick + 1)) == code)
+                    ++pick;
+                const int pickRow = table.RowAt(pick);
+                const bool conf = d.asBoolean(pickRow, Q::Qsl_Rec);
+                listRow(pickRow, conf ? confirmedText : QString(), conf);
+                // Records up to the pick were visited by the scan.
+                pos = pick;
+            }
+            if (progress)
+                progress(pos + 1, n);
+        }
+    } else {
+        const int flag = kind == DxccSummaryKind::EQsl ? int(Q::eQSL) : int(Q::Qsl_Rec);
+        const QString label = DxccChoiceLabels().value(choice);
+        for (int pos = 0; pos < n; ++pos) {
+            const int row = table.RowAt(pos);
+            if (d.asBoolean(row, flag)) {
+                const qint64 code = codeOf(d, row);
+                if (pending.contains(code)) {
+                    if (d.asBoolean(row, Q::IsDxcc)) {
+                        pending.remove(code);
+                    } else if (DxccChoiceMatches(choice, d.asString(row, Q::Mode),
+                                                 d.asString(row, Q::Bande))) {
+                        pending.remove(code);
+                        listRow(row, label, false);
+                    }
+                }
+            }
+            if (progress)
+                progress(pos + 1, n);
+        }
+    }
+
+    if (kind != DxccSummaryKind::EQsl)
+        table.SetIndexName(kByNumero);
+    table.EnableControls();
+    sortByCallsign(s.rows);
+    return s;
+}
+
+QString DxccColumn3Header(DxccSummaryKind kind)
+{
+    return kind == DxccSummaryKind::Contacted ? QStringLiteral("QSL") : QStringLiteral("BANDE");
+}
+
+QString DxccClosingMessage(const DxccSummary &s, const QString &fileName)
+{
+    const QString head = QStringLiteral("L'analyse du fichier ") + fileName
+                         + QStringLiteral(" est terminée. ");
+    const QString tail = QStringLiteral("Cliquez dans la liste ci-contre pour en savoir plus.");
+    const QString label = DxccChoiceLabels().value(s.choice);
+    switch (s.kind) {
+    case DxccSummaryKind::Contacted:
+        return head + QString::number(s.contacted)
+               + QStringLiteral(" contrées DXCC ont été contactées. ")
+               + QString::number(s.confirmed) + QStringLiteral(" contrées ")
+               + QStringLiteral("ont été confirmées. ") + tail;
+    case DxccSummaryKind::ModeOrBand:
+        return head + QString::number(s.contacted)
+               + QStringLiteral(" contrées DXCC ont été confirmées en ") + label
+               + QStringLiteral(". ") + tail;
+    case DxccSummaryKind::EQsl:
+        return head + QString::number(s.contacted)
+               + QStringLiteral(" contrées DXCC ont été confirmées par eQSL en ") + label
+               + QStringLiteral(". ") + tail;
+    }
+    return {};
+}
+
+} // namespace trafi

@@ -1,0 +1,49 @@
+#pragma once
+// The QSL manager's look-up of one callsign, without the window: its QSOs in
+// callsign order and the band-by-mode summary of their QSL state.
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+namespace trafi {
+
+class TraficTable;
+
+// The summary is 10 x 10 cells; row 0 and column 0 hold the headers.
+inline constexpr int kQslGridSize = 10;
+
+// Column headers 1..9 ("10m" ... "160m") and row headers 1..9 ("CW" ... "SAT").
+const QStringList &qslBandHeaders();
+const QStringList &qslModeHeaders();
+// Column of a band / row of a mode (1..9), 0 when it has no cell.
+int qslBandIndex(QStringView band);
+int qslModeIndex(QStringView mode);
+// " CT", "CR", "CE" or "CRE".
+QString qslCellText(bool qslRec, bool qslEnv);
+// "QSL déjà reçue - QSL envoyée" and the three others.
+QString qslStateText(bool qslRec, bool qslEnv);
+// The summary grid's hint.
+QString qslSummaryHint();
+
+struct StationQsos {
+    // Data rows of the QSOs whose callsign is exactly the text, in
+    // callsign order ("byIndicatif"); empty when not in the logbook.
+    std::vector<int> rows;
+    // cells[mode][band], 1..9 each; empty text where no QSO falls. A later
+    // QSO overwrites an earlier one in the same cell.
+    std::array<std::array<QString, kQslGridSize>, kQslGridSize> cells;
+};
+
+// The look-up (a binary search on "byIndicatif", which the caller may have
+// made current or not).
+StationQsos lookupStation(const TraficTable &table, const QString &callsign);
+
+// What "Marquer ce QSO" does with the choice of the radio group (0 received,
+// 1 sent, 2 both, 3 nothing) on the QSO numbered nmrQso: an edit and a post
+// of that record, flags only ever set. Returns the status-bar text, or an
+// empty text when the QSO is no longer in the logbook. Throws TableError.
+QString markQsl(TraficTable &table, qint64 nmrQso, int choice);
+
+} // namespace trafi

@@ -1,0 +1,251 @@
+// DXCC award summaries: which QSO stands for each country, the counts, the
+// closing messages and the table's order afterwards.
+#include <QTest>
+
+#include "awardfixtures.h"
+#include "awards/dxccsummary.h"
+
+using namespace trafi;
+using awardtest::Q;
+
+namespace {
+
+QStringList listed(const DxccSummary &s)
+{
+    QStringList out;
+    for (const DxccRow &r : s.rows)
+        out << r.qso.Indicatif + "@" + r.qso.Date + " " + r.qso.Heure + "=" + r.column3;
+    return out;
+}
+
+Q qso(const QString &call, int adif, const QString &date, bool qsl = false,
+      const QString &mode = QStringLiteral("CW"), const QString &band = QStringLiteral("20m"))
+{
+    Q q;
+    q.call = call;
+    q.adif = adif;
+    q.date = date;
+    q.qsl = qsl;
+    q.mode = mode;
+    q.band = band;
+    return q;
+}
+
+} // namespace
+
+class TestDxccSummary : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { awardtest::standardDxcc(m_list); }
+
+    void contactedPicksConfirmedElseLatest_data();
+    void contactedPicksConfirmedElseLatest();
+    void contactedCountsAndMessage();
+    void modeOrBand_data();
+    void modeOrBand();
+    void eqslUsesFlagAndCallsignOrder();
+    void tableOrderAfterwards_data();
+    void tableOrderAfterwards();
+    void emptyLogbook();
+    void choiceMatches_data();
+    void choiceMatches();
+
+private:
+    DxccList m_list;
+};
+
+void TestDxccSummary::contactedPicksConfirmedElseLatest_data()
+{
+    QTest::addColumn<QList<Q>>("qsos");
+    QTest::addColumn<QStringList>("expected");
+    // Added out of date order on purpose: the summary sorts by date itself.
+    QTest::newRow("three unconfirmed: the latest")
+        << QList<Q>{qso("DL1B", 230, "05/03/2023"), qso("DL1C", 230, "07/03/2023"),
+                    qso("DL1A", 230, "01/03/2023")}
+        << QStringList{"DL1C@07/03/2023 10:00="};
+    QTest::newRow("second by date confirmed")
+        << QList<Q>{qso("DL1C", 230, "09/03/2023", true), qso("DL1A", 230, "01/03/2023"),
+                    qso("DL1B", 230, "05/03/2023", true)}
+        << QStringList{"DL1B@05/03/2023 10:00=Confirmé"};
+    QTest::newRow("last country in code order, unconfirmed")
+        << QList<Q>{qso("JA1A", 339, "01/03/2023"), qso("F6A", 227, "01/03/2023", true),
+                    qso("JA1B", 339, "02/03/2023")}
+        << QStringList{"F6A@01/03/2023 10:00=Confirmé", "JA1B@02/03/2023 10:00="};
+    QTest::newRow("only QSO of the country is the last record")
+        << QList<Q>{qso("F6A", 227, "01/03/2023", true), qso("W1AW", 291, "01/03/2023")}
+        << QStringList{"F6A@01/03/2023 10:00=Confirmé", "W1AW@01/03/2023 10:00="};
+    QTest::newRow("unknown ADIF codes never listed")
+        << QList<Q>{qso("XX0A", 0, "01/03/2023", true), qso("YY9Z", 999, "02/03/2023", true),
+                    qso("G4A", 223, "03/03/2023")}
+        << QStringList{"G4A@03/03/2023 10:00="};
+    QTest::newRow("time breaks a date tie")
+        << QList<Q>{[] { Q q = qso("F6B", 227, "01/03/2023", true); q.time = "18:00"; return q; }(),
+                    [] { Q q = qso("F6C", 227, "01/03/2023", true); q.time = "08:00"; return q; }()}
+        << QStringList{"F6C@01/03/2023 08:00=Confirmé"};
+}
+
+void TestDxccSummary::contactedPicksConfirmedElseLatest()
+{
+    QFETCH(QList<Q>, qsos);
+    QFETCH(QStringList, expected);
+    TraficTable t;
+    awardtest::fill(t, qsos);
+    const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::Contacted);
+    QCOMPARE(listed(s), expected);
+}
+
+void TestDxccSummary::contactedCountsAndMessage()
+{
+    TraficTable t;
+    awardtest::fill(t, {qso("W1AW", 291, "01/01/2022"), qso("DL1A", 230, "01/01/2022", true),
+                        qso("F6A", 227, "01/01/2022", true), qso("F6B", 227, "02/01/2022")});
+    int lastDone = 0, total = 0;
+    const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::Contacted, 0,
+                                         [&](int done, int n) { lastDone = done; total = n; });
+    QCOMPARE(s.contacted, 3);
+    QCOMPARE(s.confirmed, 2);
+    QCOMPARE(lastDone, 4);
+    QCOMPARE(total, 4);
+    // Sorted by callsign.
+    QCOMPARE(s.rows[0].qso.Indicatif, QStringLiteral("DL1A"));
+    QCOMPARE(s.rows[2].qso.Indicatif, QStringLiteral("W1AW"));
+    QCOMPARE(DxccClosingMessage(s, "Mon log.tfb"),
+             QStringLiteral("L'analyse du fichier Mon log.tfb est terminée. 3 contrées DXCC ont été "
+                            "contactées. 2 contrées ont été confirmées. Cliquez dans la liste "
+                            "ci-contre pour en savoir plus."));
+    QCOMPARE(DxccColumn3Header(DxccSummaryKind::Contacted), QStringLiteral("QSL"));
+}
+
+void TestDxccSummary::modeOrBand_data()
+{
+    QTest::addColumn<QList<Q>>("qsos");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("Phone: earliest confirmed CW skipped, later USB listed")
+        << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "CW"),
+                    qso("DL1B", 230, "02/01/2022", true, "USB")}
+        << 1 << QStringList{"DL1B@02/01/2022 10:00=Phone"};
+    QTest::newRow("Phone: lower-case usb does not match")
+        << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "usb")} << 1 << QStringList{};
+    QTest::newRow("unconfirmed QSOs passed over")
+        << QList<Q>{qso("DL1A", 230, "01/01/2022", false, "SSB"),
+                    qso("DL1B", 230, "02/01/2022", true, "LSB")}
+        << 1 << QStringList{"DL1B@02/01/2022 10:00=Phone"};
+    QTest::newRow("IsDxcc on the first confirmed QSO drops the country")
+        << QList<Q>{[] { Q q = qso("DL1A", 230, "01/01/2022", true, "CW"); q.isDxcc = true; return q; }(),
+                    qso("DL1B", 230, "02/01/2022", true, "CW"), qso("F6A", 227, "03/01/2022", true)}
+        << 2 << QStringList{"F6A@03/01/2022 10:00=CW"};
+    QTest::newRow("IsDxcc on an unconfirmed QSO changes nothing")
+        << QList<Q>{[] { Q q = qso("DL1A", 230, "01/01/2022", false, "CW"); q.isDxcc = true; return q; }(),
+                    qso("DL1B", 230, "02/01/2022", true, "CW")}
+        << 2 << QStringList{"DL1B@02/01/2022 10:00=CW"};
+    QTest::newRow("band choice compares Bande exactly")
+        << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "CW", "20M"),
+                    qso("DL1B", 230, "02/01/2022", true, "CW", "40m"),
+                    qso("F6A", 227, "02/01/2022", true, "CW", "20m")}
+        << 9 << QStringList{"F6A@02/01/2022 10:00=20m"};
+    QTest::newRow("unknown ADIF code never listed")
+        << QList<Q>{qso("XX0A", 0, "01/01/2022", true)} << 0 << QStringList{};
+}
+
+void TestDxccSummary::modeOrBand()
+{
+    QFETCH(QList<Q>, qsos);
+    QFETCH(int, choice);
+    QFETCH(QStringList, expected);
+    TraficTable t;
+    awardtest::fill(t, qsos);
+    const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::ModeOrBand, choice);
+    QCOMPARE(listed(s), expected);
+    QCOMPARE(s.contacted, expected.size());
+    QCOMPARE(DxccClosingMessage(s, "a.tfb"),
+             QStringLiteral("L'analyse du fichier a.tfb est terminée. %1 contrées DXCC ont été "
+                            "confirmées en %2. Cliquez dans la liste ci-contre pour en savoir plus.")
+                 .arg(expected.size())
+                 .arg(DxccChoiceLabels()[choice]));
+}
+
+void TestDxccSummary::eqslUsesFlagAndCallsignOrder()
+{
+    TraficTable t;
+    Q a = qso("DL9Z", 230, "01/01/2020", true);      // paper QSL only: not an eQSL
+    Q b = qso("DL5M", 230, "01/01/2024");
+    b.eqsl = true;
+    Q c = qso("DL2B", 230, "01/01/2023");
+    c.eqsl = true;
+    Q d = qso("F6A", 227, "01/01/2023", true);
+    awardtest::fill(t, {a, b, c, d});
+    const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::EQsl, 0);
+    // DL2B comes first by callsign, whatever the dates.
+    QCOMPARE(listed(s), QStringList{"DL2B@01/01/2023 10:00=Mixte"});
+    QCOMPARE(DxccClosingMessage(s, "x.tfb"),
+             QStringLiteral("L'analyse du fichier x.tfb est terminée. 1 contrées DXCC ont été "
+                            "confirmées par eQSL en Mixte. Cliquez dans la liste ci-contre pour en "
+                            "savoir plus."));
+}
+
+void TestDxccSummary::tableOrderAfterwards_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("index");
+    QTest::newRow("contacted") << int(DxccSummaryKind::Contacted) << QString::fromUtf16(kByNumero);
+    QTest::newRow("mode or band") << int(DxccSummaryKind::ModeOrBand) << QString::fromUtf16(kByNumero);
+    QTest::newRow("eqsl") << int(DxccSummaryKind::EQsl) << QString::fromUtf16(kByIndicatif);
+}
+
+void TestDxccSummary::tableOrderAfterwards()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, index);
+    TraficTable t;
+    awardtest::fill(t, {qso("W1AW", 291, "01/01/2022"), qso("DL1A", 230, "01/01/2021", true)});
+    t.SetIndexName(kByDate);
+    RunDxccSummary(t, m_list, DxccSummaryKind(kind), 0);
+    QCOMPARE(t.IndexName(), index);
+    QVERIFY(!t.ControlsDisabled());
+}
+
+void TestDxccSummary::emptyLogbook()
+{
+    TraficTable t;
+    awardtest::fill(t, {});
+    const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::Contacted);
+    QVERIFY(s.rows.isEmpty());
+    QCOMPARE(s.contacted, 0);
+    QVERIFY(DxccClosingMessage(s, "v.tfb").contains(" 0 contrées DXCC ont été contactées. 0 contrées"));
+}
+
+void TestDxccSummary::choiceMatches_data()
+{
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("mixte anything") << 0 << "FM" << "2m" << true;
+    QTest::newRow("phone SSB") << 1 << "SSB" << "20m" << true;
+    QTest::newRow("phone LSB") << 1 << "LSB" << "80m" << true;
+    QTest::newRow("phone usb") << 1 << "usb" << "20m" << false;
+    QTest::newRow("cw") << 2 << "CW" << "20m" << true;
+    QTest::newRow("satellite Sat") << 3 << "Sat" << "2m" << true;
+    QTest::newRow("satellite SATELLITE") << 3 << "SATELLITE" << "2m" << false;
+    QTest::newRow("rtty TTY") << 4 << "TTY" << "20m" << true;
+    QTest::newRow("160m") << 5 << "CW" << "160m" << true;
+    QTest::newRow("6m") << 14 << "CW" << "6m" << true;
+    QTest::newRow("6m is not 60m") << 14 << "CW" << "60m" << false;
+    QTest::newRow("out of range") << 15 << "CW" << "20m" << false;
+}
+
+void TestDxccSummary::choiceMatches()
+{
+    QFETCH(int, choice);
+    QFETCH(QString, mode);
+    QFETCH(QString, band);
+    QFETCH(bool, match);
+    QCOMPARE(DxccChoiceMatches(choice, mode, band), match);
+    QCOMPARE(DxccChoiceLabels().size(), 15);
+    QVERIFY(!DxccChoiceLabels().contains("30m"));
+}
+
+QTEST_GUILESS_MAIN(TestDxccSummary)
+#include "test_dxccsummary.moc"

@@ -1,0 +1,283 @@
+// The QSL manager over a small logbook: look-up, tabs, summary and marking.
+#include <QButtonGroup>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "logbook/mergesort.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
+#include "views/logbookcommands.h"
+#include "views/mngrform.h"
+#include "views/qslsummary.h"
+#include "views/viewswindows.h"
+
+#include "logfixtures.h"
+#include "testshell.h"
+
+using namespace trafi;
+using namespace trafi::fixtures;
+
+class TestMNGRForm : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TDM> m_dm;
+    std::unique_ptr<TestShell> m_shell;
+    ScriptedInteraction *m_ui = nullptr;
+    TMNGRForm *m_form = nullptr;
+
+    TraficTable &table() { return *m_dm->Table(); }
+    template <class T> T *child(const char *name)
+    {
+        T *w = m_form->findChild<T *>(QLatin1String(name));
+        if (!w)
+            qFatal("no child %s", name);
+        return w;
+    }
+    QString cell(const QString &mode, const QString &band)
+    {
+        return m_form->summary()->item(qslModeHeaders().indexOf(mode) + 1, qslBandHeaders().indexOf(band) + 1)->text();
+    }
+    QStringList tabs()
+    {
+        QStringList out;
+        auto *t = child<QTabBar>("TabSet");
+        for (int i = 0; i < t->count(); ++i)
+            out << t->tabText(i);
+        return out;
+    }
+    QString status() { return child<QLabel>("InfoBarText")->text(); }
+    void open(const QList<Qso> &qsos)
+    {
+        m_form = nullptr;
+        m_shell.reset();
+        m_shell = std::make_unique<TestShell>();
+        writeLogbook(m_dir->filePath("M.tfb"), qsos);
+        QVERIFY(LoadLogbook(*m_shell, m_dir->filePath("M.tfb")));
+        m_form = qobject_cast<TMNGRForm *>(m_shell->openChildWindow(ChildWindow::Manager));
+        QVERIFY(m_form);
+    }
+    void type(const QString &call)
+    {
+        auto *e = child<QLineEdit>("IndicEdit");
+        e->clear();
+        QTest::keyClicks(e, call);
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        Settings::useFolder(m_dir->filePath("settings"));
+        Settings::setWriteFailure(false);
+        m_ui = new ScriptedInteraction;
+        SetUI(m_ui);
+        State() = ShellState{};
+        PendingSort() = 0;
+        ShellRegistry::clear();
+        RegisterLogbookCommands();
+        RegisterViewWindows();
+        m_dm = std::make_unique<TDM>();
+        Qso a{"F5ABC", "01/02/2024", "10:15", "20m", "CW", "QSL via bureau"};
+        a.qslRec = true;
+        open({a,
+              {"F5AB", "02/02/2024", "11:00", "40m", "SSB"},
+              {"F5ABC", "03/02/2024", "12:30", "20m", "SSB"},
+              {"DL1XY", "03/02/2024", "12:30", "10m", "CW"},
+              {"F5ABC", "04/02/2024", "13:45", "6m", "FM"}});
+    }
+    void cleanup()
+    {
+        m_form = nullptr;
+        m_shell.reset();
+        m_dm.reset();
+        Settings::setWriteFailure(false);
+        SetUI(nullptr);
+    }
+
+    void startsEmpty()
+    {
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("Gestion manuelle des QSL"));
+        QCOMPARE(status(), QStringLiteral("Entrez un indicatif..."));
+        QVERIFY(!child<QPushButton>("EraseBtn")->isEnabled());
+        QVERIFY(!child<QPushButton>("MarkBtn")->isEnabled());
+        QVERIFY(child<QGroupBox>("MarkPanel")->isHidden());
+        QVERIFY(child<QRadioButton>("QSLGroup3")->isChecked());
+        QTableWidget *g = m_form->summary();
+        QCOMPARE(g->item(0, 1)->text(), QStringLiteral("10m"));
+        QCOMPARE(g->item(0, 9)->text(), QStringLiteral("160m"));
+        QCOMPARE(g->item(3, 0)->text(), QStringLiteral("TTY"));
+        QVERIFY(g->item(0, 1)->font().bold());
+        QCOMPARE(g->item(0, 1)->font().pointSize(), 8);
+        QCOMPARE(g->item(1, 1)->background().color(), QColor(0xD7, 0xE4, 0xF2));
+        QCOMPARE(g->item(2, 1)->background().color(), QColor(0xFF, 0xFF, 0xE1));
+        QVERIFY(g->toolTip().startsWith(QStringLiteral("CT= Station contactée sur cette bande et ce mode\r\n")));
+    }
+
+    void lookUpFillsTabsAndSummary()
+    {
+        type("F5AB");
+        m_ui->beeps.clear();
+        QTest::keyClicks(child<QLineEdit>("IndicEdit"), "C");
+        QCOMPARE(m_ui->beeps, QList<Interaction::Beep>{Interaction::Beep::Warning});
+        QCOMPARE(child<QLabel>("DJALabel")->text(), QStringLiteral("Cette station est dans le logbook !"));
+        QCOMPARE(tabs(), (QStringList{"0 ", "2 ", "4 "}));
+        QCOMPARE(cell("CW", "20m"), QStringLiteral("CR"));
+        QCOMPARE(cell("SSB", "20m"), QStringLiteral(" CT"));
+        QTableWidget *g = m_form->summary();
+        QCOMPARE(g->item(1, 5)->background().color(), QColor(0xFF, 0, 0));
+        QCOMPARE(g->item(1, 5)->foreground().color(), QColor(Qt::white));
+        int filled = 0;
+        for (int r = 1; r < 10; ++r)
+            for (int c = 1; c < 10; ++c)
+                filled += g->item(r, c)->text().isEmpty() ? 0 : 1;
+        QCOMPARE(filled, 2); // the 6m FM QSO has a tab, no cell
+        // The first tab is selected: its QSO is current and shown.
+        QCOMPARE(child<QLabel>("STNLabel")->text(), QStringLiteral("F5ABC"));
+        QCOMPARE(child<QLabel>("DTEPnl")->text(), QStringLiteral("01/02/2024"));
+        QCOMPARE(child<QLabel>("HREPnl")->text(), QStringLiteral("10:15"));
+        QCOMPARE(child<QLabel>("NFOLbl")->text(), QStringLiteral("QSL via bureau"));
+        QCOMPARE(child<QLabel>("QSLLbl")->text(), QStringLiteral("QSL déjà reçue - QSL pas encore envoyée"));
+        QCOMPARE(status(), QStringLiteral("Ceci est le QSO n° 0"));
+        QCOMPARE(table().IndexName(), QStringLiteral("byIndicatif"));
+        QCOMPARE(table().Current().AsInteger(QsoField::NmrQso), 0);
+        QVERIFY(child<QPushButton>("MarkBtn")->isEnabled());
+
+        child<QTabBar>("TabSet")->setCurrentIndex(2);
+        QCOMPARE(child<QLabel>("BDEPnl")->text(), QStringLiteral("6m"));
+        QCOMPARE(child<QLabel>("MDEPnl")->text(), QStringLiteral("FM"));
+        QCOMPARE(child<QLabel>("QSLLbl")->text(), QStringLiteral("QSL jamais reçue - QSL pas encore envoyée"));
+        QCOMPARE(status(), QStringLiteral("Ceci est le QSO n° 4"));
+        QCOMPARE(table().Current().AsInteger(QsoField::NmrQso), 4);
+    }
+
+    void anotherCallsignReplacesEverything()
+    {
+        type("F5AB");
+        QCOMPARE(tabs(), (QStringList{"1 "}));
+        QCOMPARE(cell("SSB", "40m"), QStringLiteral(" CT"));
+        QTest::keyClicks(child<QLineEdit>("IndicEdit"), "C");
+        QCOMPARE(tabs(), (QStringList{"0 ", "2 ", "4 "}));
+        QCOMPARE(cell("SSB", "40m"), QString());
+        QCOMPARE(m_form->summary()->item(2, 7)->background().color(), QColor(0xFF, 0xFF, 0xE1));
+        // Unknown and short texts clear the page.
+        QTest::keyClicks(child<QLineEdit>("IndicEdit"), "D");
+        QCOMPARE(tabs(), QStringList{});
+        QCOMPARE(child<QLabel>("DJALabel")->text(), QString());
+        QVERIFY(!child<QPushButton>("MarkBtn")->isEnabled());
+        type("F5");
+        QCOMPARE(child<QLabel>("STNLabel")->text(), QString());
+        QVERIFY(child<QPushButton>("EraseBtn")->isEnabled());
+        child<QPushButton>("EraseBtn")->click();
+        QCOMPARE(child<QLineEdit>("IndicEdit")->text(), QString());
+        QCOMPARE(status(), QStringLiteral("Entrez un indicatif..."));
+        QVERIFY(!child<QPushButton>("EraseBtn")->isEnabled());
+    }
+
+    void theLaterQsoDecidesACell()
+    {
+        Qso first{"F6XYZ", "01/02/2024", "10:00", "20m", "CW"};
+        first.qslRec = true;
+        open({first, {"F6XYZ", "02/02/2024", "10:00", "20m", "CW"}, {"f6xyz", "03/02/2024", "10:00", "20m", "CW"}});
+        type("F6XYZ");
+        QCOMPARE(tabs(), (QStringList{"0 ", "1 "})); // the callsign must match exactly
+        QCOMPARE(cell("CW", "20m"), QStringLiteral(" CT"));
+    }
+
+    void modeRows_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<int>("row");
+        QTest::newRow("RTTY") << "RTTY" << 3;
+        QTest::newRow("PSK31") << "PSK31" << 4;
+        QTest::newRow("SATELLITE") << "SATELLITE" << 9;
+        QTest::newRow("PSK63") << "PSK63" << 0;
+        QTest::newRow("TTY itself") << "TTY" << 0;
+        QTest::newRow("lower case") << "cw" << 0;
+    }
+    void modeRows()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, row);
+        QCOMPARE(qslModeIndex(mode), row);
+        open({{"F6XYZ", "01/02/2024", "10:00", "160m", mode}});
+        type("F6XYZ");
+        int filledRow = 0;
+        for (int r = 1; r < 10; ++r)
+            if (!m_form->summary()->item(r, 9)->text().isEmpty())
+                filledRow = r;
+        QCOMPARE(filledRow, row);
+    }
+
+    void marking_data()
+    {
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<bool>("rec");
+        QTest::addColumn<bool>("env");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("received") << 0 << true << false << "QSO modifié (QSL reçue)";
+        QTest::newRow("sent") << 1 << false << true << "QSO modifié (QSL envoyée)";
+        QTest::newRow("both") << 2 << true << true << "QSO modifié (QSL envoyée et reçue)";
+        QTest::newRow("nothing") << 3 << false << false << "QSO non modifié";
+    }
+    void marking()
+    {
+        QFETCH(int, choice);
+        QFETCH(bool, rec);
+        QFETCH(bool, env);
+        QFETCH(QString, text);
+        m_dm->SetLogbookModified(false);
+        type("F5ABC");
+        child<QTabBar>("TabSet")->setCurrentIndex(1); // QSO 2, nothing yet
+        child<QPushButton>("MarkBtn")->click();
+        QVERIFY(child<QGroupBox>("MarkPanel")->isVisibleTo(m_form));
+        child<QRadioButton>(QStringLiteral("QSLGroup%1").arg(choice).toLatin1().constData())->click();
+        m_shell->messages.clear();
+        child<QPushButton>("MarkQSLBtn")->click();
+        QCOMPARE(status(), text);
+        const int row = table().LookupFirst(kByNumero, {2});
+        QCOMPARE(table().Record(row).AsBoolean(QsoField::Qsl_Rec), rec);
+        QCOMPARE(table().Record(row).AsBoolean(QsoField::Qsl_Env), env);
+        // Even an unchanged post marks the logbook changed and says so.
+        QVERIFY(m_dm->LogbookModified());
+        QCOMPARE(m_shell->messages, (QList<QPair<int, qint64>>{{MainCode::Changed, 0}}));
+        QVERIFY(!child<QPushButton>("MarkBtn")->isEnabled());
+        QVERIFY(child<QGroupBox>("MarkPanel")->isHidden());
+        // The summary shows the new state at the next look-up only.
+        QCOMPARE(cell("SSB", "20m"), QStringLiteral(" CT"));
+        type("F5ABC");
+        QCOMPARE(cell("SSB", "20m"), qslCellText(rec, env));
+    }
+
+    void markingNeverClearsAFlag()
+    {
+        type("F5ABC");
+        child<QPushButton>("MarkBtn")->click();
+        child<QRadioButton>("QSLGroup1")->click();
+        child<QPushButton>("MarkQSLBtn")->click();
+        const int row = table().LookupFirst(kByNumero, {0});
+        QVERIFY(table().Record(row).AsBoolean(QsoField::Qsl_Rec));
+        QVERIFY(table().Record(row).AsBoolean(QsoField::Qsl_Env));
+    }
+
+    void closingStoresThePosition()
+    {
+        m_form->parentWidget()->move(40, 30);
+        child<QPushButton>("ExitBtn")->click();
+        Settings s;
+        QCOMPARE(s.readInteger("Divers", "MgrLeft", 0), 40);
+        QCOMPARE(s.readInteger("Divers", "MgrTop", 0), 30);
+        QCOMPARE(m_shell->messages.last().first, int(MainCode::CloseManager));
+    }
+};
+
+QTEST_MAIN(TestMNGRForm)
+#include "test_mngrform.moc"

@@ -6,6 +6,7 @@
 #include "print/findform.h"
 #include "ui/shell.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -31,7 +32,11 @@ TFindForm *findWithSelection(IShell &s)
     TFindForm *f = openFind(s);
     if (!f)
         return nullptr;
+    if (QWidget *sub = f->parentWidget())
+        sub->resize(980, 600);
     f->FindRadioGroupClick(Bande);
+    if (auto *band = f->findChild<QComboBox *>(QStringLiteral("FindBand")))
+        band->setCurrentText(QStringLiteral("20m"));
     f->FindBtnClick();
     QTableView *g = f->grid();
     g->selectRow(0);
@@ -57,13 +62,15 @@ QWidget *reportPage(IShell &s, int type, bool selection)
     if (!selection)
         f->DonneesGroupClick(0);
     std::unique_ptr<Document> doc = f->BuildReport();
+    // The whole page on the gallery's screen.
+    const int dpi = doc->orientation() == QPageLayout::Landscape ? 90 : 70;
     QImage img;
     QTemporaryDir dir;
     const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
     if (doc->writePdf(pdf)) {
         QProcess p;
         p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"),
-                                              QStringLiteral("90"), QStringLiteral("-f"),
+                                              QString::number(dpi), QStringLiteral("-f"),
                                               QStringLiteral("1"), QStringLiteral("-l"),
                                               QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
                                               dir.filePath(QStringLiteral("page"))});
@@ -71,7 +78,7 @@ QWidget *reportPage(IShell &s, int type, bool selection)
             img.load(dir.filePath(QStringLiteral("page.png")));
     }
     if (img.isNull())
-        img = doc->pageImage(0, 90);
+        img = doc->pageImage(0, dpi);
     auto *label = new QLabel;
     label->setPixmap(QPixmap::fromImage(img));
     label->resize(img.size());

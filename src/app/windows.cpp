@@ -14,6 +14,7 @@
 #include "online/webwindows.h"
 #include "propag/propagwindows.h"
 #include "ui/interaction.h"
+#include "print/printwindows.h"
 #include "ui/shell.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
@@ -125,6 +126,7 @@ void RegisterSubsystems()
     RegisterPropagWindows(); // propagation window
     RegisterGeoWindows(); // world map, European locator map, tools window
     RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
+    print::RegisterPrintWindows(); // search, print selection, labels, lists, logbook
 }
 
 } // namespace trafi

@@ -6,6 +6,8 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
+#include "online/onlinewindows.h"
+#include "propag/propagwindows.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
 #include "views/viewswindows.h"
@@ -48,6 +50,8 @@ void RegisterSubsystems()
     RegisterViewWindows(); // record browser, QSL manager
     RegisterDxccWindows(); // DXCC list, its editor and maps
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
+    RegisterOnlineWindows(); // DX cluster
+    RegisterPropagWindows(); // propagation window
 }
 
 } // namespace trafi

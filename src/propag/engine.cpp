@@ -284,7 +284,16 @@ long double PropagationState::Zenith(long double x) const
     long double lonP;
     const long double den = cosP * z.cosO;
     if (std::fabs(z.cosO) <= 1e-15L) {
-        lonP = TargetLon;  // from a pole the path follows the target's meridian
+        // What the general rule gives as the station nears the pole: the short
+        // path runs down the target's meridian, the long path leaves on the
+        // opposite one; past the other pole the general rule's side choice
+        // puts the points on the meridian mirrored about the station's.
+        if (!LongPath)
+            lonP = TargetLon;
+        else if (x < kPi)
+            lonP = TargetLon + kPi;
+        else
+            lonP = 2 * OwnLon - TargetLon;
     } else {
         const long double dLon = std::fabs(den) > 1e-15L
                                      ? std::acos(clampUnit((cosX - sinP * z.sinO) / den))

@@ -66,6 +66,8 @@ private slots:
     void longPath();
     void degeneratePaths_data();
     void degeneratePaths();
+    void stationAtPole_data();
+    void stationAtPole();
     void antennaGain_data();
     void antennaGain();
     void pathlossTiesAndEmptyCells();
@@ -339,6 +341,50 @@ void TestEngine::degeneratePaths()
         for (int r = 0; r < 15; ++r)
             filled += !s.Table.text(c, r).isEmpty();
     QVERIFY(filled > 0);
+}
+
+void TestEngine::stationAtPole_data()
+{
+    QTest::addColumn<double>("poleLat");
+    QTest::addColumn<double>("nearLat");
+    QTest::addColumn<bool>("longPath");
+    QTest::newRow("north, long path") << 90.0 << 89.99999 << true;
+    QTest::newRow("north, short path") << 90.0 << 89.99999 << false;
+    QTest::newRow("south, long path") << -90.0 << -89.99999 << true;
+}
+
+// A station exactly at a pole gives the table of a station a hair away from it.
+void TestEngine::stationAtPole()
+{
+    QFETCH(double, poleLat);
+    QFETCH(double, nearLat);
+    QFETCH(bool, longPath);
+    auto run = [longPath](double lat) {
+        PropagationState s;
+        s.SetOwnStation(lat, 0);
+        s.SetTarget(30, 100);
+        s.Month = 6;
+        s.Day = 21;
+        s.Flux = 250;
+        s.Power = 1500;
+        s.GainTable = Antenna::Isotropic;
+        s.MinAngle = 1;
+        s.LongPath = longPath;
+        s.CurrentHour = 0;
+        s.ComputeMUF();
+        return s;
+    };
+    const PropagationState pole = run(poleLat), near = run(nearLat);
+    int filled = 0;
+    for (int c = 0; c < PropagationTable::Columns; ++c)
+        for (int r = 0; r < PropagationTable::Rows; ++r) {
+            QCOMPARE(pole.Table.text(c, r), near.Table.text(c, r));
+            QCOMPARE(pole.Table.at(c, r).background, near.Table.at(c, r).background);
+            filled += c > 0 && r < 15 && !pole.Table.text(c, r).isEmpty();
+        }
+    // Faulty, the long path from the north pole filled 17 cells of this table.
+    if (poleLat > 0 && longPath)
+        QVERIFY2(filled > 60, qPrintable(QString::number(filled)));
 }
 
 void TestEngine::antennaGain_data()

@@ -1,0 +1,314 @@
+// Cluster spot logic: the announcement line, band numbers and colours, line
+// splitting of the stream, telnet negotiation, saved lists, sound lengths.
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "dxcc/dxcclist.h"
+#include "online/soundqueue.h"
+#include "online/spots.h"
+#include "online/telnet.h"
+
+using namespace trafi;
+
+namespace {
+
+// Places text at 1-based column col of an 80-column line.
+QString at(QString line, int col, const QString &text)
+{
+    if (line.size() < col - 1 + text.size())
+        line = line.leftJustified(col - 1 + text.size(), u' ');
+    line.replace(col - 1, text.size(), text);
+    return line;
+}
+
+DxccList smallList()
+{
+    DxccList l;
+    const QByteArray bytes =
+        "3B8|Mauritius|53|39|20S|57E|AF|165\r\n"
+        "3|Troisland|1|1|1N|1E|OC|999\r\n"
+        "JA|Japan|45|25|36N|140E|AS|339\r\n"
+        "F|France|27|14|46N|2E|EU|227\r\n";
+    l.parse(bytes, AdifCodeRule::Required);
+    return l;
+}
+
+}  // namespace
+
+class TestSpots : public QObject {
+    Q_OBJECT
+
+private slots:
+    void workedLine();
+    void noColon();
+    void notASpot_data();
+    void notASpot();
+    void prefixLength_data();
+    void prefixLength();
+    void bandNumber_data();
+    void bandNumber();
+    void bandSlots();
+    void splitter();
+    void splitterBoundsLongLine();
+    void decoding();
+    void telnetRefusals();
+    void telnetEscape();
+    void telnetPort_data();
+    void telnetPort();
+    void csvRoundTrip();
+    void spelling();
+    void wavDuration();
+};
+
+void TestSpots::workedLine()
+{
+    // "DX de" at 1-5, space at 6, F5XYZ and ":" at 7-12, 14025.0 ending at 24,
+    // 3B8CF from 27, CW 599 from 40, 1234Z at 71-75.
+    QString line = QStringLiteral("DX de F5XYZ:");
+    line = at(line, 18, QStringLiteral("14025.0"));
+    line = at(line, 27, QStringLiteral("3B8CF"));
+    line = at(line, 40, QStringLiteral("CW 599"));
+    line = at(line, 71, QStringLiteral("1234Z"));
+    const DxccList list = smallList();
+    const std::optional<TDXSPOT> s = parseSpotLine(line, &list);
+    QVERIFY(s);
+    QCOMPARE(s->SpotBy, u"F5XYZ"_qs);
+    QCOMPARE(s->SpotFreq, u"14025.0"_qs);
+    QCOMPARE(s->SpotCall, u"3B8CF"_qs);
+    QCOMPARE(s->SpotComment, u"CW 599"_qs);
+    QCOMPARE(s->SpotTime, u"12:34Z"_qs);
+    QCOMPARE(s->SpotCountry, u"Mauritius"_qs);
+    QCOMPARE(s->SpotPrefix, u"3B8"_qs);
+    QCOMPARE(s->SpotCQ, u"39"_qs);
+    QCOMPARE(s->SpotITU, u"53"_qs);
+    QCOMPARE(s->SpotContinent, u"AF"_qs);
+    QCOMPARE(s->SpotLat, u"20S"_qs);
+    QCOMPARE(s->SpotLon, u"57E"_qs);
+    const SpotBand b = BandNumber(s->SpotFreq);
+    QCOMPARE(b.band, 20);
+    QCOMPARE(b.colour, QColor(0xFF, 0xC0, 0x79));
+}
+
+void TestSpots::noColon()
+{
+    // No colon: the announcer is empty and the frequency covers 1 to 25.
+    const QString line = QStringLiteral("DX de F5XYZ-ABCDEFGH 14025.0 3B8CF");
+    const std::optional<TDXSPOT> s = parseSpotLine(line, nullptr);
+    QVERIFY(s);
+    QCOMPARE(s->SpotBy, QString());
+    QCOMPARE(s->SpotFreq, line.left(25).trimmed());
+    QCOMPARE(s->SpotCall, line.mid(26, 13).trimmed());
+    QCOMPARE(s->SpotCountry, QString());
+    // A colon past the frequency field leaves the frequency empty.
+    const std::optional<TDXSPOT> late = parseSpotLine(at(QStringLiteral("DX de"), 30, u":"_qs), nullptr);
+    QVERIFY(late);
+    QCOMPARE(late->SpotFreq, QString());
+}
+
+void TestSpots::notASpot_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("spot");
+    QTest::newRow("prompt") << u"F5ABC de GB7DJK 13-Dec-2026 1248Z dxspider >"_qs << false;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("lower case") << u"dx de F5XYZ:     14025.0  3B8CF"_qs << true;
+    QTest::newRow("inside") << u"  \tDX DE K1ABC: 7001.0 JA1AA"_qs << true;
+}
+
+void TestSpots::notASpot()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, spot);
+    QCOMPARE(parseSpotLine(line, nullptr).has_value(), spot);
+}
+
+void TestSpots::prefixLength_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("country");
+    QTest::newRow("3 before 1") << u"3B8CF"_qs << u"Mauritius"_qs;
+    QTest::newRow("1 only") << u"3D2AA"_qs << u"Troisland"_qs;
+    QTest::newRow("2") << u"JA1XYZ"_qs << u"Japan"_qs;
+    QTest::newRow("none") << u"W1AW"_qs << QString();
+    QTest::newRow("shorter than 4") << u"F"_qs << u"France"_qs;
+}
+
+void TestSpots::prefixLength()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, country);
+    const DxccList list = smallList();
+    const QString line = at(at(QStringLiteral("DX de F5XYZ:"), 18, u"14025.0"_qs), 27, call);
+    const std::optional<TDXSPOT> s = parseSpotLine(line, &list);
+    QVERIFY(s);
+    QCOMPARE(s->SpotCountry, country);
+}
+
+void TestSpots::bandNumber_data()
+{
+    QTest::addColumn<QString>("freq");
+    QTest::addColumn<int>("band");
+    QTest::addColumn<QString>("colour");
+    QTest::newRow("144300.0") << u"144300.0"_qs << 2 << u"#b8ffba"_qs;
+    QTest::newRow("1840.0") << u"1840.0"_qs << 160 << u"#e7bc92"_qs;
+    QTest::newRow("7025.0") << u"7025.0"_qs << 40 << u"#8bffb2"_qs;
+    QTest::newRow("432100.0") << u"432100.0"_qs << 70 << u"#5cffc3"_qs;
+    QTest::newRow("10368000.0") << u"10368000.0"_qs << 888 << u"#dfbab0"_qs;
+    QTest::newRow("3500") << u"3500"_qs << 888 << u"#ffffff"_qs;
+    QTest::newRow("14025.0") << u"14025.0"_qs << 20 << u"#ffc079"_qs;
+    QTest::newRow("10105.0") << u"10105.0"_qs << 30 << u"#f9ff81"_qs;
+    QTest::newRow("1296000.0") << u"1296000.0"_qs << 888 << u"#ffff78"_qs;
+    QTest::newRow("16000.0 other 1") << u"16000.0"_qs << 888 << u"#ffffff"_qs;
+    QTest::newRow("14025 no point") << u"14025"_qs << 888 << u"#ffffff"_qs;
+    QTest::newRow("18080.0") << u"18080.0"_qs << 17 << u"#ffa492"_qs;
+    QTest::newRow("1910.0") << u"1910.0"_qs << 160 << u"#e7bc92"_qs;
+    QTest::newRow("21295.0") << u"21295.0"_qs << 15 << u"#c690ff"_qs;
+    QTest::newRow("24940.0") << u"24940.0"_qs << 12 << u"#9995ff"_qs;
+    QTest::newRow("2400000.0") << u"2400000.0"_qs << 888 << u"#80c0a9"_qs;
+    QTest::newRow("24000000.0") << u"24000000.0"_qs << 888 << u"#b3c476"_qs;
+    QTest::newRow("2320000.0") << u"2320000.0"_qs << 888 << u"#80c0a9"_qs;
+    QTest::newRow("28490.0") << u"28490.0"_qs << 10 << u"#84ccff"_qs;
+    QTest::newRow("29600.0") << u"29600.0"_qs << 10 << u"#84ccff"_qs;
+    QTest::newRow("3525.0") << u"3525.0"_qs << 80 << u"#87ffe5"_qs;
+    QTest::newRow("3400000.0") << u"3400000.0"_qs << 888 << u"#9d9dc0"_qs;
+    QTest::newRow("5357.0") << u"5357.0"_qs << 60 << u"#ff9ac1"_qs;
+    QTest::newRow("50110.0") << u"50110.0"_qs << 6 << u"#00c206"_qs;
+    QTest::newRow("5760000.0") << u"5760000.0"_qs << 888 << u"#c4b676"_qs;
+    QTest::newRow("57600000.0") << u"57600000.0"_qs << 888 << u"#c4846c"_qs;
+    QTest::newRow("47000.0") << u"47000.0"_qs << 888 << u"#ffffff"_qs;
+    QTest::newRow("empty") << QString() << 888 << u"#ffffff"_qs;
+    QTest::newRow("text") << u"abc"_qs << 888 << u"#ffffff"_qs;
+}
+
+void TestSpots::bandNumber()
+{
+    QFETCH(QString, freq);
+    QFETCH(int, band);
+    QFETCH(QString, colour);
+    const SpotBand b = BandNumber(freq);
+    QCOMPARE(b.band, band);
+    QCOMPARE(b.colour.name(), colour);
+}
+
+void TestSpots::bandSlots()
+{
+    const int bands[kBandSlots] = {160, 80, 60, 40, 30, 20, 17, 15, 12, 10, 6, 2, 70, 888};
+    for (int i = 0; i < kBandSlots; ++i)
+        QCOMPARE(bandSlot(bands[i]), i);
+    QCOMPARE(bandSlot(123), kBandSlots - 1);
+    QCOMPARE(bandSlotLabel(0), u"160m"_qs);
+    QCOMPARE(bandSlotLabel(12), u"70cm"_qs);
+    QCOMPARE(bandSlotLabel(13), u"Autres"_qs);
+    QCOMPARE(bandSlotColour(5), BandNumber(u"14025.0").colour);
+    QCOMPARE(bandSlotColour(13), QColor(Qt::white));
+}
+
+void TestSpots::splitter()
+{
+    LineSplitter s;
+    QCOMPARE(s.feed("DX de A: 1\r\nDX de B"), QList<QByteArray>{"DX de A: 1"});
+    QCOMPARE(s.feed(": 2\nline3\r"), (QList<QByteArray>{"DX de B: 2", "line3"}));
+    QCOMPARE(s.feed("\n"), QList<QByteArray>{});
+    QCOMPARE(s.feed("tail"), QList<QByteArray>{});
+    QVERIFY(s.flush() == std::optional<QByteArray>("tail"));
+    QVERIFY(!s.flush());
+}
+
+void TestSpots::splitterBoundsLongLine()
+{
+    LineSplitter s(100);
+    const QByteArray big(1024 * 1024, 'x');
+    QVERIFY(s.feed(big).isEmpty());
+    QVERIFY(s.pending() <= 100);
+    QVERIFY(s.feed(big).isEmpty());
+    QVERIFY(s.pending() <= 100);
+    const QList<QByteArray> lines = s.feed("yyy\nDX de Z: 7000.0\n");
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QByteArray(100, 'x'));
+    QCOMPARE(lines[1], QByteArray("DX de Z: 7000.0"));
+}
+
+void TestSpots::decoding()
+{
+    QCOMPARE(decodeClusterText("F\xC3\x98" "ABC"), u"F\u00D8ABC"_qs);
+    // Not UTF-8: the 8-bit code page, nothing lost.
+    QCOMPARE(decodeClusterText("F\xD8" "ABC \xff"), u"F\u00D8ABC \u00FF"_qs);
+}
+
+void TestSpots::telnetRefusals()
+{
+    TelnetParser p;
+    // DO ECHO, WILL SGA, a subnegotiation, a doubled 0xFF, a command split
+    // across two blocks.
+    const QByteArray a = QByteArray("login:") + "\xff\xfd\x01" + "\xff\xfb\x03" + "\xff\xfa\x18\x01\xff\xf0"
+                         + "a\xff\xff" "b" + "\xff";
+    TelnetParser::Result r = p.feed(a);
+    QCOMPARE(r.data, QByteArray("login:a\xff" "b"));
+    QCOMPARE(r.replies, QByteArray("\xff\xfc\x01\xff\xfe\x03"));
+    r = p.feed("\xfd\x1f" "ok");
+    QCOMPARE(r.data, QByteArray("ok"));
+    QCOMPARE(r.replies, QByteArray("\xff\xfc\x1f"));
+    // Refusals get no answer: no negotiation loop.
+    r = p.feed("\xff\xfc\x01\xff\xfe\x03");
+    QVERIFY(r.replies.isEmpty());
+    QVERIFY(r.data.isEmpty());
+}
+
+void TestSpots::telnetEscape()
+{
+    QCOMPARE(trafi::telnetEscape("a\xff" "b"), QByteArray("a\xff\xff" "b"));
+}
+
+void TestSpots::telnetPort_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("port");
+    QTest::newRow("number") << u" 7300 "_qs << 7300;
+    QTest::newRow("telnet") << u"telnet"_qs << 23;
+    QTest::newRow("zero") << u"0"_qs << 0;
+    QTest::newRow("too big") << u"70000"_qs << 0;
+    QTest::newRow("unknown") << u"Néant"_qs << 0;
+}
+
+void TestSpots::telnetPort()
+{
+    QFETCH(QString, text);
+    QFETCH(int, port);
+    QCOMPARE(int(trafi::telnetPort(text)), port);
+}
+
+void TestSpots::csvRoundTrip()
+{
+    const QList<QStringList> rows = {{u"HEURE"_qs, u"INDICATIF"_qs},
+                                     {u"12:34Z"_qs, u"F\u00D8ABC"_qs, u"a, \"b\""_qs, QString()},
+                                     {u"line\nbreak"_qs}};
+    const QByteArray bytes = spotRowsToCsv(rows);
+    QVERIFY(bytes.contains("\"a, \"\"b\"\"\""));
+    QVERIFY(spotRowsFromCsv(bytes) == rows);
+    QCOMPARE(spotSaveFileName(QDate(2026, 3, 5)), u"05032026 - Spots.txt"_qs);
+}
+
+void TestSpots::spelling()
+{
+    QCOMPARE(spellingFiles(u"/p/Sons/"_qs, u"F5/P"),
+             (QStringList{u"/p/Sons/F.wav"_qs, u"/p/Sons/5.wav"_qs, u"/p/Sons/slash.wav"_qs,
+                          u"/p/Sons/P.wav"_qs}));
+}
+
+void TestSpots::wavDuration()
+{
+    // The shipped succes.wav lasts about 1.6 s.
+    const int ms = wavDurationMs(QStringLiteral(TRAFI_DATA_DIR "/Sons/succes.wav"));
+    QVERIFY2(ms > 1500 && ms < 1700, qPrintable(QString::number(ms)));
+    QTemporaryDir dir;
+    QFile junk(dir.filePath("junk.wav"));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("RIFF\xff\xff\xff\xffWAVEdata");
+    junk.close();
+    QCOMPARE(wavDurationMs(junk.fileName()), 0);
+    QCOMPARE(wavDurationMs(dir.filePath("missing.wav")), 0);
+}
+
+QTEST_GUILESS_MAIN(TestSpots)
+#include "test_spots.moc"

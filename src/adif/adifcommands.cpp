@@ -52,7 +52,9 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     QString proposed = QFileInfo(ctx.currentName).completeBaseName();
     if (!proposed.isEmpty())
         proposed += QStringLiteral(".adi");
-    const QString start = proposed.isEmpty() ? ctx.programDir : QDir(ctx.programDir).filePath(proposed);
+    // The export starts beside the logbook it comes from.
+    const QString folder = ctx.currentPath.isEmpty() ? ctx.programDir : QFileInfo(ctx.currentPath).absolutePath();
+    const QString start = proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
     const QString path = ctx.ui.saveFileName(ctx.parent,
                                              QStringLiteral("Exporter ce fichier au format ADIF"),
                                              start, kAdifFilter, kAdifExt,

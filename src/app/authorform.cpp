@@ -1,6 +1,7 @@
 #include "app/authorform.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -46,9 +47,15 @@ TAuthorForm::TAuthorForm(QWidget *parent) : QDialog(parent)
         p.setPen(Qt::white);
         QFont f(QStringLiteral("DejaVu Sans"));
         f.setBold(true);
-        f.setPixelSize(20);
+        // The callsign stays inside the circle whatever the font.
+        const QString call = QStringLiteral("QX0AA");
+        for (int px = 20; px > 6; --px) {
+            f.setPixelSize(px);
+            if (QFontMetrics(f).horizontalAdvance(call) <= 52)
+                break;
+        }
         p.setFont(f);
-        p.drawText(QRect(0, 0, 72, 72), Qt::AlignCenter, QStringLiteral("QX0AA"));
+        p.drawText(QRect(0, 0, 72, 72), Qt::AlignCenter, call);
     }
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image"));

@@ -1,5 +1,9 @@
 #include "app/helpform.h"
 
+#include "ui/shell.h"
+
+#include <QScreen>
+
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
 #include <QHelpEngine>
@@ -69,8 +73,19 @@ void THelpForm::showStartPage()
 void ShowHelp(QWidget *parent, const QString &collectionFile)
 {
     static QPointer<THelpForm> form;
-    if (!form)
+    if (!form) {
         form = new THelpForm(collectionFile, parent);
+        // A size the screen holds, in the middle of the screen of the program.
+        const QList<QRect> screens = AvailableScreenAreas();
+        if (!screens.isEmpty()) {
+            QRect area = screens.first();
+            if (parent && parent->screen())
+                area = parent->screen()->availableGeometry();
+            QRect r(QPoint(), form->size().boundedTo(area.size() * 9 / 10));
+            r.moveCenter(area.center());
+            RestoreWindowRect(form, KeepOnScreens(r, screens));
+        }
+    }
     form->showStartPage();
     form->show();
     form->raise();

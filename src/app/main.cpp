@@ -88,7 +88,6 @@ static int takeShot(const QStringList &args)
     QTemporaryDir settingsDir;
     Settings::useFolder(settingsDir.path());
     SetUI(new ScriptedInteraction);
-    QApplication::setApplicationDisplayName(ProgramTitle());
     TdmCreate();
     RegisterSubsystems();
     int delay = 0;
@@ -141,7 +140,8 @@ int main(int argc, char *argv[])
     while (!splash->timerFired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    QApplication::setApplicationDisplayName(trafi::ProgramTitle());
+    // No application display name: the desktop would append it to every
+    // window title, and the captions are exactly the program's own.
     trafi::TdmCreate();
     splash->hide();
     delete splash;

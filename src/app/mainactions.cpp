@@ -16,6 +16,7 @@
 #include "logbook/datamodule.h"
 
 #include <QAction>
+#include <QImage>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -215,6 +216,20 @@ void TMAIN::connectWindow(const char *name, ChildWindow kind)
     });
 }
 
+// A pale grey copy of a tool bar picture for the disabled state.
+static QPixmap disabledPixmap(const QPixmap &pm)
+{
+    QImage img = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const int grey = 150 + qGray(line[x]) / 3;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    return QPixmap::fromImage(img);
+}
+
 void TMAIN::createActions()
 {
     m_actionManager = new QObject(this);
@@ -233,7 +248,17 @@ void TMAIN::createActions()
     }
 
     QStyle *st = style();
-    auto icon = [&](const char *n, const QIcon &i) { action(QLatin1String(n))->setIcon(i); };
+    // Every icon gets a plainly greyed disabled form: some styles draw the
+    // disabled theme icons (the red "Fermer" cross) as if they were enabled.
+    auto icon = [&](const char *n, const QIcon &i) {
+        QIcon both;
+        for (int size : {16, 24, 32, 48}) {
+            const QPixmap pm = i.pixmap(size, size);
+            both.addPixmap(pm, QIcon::Normal);
+            both.addPixmap(disabledPixmap(pm), QIcon::Disabled);
+        }
+        action(QLatin1String(n))->setIcon(both);
+    };
     icon("ActionNew", st->standardIcon(QStyle::SP_FileIcon));
     icon("ActionOpen", st->standardIcon(QStyle::SP_DialogOpenButton));
     icon("ActionClose", st->standardIcon(QStyle::SP_DialogCloseButton));

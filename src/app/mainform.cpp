@@ -20,6 +20,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -44,6 +45,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 
 namespace trafi {
@@ -189,8 +191,13 @@ QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
     Placement p = minimal ? SaisiePlacement(true)
                   : kind == ChildWindow::Saisie ? SaisiePlacement(false)
                                                 : info->placement;
-    if (kind == ChildWindow::Grid && request.fromOpenCommand)
-        p.defWidth = 300;
+    if (kind == ChildWindow::Grid) {
+        // Nothing stored yet: the grid fills the area so the logbook shows.
+        const QSize area = m_mdi->viewport()->size();
+        p.defLeft = p.defTop = 0;
+        p.defWidth = qMax(p.defWidth, area.width());
+        p.defHeight = qMax(p.defHeight, area.height());
+    }
 
     QWidget *frame = w;
     // Dialogs and windows made as such stay top-level; the others live in the area.
@@ -373,12 +380,22 @@ void TMAIN::readStationAndDefaults()
 void TMAIN::placeMainWindow()
 {
     Settings s;
-    const int left = s.readInteger(kDivers, QStringLiteral("MainLeft"), 10);
-    const int top = s.readInteger(kDivers, QStringLiteral("MainTop"), 10);
-    const int height = s.readInteger(kDivers, QStringLiteral("MainHeight"), 600);
-    const int width = s.readInteger(kDivers, QStringLiteral("MainWidth"), 400);
+    const QList<QRect> screens = AvailableScreenAreas();
+    // First start: a window that shows the logbook on today's screens,
+    // centred; afterwards what the operator left.
+    QRect r(10, 10, 400, 600);
+    if (!screens.isEmpty()) {
+        const QRect area = screens.first();
+        const QSize size(qMin(1280, area.width() * 9 / 10), qMin(900, area.height() * 9 / 10));
+        r = QRect(QPoint(), size);
+        r.moveCenter(area.center());
+    }
+    r = QRect(s.readInteger(kDivers, QStringLiteral("MainLeft"), r.left()),
+              s.readInteger(kDivers, QStringLiteral("MainTop"), r.top()),
+              s.readInteger(kDivers, QStringLiteral("MainWidth"), r.width()),
+              s.readInteger(kDivers, QStringLiteral("MainHeight"), r.height()));
     const int state = s.readInteger(kDivers, QStringLiteral("WindowState"), 1);
-    setGeometry(left, top, width, height);
+    RestoreWindowRect(this, KeepOnScreens(r, screens));
     ApplyWindowStateCode(this, state);
 }
 
@@ -514,9 +531,7 @@ bool TMAIN::CloseTrafilog()
     }
     try {
         Settings s;
-        QRect g(pos(), size());
-        if ((isMaximized() || isMinimized()) && normalGeometry().isValid())
-            g = normalGeometry();
+        const QRect g = StoredWindowRect(this);
         s.writeInteger(kDivers, QStringLiteral("MainLeft"), g.left());
         s.writeInteger(kDivers, QStringLiteral("MainTop"), g.top());
         s.writeInteger(kDivers, QStringLiteral("MainHeight"), g.height());
@@ -614,7 +629,29 @@ void TMAIN::HelpButtonClick()
 
 void TMAIN::WinCascadeClick()
 {
-    m_mdi->cascadeSubWindows();
+    // Qt's own cascade shrinks each window to its size hint (a grid of 250 x
+    // 200): here the windows share one size that fills the area, each one
+    // title bar further down and right.
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::StackingOrder))
+        if (w->isVisible() && !w->isMinimized())
+            subs << w;
+    if (subs.isEmpty())
+        return;
+    const QRect area = m_mdi->viewport()->rect();
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
+    const int shift = step * int(subs.size() - 1);
+    const QSize common(qMax(area.width() - shift, area.width() / 2), qMax(area.height() - shift, area.height() / 2));
+    for (int i = 0; i < subs.size(); ++i) {
+        QMdiSubWindow *w = subs[i];
+        if (w->isMaximized())
+            w->showNormal();
+        const QSize size = common.expandedTo(w->minimumSizeHint());
+        const int offset = qMin(step * i, qMax(0, area.width() - size.width()));
+        w->setGeometry(QRect(QPoint(offset, qMin(step * i, qMax(0, area.height() - size.height()))), size));
+        w->raise();
+    }
+    subs.last()->setFocus();
 }
 
 void TMAIN::WinTuileClick()
@@ -631,17 +668,46 @@ void TMAIN::OptionsClick()
         emit MainMessenger::instance()->defaultsChanged();
 }
 
+QPrintDialog *CreatePrinterSetupDialog(QWidget *parent)
+{
+    // The system's print dialog used to choose and set up the printer: it
+    // prints nothing, so its button does not say "Imprimer".
+    auto *dlg = new QPrintDialog(&DefaultPrinter(), parent);
+    dlg->setObjectName(QStringLiteral("PrinterSetupDlg"));
+    dlg->setWindowTitle(QStringLiteral("Configuration de l'impression"));
+    dlg->setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    for (QDialogButtonBox *box : dlg->findChildren<QDialogButtonBox *>())
+        if (QPushButton *ok = box->button(QDialogButtonBox::Ok))
+            ok->setText(QStringLiteral("OK"));
+    return dlg;
+}
+
 void TMAIN::PrinterSetup()
 {
-    QPrintDialog dlg(&DefaultPrinter(), this);
-    dlg.setObjectName(QStringLiteral("PrinterSetupDlg"));
-    UI().execDialog(&dlg);
+    std::unique_ptr<QPrintDialog> dlg(CreatePrinterSetupDialog(this));
+    UI().execDialog(dlg.get());
 }
 
 void TMAIN::ShowDayTip()
 {
     TTipForm form(this);
+    centreOnMain(&form);
     UI().execDialog(&form);
+}
+
+void TMAIN::centreOnMain(QWidget *dialog)
+{
+    // At start-up the window manager has not placed the main window yet, so a
+    // dialog cannot rely on its own centring: place it on the main window's
+    // rectangle (or the screen), kept on the screen.
+    dialog->adjustSize();
+    QRect over = isVisible() ? frameGeometry() : QRect();
+    const QList<QRect> screens = AvailableScreenAreas();
+    if (!over.isValid() && !screens.isEmpty())
+        over = screens.first();
+    QRect r(QPoint(), dialog->frameGeometry().size().expandedTo(dialog->size()));
+    r.moveCenter(over.center());
+    dialog->move(KeepOnScreens(r, screens).topLeft());
 }
 
 void TMAIN::AboutProgMenuClick()
@@ -653,6 +719,7 @@ void TMAIN::AboutProgMenuClick()
 void TMAIN::AboutMeMenuClick()
 {
     TAuthorForm form(this);
+    centreOnMain(&form);
     UI().execDialog(&form);
 }
 
@@ -693,8 +760,12 @@ void TMAIN::LanceProgramme()
     auto *a = qobject_cast<QAction *>(sender());
     if (!a)
         return;
-    // The desktop's "open"; a failure says nothing.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(a->toolTip()));
+    const QString path = a->toolTip();
+    if (!StartUserProgram(path))
+        UI().warning(this, kAttention,
+                     QStringLiteral("Le programme [") + QDir::toNativeSeparators(path)
+                         + QStringLiteral("] ne peut pas être lancé.\r\nVérifiez qu'il existe toujours "
+                                          "et qu'il peut être exécuté."));
 }
 
 void TMAIN::AjouterPrgClick()

@@ -13,6 +13,8 @@ class QToolBar;
 class QToolButton;
 class QSystemTrayIcon;
 
+class QPrintDialog;
+
 namespace trafi {
 
 class TStatusPanel;
@@ -74,6 +76,9 @@ protected:
     bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
+    // Places a dialog of the main window at the middle of it.
+    void centreOnMain(QWidget *dialog);
+
 private:
     void createActions();
     void applyStartRules();
@@ -116,5 +121,8 @@ private:
     bool m_fileOpen = false;
     bool m_closing = false;
 };
+
+// The printer set-up dialog of "Configuration de l'impression" (not shown).
+QPrintDialog *CreatePrinterSetupDialog(QWidget *parent);
 
 } // namespace trafi

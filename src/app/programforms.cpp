@@ -2,6 +2,12 @@
 
 #include "ui/shell.h"
 
+#include <QDesktopServices>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -15,20 +21,68 @@ namespace trafi {
 
 QString ProgramCaptionFor(const QString &fileName)
 {
-    return fileName.size() > 4 ? fileName.left(fileName.size() - 4) : QString();
+    // Only a Windows or desktop-entry extension goes: "trafimig" stays whole.
+    for (const QLatin1String ext : {QLatin1String(".exe"), QLatin1String(".desktop")})
+        if (fileName.endsWith(ext, Qt::CaseInsensitive))
+            return fileName.left(fileName.size() - ext.size());
+    return fileName;
+}
+
+QString DesktopEntryCommand(const QByteArray &entry)
+{
+    bool inEntry = false;
+    for (const QByteArray &raw : entry.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('['))
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.startsWith("Exec=")) {
+            QString cmd = QString::fromUtf8(line.mid(5));
+            // Field codes stand for files or URLs that we do not pass.
+            static const QRegularExpression codes(QStringLiteral("%[fFuUdDnNickvm]"));
+            cmd.remove(codes);
+            cmd.replace(QLatin1String("%%"), QLatin1String("%"));
+            return cmd.trimmed();
+        }
+    }
+    return QString();
+}
+
+bool StartUserProgram(const QString &path)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return false;
+    if (path.endsWith(QLatin1String(".desktop"), Qt::CaseInsensitive)) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        const QStringList parts = QProcess::splitCommand(DesktopEntryCommand(f.readAll()));
+        return !parts.isEmpty() && QProcess::startDetached(parts.first(), parts.mid(1), QDir::homePath());
+    }
+    if (fi.isFile() && fi.isExecutable())
+        return QProcess::startDetached(fi.absoluteFilePath(), {}, fi.absolutePath());
+    // Anything else opens with its usual program (a text file in the editor).
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
 }
 
 namespace {
 struct FileType {
     const char *label;
-    const char *mask;
+    const char *mask; // "exec": files that can be run, and desktop entries
 };
-// "*.*" means every file here, with or without an extension.
+#ifdef Q_OS_WIN
 const FileType kTypes[] = {
     {"Fichiers executables (*.exe)", "*.exe"},
     {"Fichiers Texte (*.txt)", "*.txt"},
     {"Tous les fichiers (*.*)", "*"},
 };
+#else
+const FileType kTypes[] = {
+    {"Programmes (exécutables, *.desktop)", "exec"},
+    {"Fichiers Texte (*.txt)", "*.txt"},
+    {"Tous les fichiers (*.*)", "*"},
+};
+#endif
 } // namespace
 
 TAddPrgForm::TAddPrgForm(QWidget *parent) : QDialog(parent)
@@ -117,7 +171,16 @@ void TAddPrgForm::fillLists()
     m_dirs->addItems(dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase));
     m_files->clear();
     const QString mask = m_filter->currentData().toString();
-    m_files->addItems(dir.entryList({mask}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    if (mask == QLatin1String("exec")) {
+        QStringList names = dir.entryList(QDir::Files | QDir::Executable, QDir::Name | QDir::IgnoreCase);
+        for (const QString &d : dir.entryList({QStringLiteral("*.desktop")}, QDir::Files))
+            if (!names.contains(d))
+                names << d;
+        names.sort(Qt::CaseInsensitive);
+        m_files->addItems(names);
+    } else {
+        m_files->addItems(dir.entryList({mask}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    }
 }
 
 bool TAddPrgForm::selectFile(const QString &name)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QDialog>
 
 class QComboBox;
@@ -11,6 +12,11 @@ namespace trafi {
 
 // Menu caption proposed for a file: its name without the last four characters.
 QString ProgramCaptionFor(const QString &fileName);
+// The command of a desktop entry's "Exec=" line, its field codes removed.
+QString DesktopEntryCommand(const QByteArray &entry);
+// Starts a program of the menu: an executable, a desktop entry, or any other
+// file with its usual program. False when nothing could be started.
+bool StartUserProgram(const QString &path);
 
 // "Ajouter un programme au menu".
 class TAddPrgForm : public QDialog {

@@ -172,7 +172,6 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     cancel->setToolTip(QStringLiteral("Quitter sans modifier\nles données par défaut"));
     auto *ok = named(new QPushButton(QStringLiteral("Enregistrer"), main), "OkBtn");
     ok->setToolTip(QStringLiteral("Enregistrer les modifications"));
-    ok->setDefault(true);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cancel);
@@ -233,6 +232,13 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
 
     auto *root = new QVBoxLayout(this);
     root->addWidget(m_pages);
+    // Only now do the pages belong to the dialog: Enter in any field saves,
+    // Escape abandons.
+    ok->setDefault(true);
+    cancel->setAutoDefault(false);
+    // Each page's "Enregistrer" is the default while the page is shown.
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [ok, ok2](int page) { (page == 0 ? ok : ok2)->setDefault(true); });
 
     connect(ok, &QPushButton::clicked, this, &TSetupForm::OkBtnClick);
     connect(ok2, &QPushButton::clicked, this, &TSetupForm::OkBtnClick);

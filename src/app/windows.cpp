@@ -1,6 +1,8 @@
 #include "app/windows.h"
 
 #include "adif/adifcommands.h"
+#include "app/authorform.h"
+#include "app/mainform.h"
 #include "dxcc/dxccwindows.h"
 #include "awards/awardwindows.h"
 #include "app/setupform.h"
@@ -8,9 +10,19 @@
 #include "app/tipform.h"
 #include "online/onlinewindows.h"
 #include "propag/propagwindows.h"
+#include "ui/interaction.h"
 #include "ui/shell.h"
+#include "ui/taskdialog.h"
+#include "views/gridsearch.h"
 #include "views/logbookcommands.h"
 #include "views/viewswindows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QPrintDialog>
+
+#include <functional>
 
 namespace trafi {
 
@@ -35,6 +47,61 @@ void RegisterAppShots()
         auto *f = new TSplashForm(s.mainWidget(), true);
         f->show();
         return f;
+    });
+    ShellRegistry::registerShot(QStringLiteral("author"), [](IShell &s) -> QWidget * {
+        auto *f = new TAuthorForm(s.mainWidget());
+        f->show();
+        return f;
+    });
+    ShellRegistry::registerShot(QStringLiteral("printsetup"), [](IShell &s) -> QWidget * {
+        QDialog *f = CreatePrinterSetupDialog(s.mainWidget());
+        f->show();
+        return f;
+    });
+    ShellRegistry::registerShot(QStringLiteral("help"), [](IShell &s) -> QWidget * {
+        if (QAction *a = s.action(QStringLiteral("ActionHelp")))
+            a->trigger();
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("HelpForm") && w->isVisible())
+                return w;
+        return nullptr;
+    });
+    // Two windows cascaded: they keep a size that shows the logbook.
+    ShellRegistry::registerShot(QStringLiteral("cascade"), [](IShell &s) -> QWidget * {
+        s.openChildWindow(ChildWindow::Grid);
+        if (QAction *a = s.action(QStringLiteral("ActionCascade")))
+            a->trigger();
+        return nullptr;
+    });
+    // Task dialogs with long texts, as the program shows them (unfolded).
+    auto task = [](const char *name, std::function<TaskDialogInfo(IShell &)> info) {
+        ShellRegistry::registerShot(QLatin1String(name), [info](IShell &s) -> QWidget * {
+            auto *d = new TTaskDialog(info(s), s.mainWidget());
+            d->setExpanded(true);
+            d->show();
+            return d;
+        });
+    };
+    // The program's own call records the dialog in the gallery's scripted layer.
+    auto recorded = [](IShell &s, const std::function<void(IShell &)> &run) {
+        auto *scripted = dynamic_cast<ScriptedInteraction *>(&UI());
+        run(s);
+        return scripted && !scripted->tasks.isEmpty() ? scripted->tasks.last() : TaskDialogInfo{};
+    };
+    task("task-incompatible", [recorded](IShell &s) {
+        return recorded(s, [](IShell &sh) { NotTheGoodFile(sh.mainWidget()); });
+    });
+    task("task-adifexport", [recorded](IShell &s) {
+        auto *scripted = dynamic_cast<ScriptedInteraction *>(&UI());
+        if (scripted)
+            scripted->answerTask(QMessageBox::Cancel);
+        TaskDialogInfo info = recorded(s, [](IShell &sh) { sh.runCommand(QStringLiteral("ExportMenuClick")); });
+        return info;
+    });
+    task("task-search", [](IShell &) {
+        GridSearch g;
+        g.text = QStringLiteral("VP8/G3ABC");
+        return gridSearchEndTask(g);
     });
 }
 } // namespace

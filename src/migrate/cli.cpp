@@ -4,6 +4,7 @@
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
+#include "migrate/migration.h"
 #include "migrate/textexport.h"
 
 #include <QDir>
@@ -153,6 +154,82 @@ void exportText(const QString &in, const QString &outPath, const TextExportSetti
     out << QStringLiteral("%1 enregistrements écrits dans %2\n").arg(table.RecordCount()).arg(outPath);
 }
 
+void saveTable(const TraficTable &table, const QString &path)
+{
+    try {
+        table.SaveToFile(path);
+    } catch (const TableError &e) {
+        throw Failure{e.message()};
+    }
+}
+
+void printReport(const ErrorReport &report, QTextStream &out)
+{
+    for (const QString &line : report.lines)
+        out << forTerminal(line) << '\n';
+}
+
+// Page 1 without its dialogs: load, names, rebuild with the ADIF codes,
+// correction by prefix, save.
+void migrateOld(const QString &in, const QString &outPath, const QString &programDir, QTextStream &out)
+{
+    requireDistinct(in, outPath);
+    DxccList list;
+    loadDxcc(list, programDir);
+    TraficTable old;
+    loadLogbook(old, in);
+    if (hasAdifCodeField(old.Data()))
+        throw Failure{QStringLiteral("Base de données déjà été modifiée : %1 contient déjà un champ ADIF, "
+                                     "rien n'a été converti.").arg(in)};
+    {
+        TableData d = old.Data();
+        normaliseCountries(d);
+        old.LoadFromData(std::move(d));
+    }
+    if (old.Data().indexDefIndex(kByNumero) >= 0)
+        old.SetIndexName(kByNumero);
+    ErrorReport report;
+    TraficTable rebuilt;
+    try {
+        rebuildWithAdifCodes(old, list, rebuilt, report);
+    } catch (const MigrationError &e) {
+        throw Failure{e.message()};
+    }
+    const CorrectionOutcome c = correctCountries(rebuilt, list, report);
+    saveTable(rebuilt, outPath);
+    printReport(report, out);
+    out << QStringLiteral("%1 QSO convertis de %2 dans %3 (%4 contrées corrigées, %5 sans contrée)\n")
+               .arg(rebuilt.RecordCount())
+               .arg(in, outPath)
+               .arg(c.corrected)
+               .arg(c.remaining);
+}
+
+// Page 2 without its dialogs: Paradox table, zeros and IOTA, correction, save.
+void importParadoxTable(const QString &in, const QString &outPath, const QString &programDir,
+                        QTextStream &out)
+{
+    requireDistinct(in, outPath);
+    DxccList list;
+    loadDxcc(list, programDir);
+    ErrorReport report;
+    TraficTable table;
+    try {
+        importParadox(in, list, table, report);
+    } catch (const MigrationError &e) {
+        throw Failure{e.message() + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
+    }
+    fixZerosAndIota(table, report);
+    const CorrectionOutcome c = correctCountries(table, list, report);
+    saveTable(table, outPath);
+    printReport(report, out);
+    out << QStringLiteral("%1 QSO importés de %2 dans %3 (%4 contrées corrigées, %5 sans contrée)\n")
+               .arg(table.RecordCount())
+               .arg(in, outPath)
+               .arg(c.corrected)
+               .arg(c.remaining);
+}
+
 void dump(const QString &in, QTextStream &out)
 {
     TraficTable table;
@@ -177,10 +254,19 @@ QString usageText()
         "        copie d'un carnet au format CSV\n"
         "  --export-txt ENTREE.tfb SORTIE.txt\n"
         "        copie d'un carnet au format texte (CSV sans guillemets)\n"
+        "  --migrate ENTREE.tfb SORTIE.tfb\n"
+        "        convertit un carnet de la version 9.5c (sans code ADIF) : noms de\n"
+        "        contrées, codes ADIF de la liste DXCC, contrées manquantes\n"
+        "        retrouvées d'après l'indicatif\n"
+        "  --import-paradox ENTREE.db SORTIE.tfb\n"
+        "        importe une table Paradox (versions 8.3 et avant) : zéros barrés,\n"
+        "        références IOTA, codes ADIF, contrées manquantes\n"
         "  --dump ENTREE.tfb\n"
         "        affiche les QSO d'un carnet, un par ligne, champs séparés par \"|\"\n"
         "  --help\n"
         "        affiche cette aide\n"
+        "  --list-shots, --shot PAGE SORTIE.png\n"
+        "        noms des images de la fenêtre, image d'une page (galerie)\n"
         "\n"
         "La liste DXCC (Dxcc.dta) est lue dans le dossier du programme.\n");
 }
@@ -242,6 +328,14 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
                 return bad(QStringLiteral("--export-txt attend ENTREE.tfb SORTIE.txt."));
             requireDistinct(rest[0], rest[1]);
             exportText(rest[0], rest[1], TextExportSettings::text(), out);
+        } else if (op == QLatin1String("--migrate")) {
+            if (!want(2))
+                return bad(QStringLiteral("--migrate attend ENTREE.tfb SORTIE.tfb."));
+            migrateOld(rest[0], rest[1], programDir, out);
+        } else if (op == QLatin1String("--import-paradox")) {
+            if (!want(2))
+                return bad(QStringLiteral("--import-paradox attend ENTREE.db SORTIE.tfb."));
+            importParadoxTable(rest[0], rest[1], programDir, out);
         } else if (op == QLatin1String("--dump")) {
             if (!want(1))
                 return bad(QStringLiteral("--dump attend ENTREE.tfb."));

@@ -212,6 +212,8 @@ bool ScriptedInteraction::wasShown(const QString &s) const
 void ScriptedInteraction::clear()
 {
     shown.clear();
+    tasks.clear();
+    fileDirs.clear();
     sounds.clear();
     beeps.clear();
     m_answers.clear();
@@ -243,6 +245,7 @@ TaskDialogResult ScriptedInteraction::taskDialog(QWidget *, const TaskDialogInfo
     if (!info.expandedText.isEmpty())
         parts << info.expandedText;
     shown.append({QStringLiteral("task"), info.title, parts.join(QLatin1Char('\n')), info.icon});
+    tasks.append(info);
     if (!m_tasks.isEmpty())
         return m_tasks.takeFirst();
     int id = info.defaultId;
@@ -253,17 +256,19 @@ TaskDialogResult ScriptedInteraction::taskDialog(QWidget *, const TaskDialogInfo
     return {id, info.verificationChecked};
 }
 
-QString ScriptedInteraction::openFileName(QWidget *, const QString &title, const QString &,
+QString ScriptedInteraction::openFileName(QWidget *, const QString &title, const QString &dir,
                                           const QString &, const QString &)
 {
     shown.append({QStringLiteral("open"), title, title, MsgIcon::None});
+    fileDirs.append(dir);
     return m_files.isEmpty() ? QString() : m_files.takeFirst();
 }
 
-QString ScriptedInteraction::saveFileName(QWidget *, const QString &title, const QString &,
+QString ScriptedInteraction::saveFileName(QWidget *, const QString &title, const QString &dir,
                                           const QString &, const QString &defaultExt, bool)
 {
     shown.append({QStringLiteral("save"), title, title, MsgIcon::None});
+    fileDirs.append(dir);
     return m_files.isEmpty() ? QString() : withExtension(m_files.takeFirst(), defaultExt);
 }
 

@@ -144,6 +144,8 @@ public:
     void answerDialog(DialogScript f) { m_dialogs.append(std::move(f)); }
 
     QList<ShownText> shown;
+    QList<TaskDialogInfo> tasks; // every task dialog, whole
+    QStringList fileDirs;        // the start folder (or proposed file) of each file dialog
     QStringList sounds;
     QList<Beep> beeps;
     // The texts shown, one per record.

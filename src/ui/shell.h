@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -89,6 +90,18 @@ Placement SaisiePlacement(bool minimal);
 void RestorePlacement(QWidget *w, const Placement &p, const Settings &s);
 // Stores position (and size/state where keys are given) of w.
 void StorePlacement(const QWidget *w, const Placement &p, Settings &s);
+// A top-level window as stored: the top-left corner of its frame and the
+// size of its inside, in the normal state (also while maximised or
+// minimised). RestoreWindowRect() puts it back exactly there, so storing,
+// restoring and storing again gives the same numbers.
+QRect StoredWindowRect(const QWidget *w);
+void RestoreWindowRect(QWidget *w, const QRect &stored);
+// The stored rectangle moved (and shrunk if needed) so that its title bar
+// lies on one of the screens; unchanged when it already does.
+QRect KeepOnScreens(const QRect &stored, const QList<QRect> &screens);
+// The available areas of the screens, the primary one first.
+QList<QRect> AvailableScreenAreas();
+
 // 0 minimised, 1 normal, 2 maximised.
 int WindowStateCode(const QWidget *w);
 void ApplyWindowStateCode(QWidget *w, int code);

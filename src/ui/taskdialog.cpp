@@ -109,7 +109,19 @@ TTaskDialog::TTaskDialog(const TaskDialogInfo &info, QWidget *parent)
         footer->setWordWrap(true);
         root->addWidget(footer);
     }
-    setMinimumWidth(460);
+    fitToContent();
+}
+
+void TTaskDialog::fitToContent()
+{
+    // Word-wrapped texts and command links are as tall as the width lets
+    // them be: choose the width, then take the height the layout needs for it.
+    QLayout *l = layout();
+    l->activate();
+    const int width = qBound(kMinimumWidth, l->totalSizeHint().width(), kPreferredWidth);
+    const int height = l->hasHeightForWidth() ? l->totalHeightForWidth(width) : l->totalSizeHint().height();
+    setMinimumSize(width, height);
+    resize(width, height);
 }
 
 bool TTaskDialog::verificationChecked() const
@@ -129,7 +141,8 @@ void TTaskDialog::setExpanded(bool on)
     m_expanded->setVisible(on);
     m_expandBtn->setText((on ? QStringLiteral("\u25B2 ") : QStringLiteral("\u25BC "))
                          + (on ? m_collapseCaption : m_expandCaption));
-    adjustSize();
+    if (layout())
+        fitToContent();
 }
 
 void TTaskDialog::choose(int id)

@@ -25,6 +25,9 @@ public:
     void choose(int id);
 
 private:
+    static constexpr int kMinimumWidth = 460;
+    static constexpr int kPreferredWidth = 560;
+    void fitToContent();
     int m_resultId = QMessageBox::Cancel;
     QLabel *m_expanded = nullptr;
     QPushButton *m_expandBtn = nullptr;

@@ -1,5 +1,10 @@
 #include "views/colrec.h"
 
+#include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 namespace trafi {
 
 namespace {
@@ -12,44 +17,73 @@ struct ColDef {
     int align;
     TColor color;
     bool bold;
+    const char *longest; // the widest value the field holds, for the width
 };
 
 // clang-format off
 const ColDef kCols[GridColumnCount] = {
-    {0,  "NmrQso",    "N°",              35,  1, tcolor::Black, true},
-    {1,  "Indicatif", "INDICATIF",       75,  0, tcolor::Red,   true},
-    {2,  "Date",      "DATE",            60,  0, tcolor::Green, true},
-    {3,  "Heure",     "HEURE",           40,  1, tcolor::Green, true},
-    {4,  "Bande",     "BANDE",           40,  1, tcolor::Blue,  true},
-    {5,  "Mode",      "MODE",            40,  1, tcolor::Blue,  true},
-    {6,  "Rst_lui",   "LUI",             25,  1, tcolor::Black, true},
-    {7,  "Rst_moi",   "MOI",             25,  1, tcolor::Black, true},
-    {8,  "Pays_dxcc", "CONTREE DU DXCC", 130, 0, tcolor::Black, false},
-    {9,  "Zone_CQ",   "CQ",              20,  1, tcolor::Green, true},
-    {10, "Zone_ITU",  "ITU",             23,  1, tcolor::Green, true},
-    {11, "Zone_WAC",  "WAC",             30,  1, tcolor::Green, true},
-    {12, "Iota",      "IOTA",            30,  1, tcolor::Black, false},
-    {13, "Difm",      "DIFM",            30,  1, tcolor::Black, false},
-    {14, "Was_Ddfm",  "WAS/DDFM",        62,  1, tcolor::Black, false},
-    {15, "Manager",   "INFORMATIONS",    175, 0, tcolor::Black, false},
-    {16, "Qsl_Rec",   "QSL R",           38,  1, tcolor::Black, false},
-    {17, "Qsl_Env",   "QSL E",           38,  1, tcolor::Black, false},
-    {22, "eQSL",      "eQSL",            38,  1, tcolor::Black, false},
-    {20, "Locator",   "LOCATOR",         60,  1, tcolor::Black, false},
-    {23, "ADIFCode",  "ADIF CODE",       30,  1, tcolor::Black, false},
+    {0,  "NmrQso",    "N°",              35,  1, tcolor::Black, true, "99999"},
+    {1,  "Indicatif", "INDICATIF",       75,  0, tcolor::Red,   true, "VK9/DLØABC/P"},
+    {2,  "Date",      "DATE",            60,  0, tcolor::Green, true, "28/12/2024"},
+    {3,  "Heure",     "HEURE",           40,  1, tcolor::Green, true, "23:59"},
+    {4,  "Bande",     "BANDE",           40,  1, tcolor::Blue,  true, "1.25cm"},
+    {5,  "Mode",      "MODE",            40,  1, tcolor::Blue,  true, "MAR/MOBILE"},
+    {6,  "Rst_lui",   "LUI",             25,  1, tcolor::Black, true, "599"},
+    {7,  "Rst_moi",   "MOI",             25,  1, tcolor::Black, true, "599"},
+    {8,  "Pays_dxcc", "CONTREE DU DXCC", 130, 0, tcolor::Black, false, "Tristan da Cunha & Gough Isl."},
+    {9,  "Zone_CQ",   "CQ",              20,  1, tcolor::Green, true, "40"},
+    {10, "Zone_ITU",  "ITU",             23,  1, tcolor::Green, true, "90"},
+    {11, "Zone_WAC",  "WAC",             30,  1, tcolor::Green, true, "OC"},
+    {12, "Iota",      "IOTA",            30,  1, tcolor::Black, false, "OC-ØØ4"},
+    {13, "Difm",      "DIFM",            30,  1, tcolor::Black, false, "WM-ØØ"},
+    {14, "Was_Ddfm",  "WAS/DDFM",        62,  1, tcolor::Black, false, "WY"},
+    {15, "Manager",   "INFORMATIONS",    175, 0, tcolor::Black, false, ""},
+    {16, "Qsl_Rec",   "QSL R",           38,  1, tcolor::Black, false, "Oui"},
+    {17, "Qsl_Env",   "QSL E",           38,  1, tcolor::Black, false, "Oui"},
+    {22, "eQSL",      "eQSL",            38,  1, tcolor::Black, false, "Oui"},
+    {20, "Locator",   "LOCATOR",         60,  1, tcolor::Black, false, "MM88mm"},
+    {23, "ADIFCode",  "ADIF CODE",       30,  1, tcolor::Black, false, "999"},
 };
 // clang-format on
 
 } // namespace
 
+// The width a column needs to show its title and its widest value whole with
+// the default fonts: the header's border and padding (3 px a side), the
+// cell's margins (2 px a side) and grid line. Never below the listed width.
+static int fittedWidth(const ColDef &d, const TGridStyle &st)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return d.width; // no fonts without the graphical application
+    QFont title(st.titleFontName);
+    title.setPointSize(st.titleFontSize);
+    title.setBold(st.titleFontBold);
+    QFont cell(st.tableFontName);
+    cell.setPointSize(st.tableFontSize);
+    cell.setBold(d.bold);
+    int need = QFontMetrics(title).horizontalAdvance(QString::fromUtf8(d.title)) + 7;
+    if (*d.longest)
+        need = qMax(need, QFontMetrics(cell).horizontalAdvance(QString::fromUtf8(d.longest)) + 6);
+    return qMax(d.width, need);
+}
+
 TColRecs firstStartColumns()
 {
-    TColRecs cols;
-    for (int i = 0; i < GridColumnCount; ++i) {
-        const ColDef &d = kCols[i];
-        cols[i] = TColRec{QString::fromUtf8(d.title), d.width, 1, d.align, true, d.color, d.bold};
-    }
+    static const TColRecs cols = [] {
+        TColRecs c;
+        const TGridStyle st = firstStartStyle();
+        for (int i = 0; i < GridColumnCount; ++i) {
+            const ColDef &d = kCols[i];
+            c[i] = TColRec{QString::fromUtf8(d.title), fittedWidth(d, st), 1, d.align, true, d.color, d.bold};
+        }
+        return c;
+    }();
     return cols;
+}
+
+QString columnLongestValue(int n)
+{
+    return n >= 0 && n < GridColumnCount ? QString::fromUtf8(kCols[n].longest) : QString();
 }
 
 TGridStyle firstStartStyle()

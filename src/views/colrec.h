@@ -39,6 +39,9 @@ struct TGridStyle {
 // Values the grid uses when nothing is stored yet.
 TColRecs firstStartColumns();
 TGridStyle firstStartStyle();
+// The widest value column n shows (empty for free text): with the default
+// fonts, the first-start widths show it whole, and the title too.
+QString columnLongestValue(int n);
 // Values of the configuration dialog's reset button (they differ on purpose:
 // every column left-aligned, not bold, the ADIF code column 25 wide).
 TColRecs resetColumns();

@@ -443,6 +443,7 @@ void TGridForm::showFindPanel()
     m_findPanel->show();
     m_findPanel->raise();
     m_callEdit->setFocus();
+    m_restartSearch = false;
     if (m_table.Active())
         m_table.First();
 }
@@ -457,9 +458,13 @@ void TGridForm::FindBtnClick()
     s.inInfo = m_infoCheck->isChecked();
     s.ignoreCase = m_majMinCheck->isChecked();
     const int field = s.inInfo ? QsoField::Manager : QsoField::Indicatif;
-    const int current = m_table.RecNo() - 1;
-    const bool onHit = m_lastHit >= 0 && m_table.CurrentRow() == m_lastHit;
-    const int pos = gridSearchFrom(s, m_table.RecordCount(), current, onHit, [this, field](int p) {
+    const int count = m_table.RecordCount();
+    // After the end of the file a new search starts from the top (or the
+    // bottom going up), not from the last hit.
+    const int current = m_restartSearch ? (s.down ? 0 : count - 1) : m_table.RecNo() - 1;
+    const bool onHit = !m_restartSearch && m_lastHit >= 0 && m_table.CurrentRow() == m_lastHit;
+    m_restartSearch = false;
+    const int pos = gridSearchFrom(s, count, current, onHit, [this, field](int p) {
         return m_table.Record(m_table.RowAt(p)).AsString(field);
     });
     if (pos >= 0) {
@@ -469,28 +474,30 @@ void TGridForm::FindBtnClick()
         UI().beep(Interaction::Beep::Default);
         m_table.SetRecNo(pos + 1);
         m_lastHit = row;
+        showFoundRow(pos);
         return;
     }
     // Nothing further: the operator is told, and the panel starts afresh.
-    if (s.down)
-        m_table.Last();
-    else
-        m_table.First();
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Recherche dans le fichier");
-    info.instruction = QStringLiteral("Recherche infructueuse");
-    info.content = gridSearchEndContent(s);
-    info.expandedText = QStringLiteral("S'il ne s'agit pas d'un indicatif il vaut peut-être mieux chercher "
-                                       "dans la colonne Informations et ne pas tenir compte de la casse "
-                                       "(majuscules/minuscules). ");
-    info.expandCaption = QStringLiteral("En savoir plus");
-    info.collapseCaption = QStringLiteral("Cacher l'info");
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Ok;
-    UI().taskDialog(this, info);
+    UI().taskDialog(this, gridSearchEndTask(s));
+    m_lastHit = -1;
+    m_restartSearch = true;
     m_findPanel->setTitle(kFindCaption);
     m_findBtn->setText(QStringLiteral("Chercher"));
+}
+
+void TGridForm::showFoundRow(int pos)
+{
+    // The hit is the current, selected and visible row.
+    const QModelIndex idx = m_style->index(pos, sectionOf(1));
+    m_syncing = true;
+    m_grid->selectionModel()->setCurrentIndex(
+        idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
+    QScrollBar *hs = m_grid->horizontalScrollBar();
+    const int x = hs->value();
+    m_grid->scrollTo(idx, QAbstractItemView::EnsureVisible);
+    hs->setValue(x);
 }
 
 void TGridForm::RAZBtnClick()

@@ -107,7 +107,9 @@ private:
     bool m_syncing = false;
     bool m_closed = false;
     bool m_activationHooked = false;
+    void showFoundRow(int pos);
     int m_lastHit = -1;
+    bool m_restartSearch = false; // the last search reached the end
 
     QGroupBox *m_findPanel = nullptr;
     QLineEdit *m_callEdit = nullptr;

@@ -49,4 +49,20 @@ QString gridSearchEndPlain(const GridSearch &s)
         + QStringLiteral("\" n' a été trouvée.");
 }
 
+TaskDialogInfo gridSearchEndTask(const GridSearch &s)
+{
+    TaskDialogInfo info;
+    info.title = QStringLiteral("Recherche dans le fichier");
+    info.instruction = QStringLiteral("Recherche infructueuse");
+    info.content = gridSearchEndContent(s);
+    info.expandedText = QStringLiteral("S'il ne s'agit pas d'un indicatif il vaut peut-être mieux chercher "
+                                       "dans la colonne Informations et ne pas tenir compte de la casse "
+                                       "(majuscules/minuscules). ");
+    info.expandCaption = QStringLiteral("En savoir plus");
+    info.collapseCaption = QStringLiteral("Cacher l'info");
+    info.icon = MsgIcon::Information;
+    info.buttons = QMessageBox::Ok;
+    return info;
+}
+
 } // namespace trafi

@@ -1,4 +1,6 @@
 #pragma once
+#include "ui/interaction.h"
+
 #include <QString>
 #include <functional>
 
@@ -27,5 +29,7 @@ QString gridHintAt(int y);
 // Texts of the end-of-search dialog.
 QString gridSearchEndContent(const GridSearch &s);
 QString gridSearchEndPlain(const GridSearch &s);
+// The whole end-of-search task dialog.
+TaskDialogInfo gridSearchEndTask(const GridSearch &s);
 
 } // namespace trafi

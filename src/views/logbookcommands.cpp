@@ -400,8 +400,10 @@ bool AutoSaveTick(const QDateTime &now)
 
 void SaveFileAsClick(IShell &shell)
 {
+    // The copy goes beside the logbook unless the operator goes elsewhere.
+    const QString dir = State().CurrentDir.isEmpty() ? dialogDir() : State().CurrentDir;
     const QString path = UI().saveFileName(shell.mainWidget(), QStringLiteral("Sauvegarder ce fichier sous..."),
-                                           dialogDir(), kFilter, kExt);
+                                           dir, kFilter, kExt);
     if (path.isEmpty())
         return;
     WaitCursor wait;
@@ -421,10 +423,16 @@ void CloseFileClick(IShell &shell)
 bool CloseTheFile(IShell &shell)
 {
     if (dm().LogbookModified()) {
-        if (UI().question(shell.mainWidget(), kConfirmation,
-                          QStringLiteral("Le fichier ") + State().CurrentName + QStringLiteral(" a été modifié.")
-                              + QStringLiteral("\r\nFaut-il sauvegarder les changements ?"),
-                          false)) {
+        // "Annuler" (also Escape and the title bar) keeps the logbook open with
+        // its changes: the close, and whatever asked for it, stops here.
+        const QMessageBox::StandardButton answer = UI().message(
+            shell.mainWidget(), MsgIcon::Question, kConfirmation,
+            QStringLiteral("Le fichier ") + State().CurrentName + QStringLiteral(" a été modifié.")
+                + QStringLiteral("\r\nFaut-il sauvegarder les changements ?"),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return false;
+        if (answer == QMessageBox::Yes) {
             InfoWindow info(shell.mainWidget(), QStringLiteral("Sauvegarde du fichier"),
                             QStringLiteral("Sauvegarde en cours..."),
                             QStringLiteral("La sauvegarde du fichier est en cours.\r\nUn petit instant svp..."));
@@ -444,15 +452,18 @@ bool CloseTheFile(IShell &shell)
     for (QAction *a : recentItems(shell))
         if (itemPath(a) == path)
             known = true;
+    // A new logbook never saved has no file: nothing to reopen.
+    const bool exists = !path.isEmpty() && QFileInfo::exists(path);
     try {
         Settings s;
-        if (!known && !path.isEmpty()) {
+        if (!known && exists) {
             addRecentItem(shell, path);
             const QList<QAction *> items = recentItems(shell);
             for (int i = 0; i < items.size(); ++i)
                 s.writeNumbered(kDivers, QStringLiteral("MRUFile"), i, itemPath(items[i]));
         }
-        s.writeString(kDivers, QStringLiteral("OldPath"), path);
+        if (exists)
+            s.writeString(kDivers, QStringLiteral("OldPath"), path);
     } catch (const SettingsError &e) {
         UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
     }

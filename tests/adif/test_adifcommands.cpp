@@ -9,6 +9,7 @@
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -57,6 +58,7 @@ private slots:
     void exportChoice_data();
     void exportChoice();
     void exportCancelledOrNotOverwritten();
+    void exportStartsBesideTheLogbook();
     void exportUnwritableFileLosesNothing();
     void importIntoOpenLogbook();
     void importDeclined();
@@ -180,6 +182,18 @@ void TestAdifCommands::exportCancelledOrNotOverwritten()
     m_ui->answer(QMessageBox::Yes);
     QVERIFY(ExportMenuClick(ctx));
     QVERIFY(readAll(out).startsWith("ADIF Export from TRAFILOG"));
+}
+
+void TestAdifCommands::exportStartsBesideTheLogbook()
+{
+    AdifCommandContext ctx = context();
+    QDir(m_dir.path()).mkpath(QStringLiteral("logs"));
+    ctx.currentPath = m_dir.filePath(QStringLiteral("logs/Carnet.tfb"));
+    ctx.programDir = m_dir.filePath(QStringLiteral("program"));
+    m_ui->answerTask(100); // with slashed zeros; the save dialog is cancelled
+    ExportMenuClick(ctx);
+    QCOMPARE(m_ui->fileDirs.size(), 1);
+    QCOMPARE(m_ui->fileDirs.first(), m_dir.filePath(QStringLiteral("logs/Carnet.adi")));
 }
 
 void TestAdifCommands::exportUnwritableFileLosesNothing()

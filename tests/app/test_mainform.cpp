@@ -15,6 +15,9 @@
 #include <QToolBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPrintDialog>
+#include <QMdiSubWindow>
+#include <memory>
 #include <QtTest>
 
 using namespace trafi;
@@ -381,6 +384,104 @@ private slots:
         QCOMPARE(Settings().readInteger("Divers", "WindowState", -1), 1);
         QVERIFY(!MapLibraryLoaded());
         QCOMPARE(dxccList().count(), 0);
+    }
+
+    // Each start stores where the window is and the next start puts it back
+    // there: three starts in a row leave the same numbers.
+    void mainWindowDoesNotDrift()
+    {
+        Settings s;
+        s.writeInteger("Divers", "MainLeft", 40);
+        s.writeInteger("Divers", "MainTop", 30);
+        s.writeInteger("Divers", "MainWidth", 700);
+        s.writeInteger("Divers", "MainHeight", 500);
+        for (int start = 0; start < 3; ++start) {
+            TMAIN m;
+            QVERIFY(m.InitApplication());
+            m.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&m));
+            ui->answer(QMessageBox::Yes);
+            QVERIFY(m.close());
+            QCOMPARE(s.readInteger("Divers", "MainLeft", 0), 40);
+            QCOMPARE(s.readInteger("Divers", "MainTop", 0), 30);
+            QCOMPARE(s.readInteger("Divers", "MainWidth", 0), 700);
+            QCOMPARE(s.readInteger("Divers", "MainHeight", 0), 500);
+        }
+        // A position no screen shows comes back onto the screen.
+        s.writeInteger("Divers", "MainLeft", 9000);
+        s.writeInteger("Divers", "MainTop", -2000);
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        const QRect screen = AvailableScreenAreas().first();
+        QVERIFY(screen.contains(m.frameGeometry().topLeft()));
+        QVERIFY(screen.contains(QRect(m.frameGeometry().topLeft(), QSize(100, 20))));
+    }
+
+    void firstStartFitsTheScreen()
+    {
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        const QRect screen = AvailableScreenAreas().first();
+        QVERIFY(screen.contains(m.frameGeometry()));
+        QVERIFY(m.width() >= screen.width() * 8 / 10 || m.width() >= 1200);
+        QVERIFY(m.height() >= screen.height() * 8 / 10 || m.height() >= 860);
+    }
+
+    // Cascading one window keeps it as large as the area, not its size hint.
+    void cascadeKeepsWindowsLarge_data()
+    {
+        QTest::addColumn<int>("windows");
+        QTest::newRow("one") << 1;
+        QTest::newRow("three") << 3;
+    }
+    void cascadeKeepsWindowsLarge()
+    {
+        QFETCH(int, windows);
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.FichierOuvert(true);
+        const char *actions[] = {"ActionDXCC", "ActionBilan", "ActionContrees"};
+        for (int i = 0; i < windows; ++i)
+            m.action(actions[i])->trigger();
+        m.action("ActionCascade")->trigger();
+        const QRect area = m.mdiArea()->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = m.mdiArea()->subWindowList();
+        QCOMPARE(subs.size(), windows);
+        for (QMdiSubWindow *w : subs) {
+            QVERIFY(area.contains(w->geometry()));
+            QVERIFY(w->width() >= area.width() / 2 && w->height() >= area.height() / 2);
+        }
+        if (windows == 1)
+            QCOMPARE(subs.first()->geometry(), area);
+        m.FichierOuvert(false);
+    }
+
+    void tipsAreCentredOnTheMainWindow()
+    {
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        QPoint offset(1000, 1000);
+        ui->answerDialog([&](QDialog *d) {
+            offset = d->frameGeometry().center() - m.frameGeometry().center();
+            return -1;
+        });
+        m.action("ActionConseils")->trigger();
+        QVERIFY2(qAbs(offset.x()) <= 2 && qAbs(offset.y()) <= 2,
+                 qPrintable(QString("%1,%2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void printerSetupSaysOk()
+    {
+        std::unique_ptr<QPrintDialog> d(CreatePrinterSetupDialog(nullptr));
+        QCOMPARE(d->windowTitle(), QString("Configuration de l'impression"));
+        for (QPushButton *b : d->findChildren<QPushButton *>())
+            QVERIFY2(!b->text().remove('&').contains("Imprimer") && !b->text().remove('&').contains("Print"),
+                     qPrintable(b->text()));
     }
 
     void exitWriteFailureIsReported()

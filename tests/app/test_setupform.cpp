@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QtTest>
 
 using namespace trafi;
@@ -49,6 +50,40 @@ private slots:
         ui = scriptedUI();
     }
     void cleanup() { SetUI(nullptr); }
+
+    // Enter in a field of either page stores and closes; Escape abandons.
+    void enterSavesEscapeAbandons_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("report, Enter") << "RSTLuiEdit" << int(Qt::Key_Return) << true;
+        QTest::newRow("phrase, keypad Enter") << "Phrase2" << int(Qt::Key_Enter) << true;
+        QTest::newRow("longitude on Station, Enter") << "LNGEdit" << int(Qt::Key_Return) << true;
+        QTest::newRow("report, Escape") << "RSTLuiEdit" << int(Qt::Key_Escape) << false;
+        QTest::newRow("locator on Station, Escape") << "LOCEdit" << int(Qt::Key_Escape) << false;
+    }
+    void enterSavesEscapeAbandons()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(bool, stored);
+        TSetupForm f;
+        f.CreateForm();
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        auto *edit = child<QLineEdit>(f, qPrintable(field));
+        auto *pages = child<QTabWidget>(f, "PageControl");
+        pages->setCurrentIndex(edit->window() == &f && child<QWidget>(f, "GeoTab")->isAncestorOf(edit) ? 1 : 0);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "579");
+        QTest::keyClick(edit, Qt::Key(key));
+        QVERIFY(!f.isVisible());
+        QCOMPARE(f.result(), stored ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        QCOMPARE(f.stored(), stored);
+        QCOMPARE(Settings().contains("Saisie", "Bande"), stored);
+    }
 
     void fillsFromOptionsAndStation()
     {

@@ -143,16 +143,24 @@ private slots:
     {
         const QString dir = m_tmp.filePath("progs");
         QDir().mkpath(dir);
-        for (const char *n : {"Decodeur.exe", "abc.exe", "notes.txt"}) {
+        // Programs are the files that can be run and the desktop entries.
+        for (const char *n : {"Decodeur.exe", "abc.exe", "notes.txt", "trafimig", "logger.desktop"}) {
             QFile f(dir + "/" + n);
             QVERIFY(f.open(QIODevice::WriteOnly));
+            if (!QByteArray(n).contains('.') || QByteArray(n).endsWith(".exe"))
+                QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
         }
         TAddPrgForm f;
         f.setFolder(dir);
         auto *ok = f.findChild<QPushButton *>("OkBtn");
-        QCOMPARE(f.findChild<QListWidget *>("FileList")->count(), 2); // *.exe
+        auto *files = f.findChild<QListWidget *>("FileList");
+        QStringList listed;
+        for (int i = 0; i < files->count(); ++i)
+            listed << files->item(i)->text();
+        QCOMPARE(listed, (QStringList{"abc.exe", "Decodeur.exe", "logger.desktop", "trafimig"}));
         QVERIFY(!ok->isEnabled());
-        QCOMPARE(ProgramCaptionFor("a.ex"), QString()); // four characters or fewer: empty
+        QVERIFY(f.selectFile("trafimig"));
+        QCOMPARE(f.programName(), QString("trafimig")); // no extension: the whole name
         QVERIFY(f.selectFile("abc.exe")); // a name of 3 characters leaves OK off
         QCOMPARE(f.programName(), QString("abc"));
         QVERIFY(!ok->isEnabled());
@@ -162,6 +170,84 @@ private slots:
         QCOMPARE(f.programName(), QString("Decodeur"));
         QCOMPARE(f.programPath(), QDir(dir).absoluteFilePath("Decodeur.exe"));
         QVERIFY(f.findChild<QLabel *>("StatusLine")->text().endsWith("Decodeur.exe"));
+    }
+
+    void programCaption_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("exe") << "Decodeur.exe" << "Decodeur";
+        QTest::newRow("EXE upper case") << "WSJTX.EXE" << "WSJTX";
+        QTest::newRow("no extension") << "trafimig" << "trafimig";
+        QTest::newRow("desktop entry") << "fldigi.desktop" << "fldigi";
+        QTest::newRow("other extension kept") << "script.sh" << "script.sh";
+        QTest::newRow("short exe") << "a.exe" << "a";
+    }
+    void programCaption()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, caption);
+        QCOMPARE(ProgramCaptionFor(file), caption);
+    }
+
+    void desktopEntryCommand_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("field codes go") << QByteArray("[Desktop Entry]\nName=Log\nExec=fldigi --config %f %U\n")
+                                        << "fldigi --config";
+        QTest::newRow("other group ignored")
+            << QByteArray("[Desktop Action New]\nExec=other\n[Desktop Entry]\nExec=\"/opt/my prog/run\" -x\n")
+            << "\"/opt/my prog/run\" -x";
+        QTest::newRow("percent kept") << QByteArray("[Desktop Entry]\nExec=calc 50%%\n") << "calc 50%";
+        QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nName=Rien\n") << "";
+    }
+    void desktopEntryCommand()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QString, command);
+        QCOMPARE(DesktopEntryCommand(entry), command);
+    }
+
+    // A program that starts runs; one that cannot start says so.
+    void startingUserPrograms()
+    {
+        const QString dir = m_tmp.filePath("run");
+        QDir().mkpath(dir);
+        const QString script = dir + "/hello";
+        {
+            QFile f(script);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\necho ok > \"" + QFile::encodeName(dir) + "/ran\"\n");
+            QVERIFY(f.setPermissions(f.permissions() | QFile::ExeOwner));
+        }
+        QVERIFY(StartUserProgram(script));
+        QTRY_VERIFY(QFile::exists(dir + "/ran"));
+        {
+            QFile f(dir + "/hello.desktop");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("[Desktop Entry]\nType=Application\nExec=/bin/sh -c \"echo ok > '" + QFile::encodeName(dir)
+                    + "/ran2'\"\n");
+        }
+        QVERIFY(StartUserProgram(dir + "/hello.desktop"));
+        QTRY_VERIFY(QFile::exists(dir + "/ran2"));
+        QVERIFY(!StartUserProgram(dir + "/gone"));
+
+        makeProgramDir(m_tmp.filePath("prog3"), true, true);
+        Settings s;
+        s.writeString("Divers", "ProgramName1", "Disparu");
+        s.writeString("Divers", "ProgramPath1", dir + "/gone");
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QCOMPARE(m.userPrograms().size(), 1);
+        m.userPrograms().first()->trigger();
+        QCOMPARE(ui->last()->title, QString("Attention !"));
+        QCOMPARE(ui->last()->text, QString("Le programme [" + QDir::toNativeSeparators(dir + "/gone")
+                                           + "] ne peut pas être lancé.\r\nVérifiez qu'il existe toujours et "
+                                             "qu'il peut être exécuté."));
+        s.remove("Divers", "ProgramName1");
+        s.remove("Divers", "ProgramPath1");
+        UnloadMapLibrary();
     }
 
     void programMenu()
@@ -191,7 +277,11 @@ private slots:
         // Added to the five fixed items: number 1.
         const QString dir = m_tmp.filePath("progs2");
         QDir().mkpath(dir);
-        QFile(dir + "/Decodeur.exe").open(QIODevice::WriteOnly);
+        {
+            QFile exe(dir + "/Decodeur.exe");
+            QVERIFY(exe.open(QIODevice::WriteOnly));
+            QVERIFY(exe.setPermissions(exe.permissions() | QFile::ExeOwner));
+        }
         ui->answerDialog([dir](QDialog *d) {
             auto *f = static_cast<TAddPrgForm *>(d);
             f->setFolder(dir);

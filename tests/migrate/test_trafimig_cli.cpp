@@ -1,4 +1,8 @@
 // trafimig's command line, run as a separate process without any display.
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "migrate/samples.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -32,6 +36,10 @@ private slots:
     void csvAndText();
     void badRecordWritesNothing();
     void missingDxccList();
+    void migrateTenThousandQsos();
+    void importParadoxTable();
+    void badInputKeepsOutputWhole_data();
+    void badInputKeepsOutputWhole();
     void outputIsTheInput_data();
     void outputIsTheInput();
     void endlessRecordListRefused();
@@ -297,6 +305,77 @@ void TestTrafimigCli::outOfMemory()
     QCOMPARE(r.err, QStringLiteral("trafimig : mémoire insuffisante pour traiter ce fichier. L'opération "
                                    "est abandonnée ; aucun fichier n'a été modifié.\n"));
     QVERIFY(!QFile::exists(path(QStringLiteral("huge.tfb"))));
+}
+
+// A release-9.5c logbook of 10,000 QSOs converted from the command line, then
+// opened the way trafilog opens a logbook.
+void TestTrafimigCli::migrateTenThousandQsos()
+{
+    using namespace trafi;
+    QList<migrate::OldQso> qsos;
+    const QList<migrate::OldQso> sample = migrate::sampleQsos();
+    for (int i = 0; i < 10000; ++i)
+        qsos << sample[i % sample.size()];
+    migrate::writeOldLogbook(path(QStringLiteral("old.tfb")), qsos);
+    const Result r = run({"--migrate", "old.tfb", "new.tfb"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QStringLiteral("10000 QSO convertis")));
+    QVERIFY(r.out.contains(QStringLiteral("QSO no 4 - Pays manquant")));
+    TraficTable t;
+    t.LoadFromFile(path(QStringLiteral("new.tfb")));
+    checkLogbookLayout(t.Data());
+    t.SetIndexName(kByNumero);
+    QCOMPARE(t.RecordCount(), 10000);
+    // Canary Isl. found from EA8ZZ's prefix; Fiji Isl. is not in this small list.
+    QCOMPARE(t.Record(t.RowAt(3)).AsString(QsoField::Pays_dxcc), QStringLiteral("Canary Isl."));
+    QCOMPARE(t.Record(t.RowAt(3)).AsInteger(QsoField::AdifCode), 29);
+    QCOMPARE(t.Record(t.RowAt(1)).AsString(QsoField::Pays_dxcc), QStringLiteral("Fiji Isl."));
+    QCOMPARE(t.Record(t.RowAt(1)).AsInteger(QsoField::AdifCode), -1);
+    QCOMPARE(t.Record(t.RowAt(9999)).AsInteger(QsoField::NmrQso), 10000);
+    // A file that already has the code is not converted again.
+    const Result again = run({"--migrate", "new.tfb", "again.tfb"});
+    QCOMPARE(again.code, 1);
+    QVERIFY(again.err.contains(QStringLiteral("déjà")));
+    QVERIFY(!QFile::exists(path(QStringLiteral("again.tfb"))));
+}
+
+void TestTrafimigCli::importParadoxTable()
+{
+    using namespace trafi;
+    QVERIFY(migrate::writeParadoxTable(path(QStringLiteral("OLD.db")), migrate::sampleQsos()));
+    const Result r = run({"--import-paradox", "OLD.db", "old-db.tfb"});
+    QVERIFY2(r.code == 0, qPrintable(r.err));
+    QVERIFY(r.out.contains(QStringLiteral("Référence IOTA incorrecte : EUØ-Ø5\n- Indicatif : QQ9ZZ")));
+    TraficTable t;
+    t.LoadFromFile(path(QStringLiteral("old-db.tfb")));
+    checkLogbookLayout(t.Data());
+    t.SetIndexName(kByNumero);
+    QCOMPARE(t.RecordCount(), 8);
+    QCOMPARE(t.Record(t.RowAt(5)).AsString(QsoField::Indicatif), QStringLiteral("GØABC"));
+    QCOMPARE(t.Record(t.RowAt(0)).AsString(QsoField::Iota), QStringLiteral("NA-Ø16"));
+}
+
+// A damaged input gives its error and the output file, if any, stays whole.
+void TestTrafimigCli::badInputKeepsOutputWhole_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QString>("input");
+    QTest::newRow("damaged logbook") << "--migrate" << "damaged.tfb";
+    QTest::newRow("damaged paradox table") << "--import-paradox" << "damaged.db";
+    QTest::newRow("missing logbook") << "--migrate" << "absent.tfb";
+}
+
+void TestTrafimigCli::badInputKeepsOutputWhole()
+{
+    QFETCH(QString, option);
+    QFETCH(QString, input);
+    write(QStringLiteral("damaged.tfb"), QByteArray("TRAFILOG").append(300, '\x7f'));
+    write(QStringLiteral("damaged.db"), QByteArray(2048, '\x05'));
+    write(QStringLiteral("keep.tfb"), "precious");
+    const Result r = run({option, input, "keep.tfb"});
+    QCOMPARE(r.code, 1);
+    QVERIFY(!r.err.isEmpty());
+    QCOMPARE(read(QStringLiteral("keep.tfb")), QByteArray("precious"));
 }
 
 QTEST_GUILESS_MAIN(TestTrafimigCli)

@@ -237,6 +237,37 @@ private slots:
         QVERIFY(QFile::exists(path("copies/A.tfb")));
     }
 
+    // "Annuler" on the question about unsaved changes keeps the logbook open,
+    // modified and unwritten; whatever asked for the close stops.
+    void cancelOnUnsavedChangesKeepsEverything()
+    {
+        open(path("A.tfb"));
+        const QByteArray before = bytes(path("A.tfb"));
+        modify();
+        m_ui->answer(QMessageBox::Cancel);
+        QVERIFY(!CloseTheFile(*m_shell));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Le fichier A.tfb a été modifié.\r\nFaut-il sauvegarder les changements ?"));
+        QVERIFY(table().Active());
+        QVERIFY(m_dm->LogbookModified());
+        QCOMPARE(State().CurrentPath, path("A.tfb"));
+        QCOMPARE(bytes(path("A.tfb")), before);
+        // No: closed without writing.
+        m_ui->answer(QMessageBox::No);
+        QVERIFY(CloseTheFile(*m_shell));
+        QVERIFY(!table().Active());
+        QCOMPARE(bytes(path("A.tfb")), before);
+    }
+
+    void saveAsStartsBesideTheLogbook()
+    {
+        QDir(m_dir->path()).mkpath("logs");
+        writeLogbook(path("logs/C.tfb"), {{"F6XYZ"}});
+        open(path("logs/C.tfb"));
+        SaveFileAsClick(*m_shell); // the scripted file dialog cancels
+        QCOMPARE(m_ui->last()->kind, QStringLiteral("save"));
+        QCOMPARE(QDir(m_ui->fileDirs.last()).absolutePath(), QDir(path("logs")).absolutePath());
+    }
+
     void emptyLogbookGetsNoBackup()
     {
         writeLogbook(path("Empty.tfb"), {});
@@ -285,8 +316,9 @@ private slots:
         QVERIFY(CloseTheFile(*m_shell));
         QVERIFY(m_ui->shown.isEmpty());
         QVERIFY(!QFile::exists(path("New.tfb")));
-        QCOMPARE(m_shell->recentPaths(), QStringList{path("New.tfb")});
-        QCOMPARE(readSetting("OldPath"), path("New.tfb"));
+        // No file, nothing to reopen: neither the recent list nor the last logbook names it.
+        QVERIFY(m_shell->recentPaths().isEmpty());
+        QCOMPARE(readSetting("OldPath"), QStringLiteral("nil"));
     }
 
     // A full disk under a small logbook: the old file stays whole, the

@@ -19,6 +19,7 @@
 #include "logbook/mergesort.h"
 #include "logbook/traficsource.h"
 #include "views/colform.h"
+#include "views/colrec.h"
 #include "views/gridform.h"
 #include "views/gridsearch.h"
 #include "views/logbookcommands.h"
@@ -186,14 +187,71 @@ private slots:
         QCOMPARE(find->text(), QStringLiteral("Chercher"));
         QCOMPARE(panel->title(), QStringLiteral("Chercher dans le carnet de trafic"));
 
-        // Upwards from the last record, still the last hit.
+        // After the end a new search starts afresh: going up, from the bottom,
+        // so the last record (the old hit) is found again first.
         QCOMPARE(current(), QStringLiteral("F5ABD"));
         m_grid->findChild<QRadioButton *>("DirGroup1")->click();
         m_ui->clear();
         find->click();
+        QCOMPARE(current(), QStringLiteral("F5ABD"));
+        find->click();
         QCOMPARE(current(), QStringLiteral("F5ABC"));
         find->click();
         QVERIFY(m_ui->last()->text.contains(QStringLiteral("Le début du fichier a été atteint et aucune autre")));
+    }
+
+    // A hit is the current, selected and visible row, also far down a long logbook.
+    void searchHitIsSelectedAndScrolledIntoView()
+    {
+        QList<Qso> qsos;
+        for (int i = 0; i < 400; ++i)
+            qsos << Qso{QStringLiteral("F%1AA").arg(i)};
+        qsos[350].call = QStringLiteral("VK9XX");
+        qsos[390].call = QStringLiteral("VK9XY");
+        writeLogbook(m_dir->filePath("Long.tfb"), qsos);
+        QVERIFY(CloseTheFile(*m_shell));
+        QVERIFY(LoadLogbook(*m_shell, m_dir->filePath("Long.tfb")));
+        m_grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        QVERIFY(m_grid);
+        QTRY_VERIFY(m_grid->isVisible());
+        m_grid->showFindPanel();
+        m_grid->findChild<QLineEdit *>("CALLEdit")->setText("VK9");
+        auto *find = m_grid->findChild<QPushButton *>("FindBtn");
+        QTableView *view = m_grid->grid();
+        for (const QString call : {QStringLiteral("VK9XX"), QStringLiteral("VK9XY")}) {
+            find->click();
+            QCOMPARE(current(), call);
+            const int pos = table().RecNo() - 1;
+            QCOMPARE(view->currentIndex().row(), pos);
+            QVERIFY(view->selectionModel()->isRowSelected(pos, QModelIndex()));
+            QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+            const QRect cell = view->visualRect(view->model()->index(pos, TGridForm::sectionOf(1)));
+            QVERIFY(view->viewport()->rect().contains(cell));
+        }
+    }
+
+    // At the first-start widths every default title and the widest value of
+    // each field show whole with the default fonts (the header's border and
+    // padding, the cell's margins and grid line included).
+    void defaultWidthsShowTitlesAndValues()
+    {
+        QTableView *view = m_grid->grid();
+        QHeaderView *hh = view->horizontalHeader();
+        const TColRecs def = firstStartColumns();
+        QStringList cut;
+        for (int n = 0; n < GridColumnCount; ++n) {
+            const int section = TGridForm::sectionOf(n);
+            const int width = hh->sectionSize(section);
+            QCOMPARE(width, def[n].width);
+            const QFont titleFont = view->model()->headerData(section, Qt::Horizontal, Qt::FontRole).value<QFont>();
+            const int title = QFontMetrics(titleFont).horizontalAdvance(def[n].title) + 6;
+            const QFont cellFont = view->model()->index(0, section).data(Qt::FontRole).value<QFont>();
+            const QString longest = columnLongestValue(n);
+            const int value = longest.isEmpty() ? 0 : QFontMetrics(cellFont).horizontalAdvance(longest) + 5;
+            if (title > width || value > width)
+                cut << QStringLiteral("%1: %2 < %3").arg(def[n].title).arg(width).arg(qMax(title, value));
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(", "))));
     }
 
     void searchInInformationsWithCase()
@@ -209,7 +267,9 @@ private slots:
         QCOMPARE(m_ui->last()->kind, QStringLiteral("task")); // "QSL F5ABC" does not match
         m_grid->findChild<QCheckBox *>("MajMinCheck")->setChecked(true);
         m_grid->showFindPanel();
-        find->click(); // past the last hit, upper case everywhere
+        find->click(); // after the end a new search starts from the top
+        QCOMPARE(current(), QStringLiteral("F5ABC"));
+        find->click(); // past the hit, upper case everywhere
         QCOMPARE(current(), QStringLiteral("dl1xy"));
         // A typed zero is the slashed zero.
         edit->clear();

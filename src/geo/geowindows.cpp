@@ -1,5 +1,6 @@
 #include "geo/geowindows.h"
 
+#include "entry/maplink.h"
 #include "geo/divform.h"
 #include "geo/locform.h"
 #include "geo/mapform.h"
@@ -84,12 +85,21 @@ TLOCForm *OpenEuroLocMap(IShell &shell)
 
 void RegisterGeoWindows()
 {
+    // The entry dialog drives the maps through its link without knowing them.
+    MapLink::setWorldMapOpener([](IShell &shell) -> QWidget * {
+        TMAPForm *map = OpenWorldMap(shell);
+        MapLink *link = MapLink::instance();
+        QObject::connect(link, &MapLink::stationShown, map, &TMAPForm::ShowStation, Qt::UniqueConnection);
+        QObject::connect(link, &MapLink::worldMapTick, map, &TMAPForm::UpdateMap, Qt::UniqueConnection);
+        return map;
+    });
     ShellRegistry::registerWindow(ChildWindow::Divers, [](const WindowRequest &r) -> QWidget * {
         return new TDivForm(r.parent);
     });
     ShellRegistry::registerWindow(ChildWindow::EuroLoc, [](const WindowRequest &r) -> QWidget * {
         auto *loc = new TLOCForm(r.parent);
         connectGrid(r.shell, loc);
+        QObject::connect(MapLink::instance(), &MapLink::locatorFollowed, loc, &TLOCForm::ShowLocator);
         return loc;
     });
 

@@ -3,6 +3,7 @@
 // grid's locator reaching the European map.
 #include "geo/daynight.h"
 #include "geo/eurolocator.h"
+#include "entry/maplink.h"
 #include "geo/geowindows.h"
 #include "geo/locform.h"
 #include "geo/mapform.h"
@@ -118,6 +119,7 @@ private slots:
     void euroMapGridAndSummary();
     void euroMapFollowsTheGrid();
     void euroMapReportsItsClosing();
+    void entryDialogDrivesTheMaps();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -354,6 +356,38 @@ void TestGeoWindows::euroMapReportsItsClosing()
     auto *loc = OpenEuroLocMap(*m_shell);
     loc->parentWidget()->close();
     QCOMPARE(m_shell->codes, QList<int>{MainCode::CloseEuroLoc});
+}
+
+// The entry dialog's link opens the world map, hands it the station and its
+// clock, and sends typed locators to the European map.
+void TestGeoWindows::entryDialogDrivesTheMaps()
+{
+    MapLink *link = MapLink::instance();
+    QVERIFY(MapLink::hasWorldMap());
+    link->station() = TStation{};
+    link->station().RadioCall = QStringLiteral("JA1ABC");
+    link->station().Malat = 44.7;
+    link->station().Malong = 1.04;
+    link->station().Salat = 36;
+    link->station().Salong = -138;
+    auto *map = qobject_cast<TMAPForm *>(link->showWorldMap(*m_shell));
+    QVERIFY(map);
+    QCOMPARE(map, WorldMap());
+    QCOMPARE(map->stationLabels().size(), 1);
+    // Opened again: the same map, one connection, still one station label.
+    QCOMPARE(link->showWorldMap(*m_shell), map);
+    QCOMPARE(map->stationLabels().size(), 1);
+
+    map->setOwnClock(false);
+    const QImage before = map->canvas();
+    link->clockTick(QDateTime(QDate(2026, 12, 21), QTime(0, 0, 5), Qt::UTC));
+    QVERIFY(map->canvas() != before);
+
+    auto *loc = OpenEuroLocMap(*m_shell);
+    emit link->locatorFollowed(QStringLiteral("JN18EU"), QStringLiteral("F6ABC"));
+    QCOMPARE(loc->findChild<QLineEdit *>(QStringLiteral("LocEdit"))->text(), QStringLiteral("JN18EU"));
+    map->close();
+    QTRY_VERIFY(!WorldMap());
 }
 
 QTEST_MAIN(TestGeoWindows)

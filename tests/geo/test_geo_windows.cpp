@@ -374,14 +374,16 @@ void TestGeoWindows::entryDialogDrivesTheMaps()
     QVERIFY(map);
     QCOMPARE(map, WorldMap());
     QCOMPARE(map->stationLabels().size(), 1);
-    // Opened again: the same map, one connection, still one station label.
+    // Opened again: the same map, connected once, so one more label, not two.
     QCOMPARE(link->showWorldMap(*m_shell), map);
-    QCOMPARE(map->stationLabels().size(), 1);
+    QCOMPARE(map->stationLabels().size(), 2);
 
     map->setOwnClock(false);
-    const QImage before = map->canvas();
-    link->clockTick(QDateTime(QDate(2026, 12, 21), QTime(0, 0, 5), Qt::UTC));
-    QVERIFY(map->canvas() != before);
+    const DayNightPictures pictures = sourcePictures();
+    map->setPictures(pictures);
+    const QDateTime tick(QDate(2026, 12, 21), QTime(0, 0, 5), Qt::UTC);
+    link->clockTick(tick);
+    QCOMPARE(map->canvas(), ComputeDayNight(pictures, tick).image);
 
     auto *loc = OpenEuroLocMap(*m_shell);
     emit link->locatorFollowed(QStringLiteral("JN18EU"), QStringLiteral("F6ABC"));

@@ -364,11 +364,20 @@ void TSaisiForm::showEvent(QShowEvent* e) {
 void TSaisiForm::clearWorked() {
   ManagerMemo->clear();
   for (QLabel* l : {STN_LBL, CALL_LBL, HOUR_LBL, BAND_LBL, MODE_LBL, INFO_LBL}) l->clear();
-  {
-    const QSignalBlocker block(TabSet);
-    while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
-  }
+  setWorkedTabs({});
   CTT_BOX->setTitle(kStationCaption);
+}
+
+void TSaisiForm::setWorkedTabs(const QStringList& labels) {
+  const QSignalBlocker block(TabSet);
+  // A visible tab bar lays itself out again at each tab: with many tabs it
+  // is hidden meanwhile and laid out once at the end.
+  const bool shown = TabSet->isVisible() && qMax(TabSet->count(), int(labels.size())) > 32;
+  if (shown) TabSet->hide();
+  while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
+  for (const QString& label : labels) TabSet->addTab(label);
+  if (!labels.isEmpty()) TabSet->setCurrentIndex(0);
+  if (shown) TabSet->show();
 }
 
 void TSaisiForm::IndicEditChange(const QString& text) {
@@ -435,12 +444,10 @@ void TSaisiForm::searchWorkedBefore(const QString& text) {
   HOUR_LBL->setText(d.asString(first, QsoField::Heure).left(5));
   BAND_LBL->setText(d.asString(first, QsoField::Bande));
   MODE_LBL->setText(d.asString(first, QsoField::Mode));
-  {
-    const QSignalBlocker block(TabSet);
-    while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
-    for (int row : wb.rows) TabSet->addTab(workedTabLabel(d.asInteger(row, QsoField::NmrQso)));
-    TabSet->setCurrentIndex(0);
-  }
+  QStringList labels;
+  labels.reserve(int(wb.rows.size()));
+  for (int row : wb.rows) labels << workedTabLabel(d.asInteger(row, QsoField::NmrQso));
+  setWorkedTabs(labels);
   TabSetChange(0);
   if (SndCheckBox->isChecked()) {
     const QString path =

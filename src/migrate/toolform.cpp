@@ -296,21 +296,12 @@ void TToolForm::buildPage1(QWidget *page)
     connect(m_modifBtn, &QPushButton::clicked, this, &TToolForm::ModifBtnClick);
     connect(m_correctBtn, &QPushButton::clicked, this, &TToolForm::CorrectBtnClick);
     connect(info, &QPushButton::clicked, this, &TToolForm::Info1BtnClick);
-    auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {m_loadBtn, m_modifBtn, m_correctBtn, info})
-        buttons->addWidget(b);
-    buttons->addStretch(1);
-    auto *lights = new QVBoxLayout;
-    const char *texts[5] = {"Chargement de la base de données", "Modification de la base de données",
-                            "Création du champ Country Code", "Correction des erreurs",
-                            "Sauvegarde de la base de données"};
-    for (int n = 0; n < 5; ++n)
-        lights->addWidget(lightRow(n, QString::fromUtf8(texts[n]), page));
-    lights->addStretch(1);
-    auto *l = new QHBoxLayout(page);
-    l->addLayout(buttons);
-    l->addSpacing(16);
-    l->addLayout(lights, 1);
+    layStepPage(page, {m_loadBtn, m_modifBtn, m_correctBtn, info},
+                {QStringLiteral("Chargement de la base de données"),
+                 QStringLiteral("Modification de la base de données"),
+                 QStringLiteral("Création du champ Country Code"), QStringLiteral("Correction des erreurs"),
+                 QStringLiteral("Sauvegarde de la base de données")},
+                0);
 }
 
 void TToolForm::buildPage2(QWidget *page)
@@ -325,15 +316,24 @@ void TToolForm::buildPage2(QWidget *page)
     connect(m_zeroBtn, &QPushButton::clicked, this, &TToolForm::ZeroBtnClick);
     connect(m_errorBtn, &QPushButton::clicked, this, &TToolForm::ErrorBtnClick);
     connect(info, &QPushButton::clicked, this, &TToolForm::Info2BtnClick);
+    layStepPage(page, {m_importBtn, m_zeroBtn, m_errorBtn, info},
+                {QStringLiteral("Importation de DB vers TFB"), QStringLiteral("Correction des Zéros et des IOTA"),
+                 QStringLiteral("Correction des erreurs")},
+                5);
+}
+
+// A conversion page: its step buttons on the left, a light per step (from
+// light number firstLight) on the right.
+void TToolForm::layStepPage(QWidget *page, std::initializer_list<QPushButton *> steps, const QStringList &lightTexts,
+                            int firstLight)
+{
     auto *buttons = new QVBoxLayout;
-    for (QPushButton *b : {m_importBtn, m_zeroBtn, m_errorBtn, info})
+    for (QPushButton *b : steps)
         buttons->addWidget(b);
     buttons->addStretch(1);
     auto *lights = new QVBoxLayout;
-    const char *texts[3] = {"Importation de DB vers TFB", "Correction des Zéros et des IOTA",
-                            "Correction des erreurs"};
-    for (int n = 0; n < 3; ++n)
-        lights->addWidget(lightRow(5 + n, QString::fromUtf8(texts[n]), page));
+    for (int n = 0; n < lightTexts.size(); ++n)
+        lights->addWidget(lightRow(firstLight + n, lightTexts[n], page));
     lights->addStretch(1);
     auto *l = new QHBoxLayout(page);
     l->addLayout(buttons);

@@ -3,7 +3,9 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 
+#include <initializer_list>
 #include <memory>
 
 class QLabel;
@@ -61,6 +63,8 @@ private:
     void buildPage2(QWidget *page);
     void buildPage3(QWidget *page);
     QWidget *lightRow(int n, const QString &text, QWidget *parent);
+    void layStepPage(QWidget *page, std::initializer_list<QPushButton *> steps, const QStringList &lightTexts,
+                     int firstLight);
     void setLight(int n, Light state);
     void setStatus(const QString &text);
     void showErrors();

@@ -28,4 +28,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:detect_stac
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"
+# Chromium inside Qt WebEngine frees some of its objects with a mismatched size
+# (inside that library, not ours): the tests that load a page run without
+# that one check.
+status=0
+ctest --test-dir "$BUILD" --output-on-failure -j2 -LE webengine "$@" || status=1
+ASAN_OPTIONS="$ASAN_OPTIONS:new_delete_type_mismatch=0" \
+  ctest --test-dir "$BUILD" --output-on-failure -j2 -L webengine "$@" || status=1
+exit $status

@@ -76,8 +76,11 @@ void TChartForm::showBars(int byMode)
         m_group->button(byMode)->setChecked(true);
     QChart *c = chart();
     c->removeAllSeries();
-    for (QAbstractAxis *a : c->axes())
+    // The chart gives a removed axis back to us: delete it.
+    for (QAbstractAxis *a : c->axes()) {
         c->removeAxis(a);
+        delete a;
+    }
     m_hint.clear();
 
     m_series = new QBarSeries;

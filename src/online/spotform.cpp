@@ -146,7 +146,10 @@ public:
         m_series->attachAxis(m_y);
         chart->legend()->hide();
         chart->setMargins(QMargins(2, 2, 2, 2));
+        // The view lets go of its own empty chart without deleting it.
+        QChart *empty = this->chart();
         setChart(chart);
+        delete empty;
         setRenderHint(QPainter::Antialiasing);
     }
 

@@ -13,6 +13,7 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
+#include "ui/webview.h"
 
 #include <QDir>
 #include <QMdiSubWindow>
@@ -122,6 +123,7 @@ static int takeShot(const QStringList &args)
 
 int main(int argc, char *argv[])
 {
+    trafi::PrepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TRAFILOG"));
     QApplication::setOrganizationName(QStringLiteral("Norvane Software"));

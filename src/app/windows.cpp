@@ -8,9 +8,13 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
+#include "entry/entrywindows.h"
+#include "geo/geowindows.h"
 #include "online/onlinewindows.h"
+#include "online/webwindows.h"
 #include "propag/propagwindows.h"
 #include "ui/interaction.h"
+#include "print/printwindows.h"
 #include "ui/shell.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
@@ -114,11 +118,15 @@ void RegisterSubsystems()
     RegisterAppShots();
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
+    RegisterEntryWindows(); // the full and the minimal entry dialogs
     RegisterViewWindows(); // record browser, QSL manager
     RegisterDxccWindows(); // DXCC list, its editor and maps
     RegisterAwardWindows(); // DXCC and other awards, HF summary, chart
     RegisterOnlineWindows(); // DX cluster
     RegisterPropagWindows(); // propagation window
+    RegisterGeoWindows(); // world map, European locator map, tools window
+    RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
+    print::RegisterPrintWindows(); // search, print selection, labels, lists, logbook
 }
 
 } // namespace trafi

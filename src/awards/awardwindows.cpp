@@ -3,13 +3,17 @@
 #include "awards/bilanform.h"
 #include "awards/chartform.h"
 #include "awards/dpform.h"
+#include "awards/diploform.h"
+#include "awards/awardmaps.h"
 #include "awards/dxform.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
+#include "ui/interaction.h"
 #include "ui/shell.h"
 
 #include <QMdiArea>
+#include <functional>
 #include <QMdiSubWindow>
 #include <QTableWidget>
 
@@ -31,6 +35,31 @@ T *openWindow(IShell &s, ChildWindow kind)
     if (auto *t = qobject_cast<T *>(w))
         return t;
     return w ? w->findChild<T *>() : nullptr;
+}
+
+// Frames the window in a large main window for its gallery picture.
+QWidget *fitted(IShell &s, QWidget *w, QSize size)
+{
+    if (!w)
+        return nullptr;
+    s.mainWidget()->setGeometry(0, 0, 1270, 890);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : w;
+    frame->move(0, 0);
+    frame->resize(size);
+    return frame;
+}
+
+// Runs a summary with its question (and the award-type dialog) answered.
+void answered(const std::function<void()> &run, bool withDialog = false)
+{
+    auto *ui = new ScriptedInteraction;
+    ui->answer(QMessageBox::Yes);
+    if (withDialog)
+        ui->answerDialog([](QDialog *) { return int(QDialog::Accepted); });
+    SetUI(ui);
+    run();
+    SetUI(nullptr);
 }
 
 } // namespace
@@ -56,29 +85,65 @@ void RegisterAwardWindows()
 
     ShellRegistry::registerShot(QStringLiteral("dxcc"), [](IShell &s) -> QWidget * {
         auto *f = openWindow<TDXForm>(s, ChildWindow::DXCC);
-        if (f) {
-            f->runSummary(DxccSummaryKind::Contacted);
-            f->grid()->selectRow(3);
-        }
-        return f;
+        if (!f)
+            return nullptr;
+        f->runSummary(DxccSummaryKind::Contacted);
+        f->grid()->setCurrentCell(3, 1);
+        return fitted(s, f, QSize(900, 600));
     });
     ShellRegistry::registerShot(QStringLiteral("bilan"), [](IShell &s) -> QWidget * {
         // The window as the "Oui" answer leaves it, without the question.
         auto *w = new TBilanForm(RunHfSummary(table(), dxccList()));
-        QMdiSubWindow *sub = s.mdiArea()->addSubWindow(w);
-        sub->resize(860, 700);
-        sub->show();
-        return w;
+        s.mdiArea()->addSubWindow(w)->show();
+        return fitted(s, w, QSize(860, 760));
     });
     ShellRegistry::registerShot(QStringLiteral("chart"), [](IShell &s) -> QWidget * {
-        return openWindow<TChartForm>(s, ChildWindow::Chart);
+        return fitted(s, openWindow<TChartForm>(s, ChildWindow::Chart), QSize(900, 620));
     });
     ShellRegistry::registerShot(QStringLiteral("chart-mode"), [](IShell &s) -> QWidget * {
         auto *f = openWindow<TChartForm>(s, ChildWindow::Chart);
         if (f)
             f->showBars(1);
-        return f;
+        return fitted(s, f, QSize(900, 620));
     });
+    ShellRegistry::registerShot(QStringLiteral("diplomes"), [](IShell &s) -> QWidget * {
+        auto *f = openWindow<TDPForm>(s, ChildWindow::Diplomes);
+        if (!f)
+            return nullptr;
+        answered([f] { f->WASBtnClick(); });
+        return fitted(s, f, QSize(980, 620));
+    });
+    ShellRegistry::registerShot(QStringLiteral("diplomes-waz"), [](IShell &s) -> QWidget * {
+        auto *f = openWindow<TDPForm>(s, ChildWindow::Diplomes);
+        if (!f)
+            return nullptr;
+        answered([f] { f->WAZBtnClick(); }, true);
+        f->DiploGroupClick(int(AwardView::NonContactes));
+        return fitted(s, f, QSize(980, 620));
+    });
+    ShellRegistry::registerShot(QStringLiteral("diploform"), [](IShell &s) -> QWidget * {
+        auto *d = new TDiploForm(s.mainWidget());
+        d->setupWaz();
+        d->setTypeIndex(2);
+        d->setBandIndex(4);
+        d->move(40, 40);
+        d->show();
+        return d;
+    });
+    for (const char *name : {"map-was", "map-ddfm"}) {
+        const bool was = QLatin1String(name) == QLatin1String("map-was");
+        ShellRegistry::registerShot(QLatin1String(name), [was](IShell &s) -> QWidget * {
+            auto *f = openWindow<TDPForm>(s, ChildWindow::Diplomes);
+            if (!f)
+                return nullptr;
+            answered([f, was] { was ? f->WASBtnClick() : f->DDFMBtnClick(); }, !was);
+            f->MAPBtnClick();
+            auto *map = f->findChild<TDWForm *>();
+            if (map)
+                map->move(0, 0);
+            return map;
+        });
+    }
 }
 
 } // namespace trafi

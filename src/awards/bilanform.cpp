@@ -1,5 +1,6 @@
 #include "awards/bilanform.h"
 
+#include "awards/awardprint.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
@@ -56,6 +57,8 @@ QTableWidget *makeGrid(QWidget *parent, const char *name, int rows)
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(18);
+    // The two spacer columns are narrower than a header section allows.
+    g->horizontalHeader()->setMinimumSectionSize(2);
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     setWidths(g);
@@ -164,6 +167,8 @@ void TBilanForm::askAndPrint()
                                       "imprimante et \r\nde l'alimenter en papier avant de lancer "
                                       "l'impression)")))
         return;
+    PrintGridWithSettings(this, m_detail, QStringLiteral("Impression du bilan"),
+                          QStringLiteral("BILAN DU TRAFIC HF PAR BANDE"));
 }
 
 void TBilanForm::closeEvent(QCloseEvent *e)

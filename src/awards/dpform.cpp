@@ -1,6 +1,7 @@
 #include "awards/dpform.h"
 
 #include "awards/awardmaps.h"
+#include "awards/awardprint.h"
 #include "awards/diploform.h"
 #include "awards/rulesform.h"
 #include "logbook/logbooktable.h"
@@ -398,6 +399,10 @@ void TDPForm::PrintBtnClick(bool preview)
                                        "d'allumer votre imprimante....\r\nVoulez vous continuer ?"));
     if (!yes)
         return;
+    if (view() == AwardView::Confirmes)
+        PrintAwardApplication(this, m_result, preview);
+    else
+        PrintAwardView(this, m_grid, m_result.kind, view(), preview);
 }
 
 void TDPForm::MAPBtnClick()

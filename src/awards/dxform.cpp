@@ -1,5 +1,6 @@
 #include "awards/dxform.h"
 
+#include "awards/awardprint.h"
 #include "awards/dxccchoix.h"
 #include "awards/rulesform.h"
 #include "dxcc/dxcclist.h"
@@ -403,10 +404,27 @@ void TDXForm::BilanGridSelectCell(int row)
 
 void TDXForm::PrintBtnClick()
 {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = PrintDxccSummary(m_summary, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok && !error.isEmpty())
+        UI().warning(this, QStringLiteral("Attention !"), error);
 }
 
 void TDXForm::PDFBtnClick()
 {
+    const QString path = UI().saveFileName(this, QStringLiteral("Sauvegarder au format PDF..."),
+                                           State().ProgramDir, QStringLiteral("Fichiers PDF |*.pdf"),
+                                           QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = WriteDxccSummaryPdf(m_summary, path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        UI().warning(this, QStringLiteral("Attention !"), error);
 }
 
 void TDXForm::DXCCRulesBtnClick()

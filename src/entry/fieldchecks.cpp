@@ -81,13 +81,13 @@ bool checkMode(QStringView text) { return !text.isEmpty(); }
 
 FieldFlags checkAllFields(const QsoFieldTexts& t) {
   FieldFlags f;
-  f[QsoField::Callsign] = checkCallsign(t.callsign);
-  f[QsoField::RstGiven] = checkReport(t.rstGiven);
-  f[QsoField::RstReceived] = checkReport(t.rstReceived);
-  f[QsoField::Date] = checkDate(t.date);
-  f[QsoField::Time] = checkTime(t.time).value_or(false);
-  f[QsoField::Band] = checkBand(t.band);
-  f[QsoField::Mode] = checkMode(t.mode);
+  f[CheckedField::Callsign] = checkCallsign(t.callsign);
+  f[CheckedField::RstGiven] = checkReport(t.rstGiven);
+  f[CheckedField::RstReceived] = checkReport(t.rstReceived);
+  f[CheckedField::Date] = checkDate(t.date);
+  f[CheckedField::Time] = checkTime(t.time).value_or(false);
+  f[CheckedField::Band] = checkBand(t.band);
+  f[CheckedField::Mode] = checkMode(t.mode);
   return f;
 }
 

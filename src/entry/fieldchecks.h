@@ -11,14 +11,14 @@
 namespace trafi {
 
 // In the order the texts list them.
-enum class QsoField { Callsign, Date, Time, RstGiven, RstReceived, Band, Mode };
+enum class CheckedField { Callsign, Date, Time, RstGiven, RstReceived, Band, Mode };
 inline constexpr int kQsoFieldCount = 7;
 
 // One flag per checked field; one set serves whichever entry dialog is open.
 struct FieldFlags {
   bool flag[kQsoFieldCount] = {};
-  bool& operator[](QsoField f) { return flag[int(f)]; }
-  bool operator[](QsoField f) const { return flag[int(f)]; }
+  bool& operator[](CheckedField f) { return flag[int(f)]; }
+  bool operator[](CheckedField f) const { return flag[int(f)]; }
   bool allValid() const {
     for (bool b : flag)
       if (!b) return false;

@@ -261,6 +261,9 @@ void OpenFileClick(IShell &shell)
 
 void OpenPreviousFile(IShell &shell)
 {
+    // The start-up timer goes on with the update check when on line.
+    if (CommandHandler arm = ShellRegistry::command(QStringLiteral("ArmUpdateCheck")))
+        arm(shell);
     QString old;
     try {
         Settings s;

@@ -108,6 +108,8 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     m_nfo = new QLabel(station);
     m_nfo->setObjectName(QStringLiteral("NFOLbl"));
     m_nfo->setWordWrap(true);
+    m_nfo->setMinimumWidth(10);
+    m_qsl->setMinimumWidth(10);
     m_tabs = new QTabBar(station);
     m_tabs->setObjectName(QStringLiteral("TabSet"));
     m_tabs->setToolTip(QStringLiteral("Visualisation des contacts"));
@@ -136,11 +138,11 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     sl->addWidget(m_mde, 2, 3);
     sl->addWidget(label(QStringLiteral("Report")), 3, 0);
     sl->addWidget(m_rpt, 3, 1);
-    sl->addWidget(m_qsl, 3, 2, 1, 2);
-    sl->addWidget(label(QStringLiteral("Informations")), 4, 0, Qt::AlignTop);
-    sl->addWidget(m_nfo, 4, 1, 1, 3, Qt::AlignTop);
-    sl->setRowStretch(4, 1);
-    sl->addWidget(m_tabs, 5, 0, 1, 4);
+    sl->addWidget(m_qsl, 4, 0, 1, 4);
+    sl->addWidget(label(QStringLiteral("Informations")), 5, 0, Qt::AlignTop);
+    sl->addWidget(m_nfo, 5, 1, 1, 3, Qt::AlignTop);
+    sl->setRowStretch(5, 1);
+    sl->addWidget(m_tabs, 6, 0, 1, 4);
     sl->setColumnStretch(1, 1);
     sl->setColumnStretch(3, 1);
     m_pages->addTab(station, QStringLiteral("Station"));
@@ -166,10 +168,10 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     m_grid->horizontalHeader()->setMinimumSectionSize(10);
     for (int r = 0; r < kQslGridSize; ++r)
         m_grid->setRowHeight(r, 16);
-    m_grid->setColumnWidth(0, 62);
+    m_grid->setColumnWidth(0, 58);
     for (int c = 1; c < kQslGridSize; ++c)
-        m_grid->setColumnWidth(c, 31);
-    m_grid->setFixedSize(62 + 9 * 31 + 2 * m_grid->frameWidth(), 10 * 16 + 2 * m_grid->frameWidth());
+        m_grid->setColumnWidth(c, 32);
+    m_grid->setFixedSize(58 + 9 * 32 + 2 * m_grid->frameWidth(), 10 * 16 + 2 * m_grid->frameWidth());
     for (int r = 0; r < kQslGridSize; ++r)
         for (int c = 0; c < kQslGridSize; ++c) {
             auto *it = new QTableWidgetItem;
@@ -177,7 +179,7 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
             m_grid->setItem(r, c, it);
         }
     auto *bl = new QVBoxLayout(bilan);
-    bl->setContentsMargins(2, 4, 2, 2);
+    bl->setContentsMargins(0, 4, 0, 2);
     bl->addWidget(m_grid, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_pages->addTab(bilan, QStringLiteral("Bilan QSL"));
 

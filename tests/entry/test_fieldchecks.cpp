@@ -134,9 +134,9 @@ void TestFieldChecks::checkAllStartsAfresh() {
   t.callsign = "F5";
   t.time.clear();
   f = checkAllFields(t);
-  QVERIFY(!f[QsoField::Callsign]);
-  QVERIFY(!f[QsoField::Time]);
-  QVERIFY(f[QsoField::Date] && f[QsoField::RstGiven] && f[QsoField::Band]);
+  QVERIFY(!f[CheckedField::Callsign]);
+  QVERIFY(!f[CheckedField::Time]);
+  QVERIFY(f[CheckedField::Date] && f[CheckedField::RstGiven] && f[CheckedField::Band]);
   const SaveButtonState s = saveButtonState(f);
   QVERIFY(!s.enabled);
   QCOMPARE(s.statusIcon, 0);
@@ -168,8 +168,8 @@ void TestFieldChecks::textsListFailuresInOrder() {
                           "\r\n- l'indicatif\r\n- la date du QSO\r\n- l'heure du QSO\r\n- le RST donné"
                           "\r\n- le RST reçu\r\n- la bande ou la fréquence\r\n- le mode de trafic"));
   for (bool& b : flags.flag) b = true;
-  flags[QsoField::RstReceived] = false;
-  flags[QsoField::Callsign] = false;
+  flags[CheckedField::RstReceived] = false;
+  flags[CheckedField::Callsign] = false;
   QCOMPARE(saveButtonHint(flags),
            QStringLiteral("Enregistrement impossible pour l'instant!\r\nVérifiez les champs suivants :"
                           "\r\n- l'indicatif\r\n- le RST reçu"));
@@ -185,15 +185,15 @@ void TestFieldChecks::textsListFailuresInOrder() {
 void TestFieldChecks::informationTextForEachField_data() {
   QTest::addColumn<int>("field");
   QTest::addColumn<QString>("lines");
-  QTest::newRow("date") << int(QsoField::Date)
+  QTest::newRow("date") << int(CheckedField::Date)
                         << QStringLiteral("- La date n'est pas correcte ou le champ est vide.\r\n- Le format accepté est JJ/MM/AAAA.");
-  QTest::newRow("time") << int(QsoField::Time)
+  QTest::newRow("time") << int(CheckedField::Time)
                         << QStringLiteral("- L'heure n'est pas correcte ou le champ est vide.\r\n- Le format accepté est HH:MM.");
-  QTest::newRow("rst given") << int(QsoField::RstGiven)
+  QTest::newRow("rst given") << int(CheckedField::RstGiven)
                              << QStringLiteral("- Le RST donné n'est pas correct ou le champ est vide.\r\n- Vérifiez qu'il est du format 59 ou 599.\r\n- Assurez vous qu'il n'y ait pas d'espaces.");
-  QTest::newRow("band") << int(QsoField::Band)
+  QTest::newRow("band") << int(CheckedField::Band)
                         << QStringLiteral("- La bande ou la fréquence ne sont pas corrects ou le champ est vide.");
-  QTest::newRow("mode") << int(QsoField::Mode)
+  QTest::newRow("mode") << int(CheckedField::Mode)
                         << QStringLiteral("- Le mode de trafic n'est pas correct ou le champ est vide.");
 }
 

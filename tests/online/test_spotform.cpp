@@ -2,6 +2,8 @@
 // the buttons, a burst of spots, the closed session, bad input, settings and
 // the keychain, saving and reloading lists.
 #include <QCheckBox>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -274,6 +276,9 @@ void TestSpotForm::endToEnd()
     QCOMPARE(child<QLabel>(w, "LNGPanel")->text(), u"149E"_qs);
     QCOMPARE(child<QLabel>(w, "PAYSPanel")->palette().color(QPalette::Window), QColor(0xB8FFBA));
 
+    auto *chart = child<QChartView>(w, "Chart");
+    QCOMPARE(chart->chart()->title(), u"Total : 5 Annonces DX"_qs);
+
     const BandCounters &c = bandCounters();
     QCOMPARE(c[bandSlot(20)], 1);
     QCOMPARE(c[bandSlot(40)], 1);
@@ -362,6 +367,16 @@ void TestSpotForm::openingStates()
     QCOMPARE(child<QTabWidget>(w, "SpotPage")->currentIndex(), 1);  // the terminal
     auto *combo = child<QComboBox>(w, "SERVCombo");
     QCOMPARE(combo->count(), 2);
+    // Layout: fixed width, a third for the messages, the grid's column shares.
+    QCOMPARE(w->width(), 750);
+    QVERIFY(w->minimumHeight() >= 600);
+    QCOMPARE(child<QListWidget>(w, "InfoList")->width(), 750 / 3);
+    auto *grid = child<QTableView>(w, "SpotGrid");
+    const int page = grid->parentWidget()->width();
+    QCOMPARE(grid->columnWidth(0), page / 15);
+    QCOMPARE(grid->columnWidth(1), page / 8);
+    QCOMPARE(grid->columnWidth(4), page / 4);
+    QCOMPARE(grid->columnWidth(5), page - page / 15 - 2 * (page / 8) - page / 10 - page / 4 - 26);
     // Choosing a server fills host and port and allows connecting.
     combo->setCurrentIndex(1);
     QCOMPARE(child<QLineEdit>(w, "URLEdit")->text(), u"other.example"_qs);

@@ -1,0 +1,37 @@
+// TSmallForm, the minimal QSO entry dialog: the same fields, checks, clock
+// and saving as the full one, and instead of the worked-before panel a plain
+// list of the earlier QSOs with the callsign being typed.
+#pragma once
+
+#include "entry/entryform.h"
+
+#include <QColor>
+
+class QListWidget;
+
+namespace trafi {
+
+class TSmallForm : public TEntryForm {
+  Q_OBJECT
+ public:
+  explicit TSmallForm(IShell* shell, QWidget* parent = nullptr);
+  ~TSmallForm() override;
+
+  // Window and group backgrounds, the list's normal and "worked" colours.
+  static QColor windowColour();
+  static QColor groupColour();
+  static QColor workedColour();
+
+  void SaveQsoBtnClick() override;
+  void ContextBtnClick();
+  void ExitBtnClick();
+
+ private:
+  void IndicEditChange(const QString& text) override;
+  void resetList();
+
+  QListWidget* QSOListBox = nullptr;
+  QPushButton* ExitBtn = nullptr;
+};
+
+}  // namespace trafi

@@ -1,0 +1,93 @@
+#include "online/webwindows.h"
+
+#include "online/relaisform.h"
+#include "online/updatecheck.h"
+#include "online/webform.h"
+#include "ui/settings.h"
+#include "ui/shell.h"
+#include "ui/webview.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QPointer>
+#include <QTemporaryDir>
+
+namespace trafi {
+
+namespace {
+// A few repeaters for the gallery (the shipped list is empty).
+const char *const kSampleRelais[] = {
+    "144|F1ZBV|Lyon|Fourvière|300|69|45.7623|4.8223|JN25DS|R3|145.0750|145.6750|F1AAA|CTCSS 123.0",
+    "144|F5ZEJ|Paris|Tour Montparnasse|210|75|48.8421|2.3219|JN18EU|R5|145.1250|145.7250|F6BBB|",
+    "144|F1ZAO|Bordeaux|Lormont|80|33|44.8780|-0.5210|IN94TV|R1|145.0250|145.6250|F5CCC|",
+    "144|F5ZAS|Marseille|Notre-Dame|160|13|43.2841|5.3713|JN23PG|R7|145.1750|145.7750|F4DDD|",
+    "144|F1ZBR|Brest|Menez Hom|330|29|48.2200|-4.2300|IN78VF|R6|145.1500|145.7500|F4EEE|",
+    "144|F5ZSB|Strasbourg|Mont Sainte-Odile|760|67|48.4370|7.4040|JN38BK|R2|145.0500|145.6500|F6FFF|",
+    "430|F1ZUL|Lille|Beffroi|104|59|50.6300|3.0690|JO10PP|RU2|430.0500|431.6500|F5GGG|",
+};
+
+QString galleryRelaisDir()
+{
+    static QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("Relais.dta")));
+    if (f.open(QIODevice::WriteOnly)) {
+        for (const char *line : kSampleRelais)
+            f.write(QByteArray(line) + "\r\n");
+        f.close();
+    }
+    return dir.path() + QLatin1Char('/');
+}
+} // namespace
+
+void RegisterRelaisAndWebWindows()
+{
+    ShellRegistry::registerWindow(ChildWindow::Relais, [](const WindowRequest &r) -> QWidget * {
+        auto *f = new TRelaisForm(r.parent, r.argument.toString());
+        if (!f->listLoaded()) {
+            // Without its file the window does not open; the program goes on.
+            delete f;
+            return nullptr;
+        }
+        return f;
+    });
+    ShellRegistry::registerWindow(ChildWindow::Web, [](const WindowRequest &r) -> QWidget * {
+        return new TWebForm(r.parent);
+    });
+    ShellRegistry::registerCommand(QStringLiteral("UpdateCheck"), [](IShell &s) { ConnectWebSite(s); });
+    ShellRegistry::registerCommand(QStringLiteral("GetUpdateInfo"), [](IShell &s) { GetUpdateInfo(s); });
+    ShellRegistry::registerCommand(QStringLiteral("ArmUpdateCheck"), [](IShell &s) { ArmUpdateCheck(s); });
+
+    ShellRegistry::registerShot(
+        QStringLiteral("relais"),
+        [](IShell &s) -> QWidget * {
+            SetComputerOnlineOverride(false);
+            WindowRequest r;
+            r.argument = galleryRelaisDir();
+            auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
+            if (!f)
+                return nullptr;
+            s.mainWidget()->resize(1100, 760);
+            if (f->parentWidget())
+                f->parentWidget()->setGeometry(10, 10, 840, 580);
+            f->BANDEBtnClick(144);
+            if (auto *list = f->findChild<QListWidget *>(QStringLiteral("RELAISBox")))
+                list->setCurrentRow(3);
+            return f->parentWidget() ? f->parentWidget() : f;
+        },
+        4000);
+    ShellRegistry::registerShot(
+        QStringLiteral("webcluster"),
+        [](IShell &s) -> QWidget * {
+            SetComputerOnlineOverride(false);
+            s.mainWidget()->resize(1100, 760);
+            QWidget *f = s.openChildWindow(ChildWindow::Web);
+            if (!f)
+                return nullptr;
+            if (f->parentWidget())
+                f->parentWidget()->setGeometry(10, 10, 760, 520);
+            return f->parentWidget() ? f->parentWidget() : f;
+        },
+        5000);
+}
+
+} // namespace trafi

@@ -240,10 +240,23 @@ void TraficTable::Open()
             if (!m_data.isNull(r, m_autoIncField))
                 m_autoInc = std::max(m_autoInc, m_data.intValue(r, m_autoIncField));
     setState(State::Browse);
-    const RowIds &v = view();
-    m_curRow = v.empty() ? -1 : v.front();
+    const Ordering &o = *m_orderings[size_t(m_current)];
+    if (!o.valid && o.fields.empty() && !Filtered()) {
+        // In file order only the first record is needed now: the order itself
+        // is built when something walks it (a large logbook is often given
+        // another order first).
+        int first = -1;
+        for (int r = 0; r < m_data.rowCount() && first < 0; ++r)
+            if (m_data.status(r) != rsDeleted)
+                first = r;
+        m_curRow = first;
+        m_eof = first < 0;
+    } else {
+        const RowIds &v = view();
+        m_curRow = v.empty() ? -1 : v.front();
+        m_eof = v.empty();
+    }
     m_bof = true;
-    m_eof = v.empty();
     notifyReset();
     emit afterOpen();
 }

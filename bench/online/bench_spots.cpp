@@ -8,7 +8,7 @@
 #include <QTemporaryDir>
 
 #include "dxcc/dxcclist.h"
-#include "online/netcheck.h"
+#include "ui/netcheck.h"
 #include "online/secretstore.h"
 #include "online/spotform.h"
 #include "ui/interaction.h"

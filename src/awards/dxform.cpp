@@ -89,6 +89,8 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
     m_grid->setColumnWidth(1, 100);
     m_grid->setColumnWidth(2, 200);
     m_grid->setColumnWidth(3, 90);
+    // The last column takes the rest: no blank strip beside the list.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->verticalHeader()->setDefaultSectionSize(20);
     m_grid->setMinimumWidth(470);
     connect(m_grid, &QTableWidget::currentCellChanged, this,
@@ -150,7 +152,7 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
     auto *lotw = button(this, "LOTWBtn", QStringLiteral("Règlement\n du LOTW"),
                         QStringLiteral("Règlement LOTW établi\npar l'ARRL (mise à jour 2010)"));
     auto *close = button(this, "CloseBtn", QStringLiteral("Fermer et Quitter"));
-    for (QPushButton *b : {m_bilanBtn, m_bandBtn, m_eqslBtn, rules, lotw})
+    for (QPushButton *b : {m_bilanBtn, m_bandBtn, m_eqslBtn, rules, lotw, m_printBtn})
         b->setMinimumHeight(44);
     connect(m_bilanBtn, &QPushButton::clicked, this, &TDXForm::BilanBtnClick);
     connect(m_bandBtn, &QPushButton::clicked, this, &TDXForm::BandBtnClick);

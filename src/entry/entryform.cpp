@@ -16,8 +16,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -474,6 +476,45 @@ QsoEntry TEntryForm::collectEntry() const {
   q.manager = ManagerMemo->toPlainText();
   q.locator = LOCEdit->text();
   return q;
+}
+
+namespace {
+QLabel* fieldCaption(const QString& text, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+  return l;
+}
+}  // namespace
+
+void TEntryForm::placeContactFields(QGridLayout* cg, QWidget* box, const QString& infoCaption) {
+  cg->addWidget(fieldCaption(QStringLiteral("Indicatif"), box), 0, 0, 1, 2);
+  cg->addWidget(fieldCaption(QStringLiteral("Date"), box), 0, 2);
+  cg->addWidget(fieldCaption(QStringLiteral("Heure"), box), 0, 3);
+  cg->addWidget(IndicEdit, 1, 0, 1, 2);
+  cg->addWidget(DatePicker, 1, 2);
+  cg->addWidget(HeureEdit, 1, 3);
+  cg->addWidget(fieldCaption(QStringLiteral("RST Donné"), box), 2, 0);
+  cg->addWidget(fieldCaption(QStringLiteral("RST Reçu"), box), 2, 1);
+  cg->addWidget(fieldCaption(QStringLiteral("Bande"), box), 2, 2);
+  cg->addWidget(fieldCaption(QStringLiteral("Mode de trafic"), box), 2, 3);
+  cg->addWidget(RSTLuiEdit, 3, 0);
+  cg->addWidget(RSTMoiEdit, 3, 1);
+  cg->addWidget(FreqCombo, 3, 2);
+  cg->addWidget(ModeCombo, 3, 3);
+  cg->addWidget(fieldCaption(infoCaption, box), 4, 0, 1, 4);
+}
+
+void TEntryForm::placeCountryFields(QGridLayout* gg, QWidget* box, const QString& locatorCaption) {
+  gg->addWidget(fieldCaption(QStringLiteral("Contrée du Dxcc"), box), 0, 0, 1, 4);
+  gg->addWidget(PaysCombo, 1, 0, 1, 4);
+  gg->addWidget(fieldCaption(QStringLiteral("CQ"), box), 2, 0);
+  gg->addWidget(fieldCaption(QStringLiteral("ITU"), box), 2, 1);
+  gg->addWidget(fieldCaption(QStringLiteral("WAC"), box), 2, 2);
+  gg->addWidget(fieldCaption(locatorCaption, box), 2, 3);
+  gg->addWidget(CQZoneEdit, 3, 0);
+  gg->addWidget(ITUZoneEdit, 3, 1);
+  gg->addWidget(WACZoneEdit, 3, 2);
+  gg->addWidget(LOCEdit, 3, 3);
 }
 
 void TEntryForm::resetAfterSave() {

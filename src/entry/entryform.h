@@ -26,6 +26,8 @@ class QRadioButton;
 class QTimer;
 class QToolButton;
 
+class QGridLayout;
+
 namespace trafi {
 
 class IShell;
@@ -66,6 +68,10 @@ class TEntryForm : public QWidget {
   TraficTable* table() const;
   // Builds the fields shared by both dialogs (named, masked, filtered).
   void createFields();
+  // Both dialogs place the contact fields (rows 0-4) and the country fields
+  // (rows 0-3) the same way; only captions and sizes differ.
+  void placeContactFields(QGridLayout* grid, QWidget* box, const QString& infoCaption);
+  void placeCountryFields(QGridLayout* grid, QWidget* box, const QString& locatorCaption);
   // "Saisie" settings into the program options (stops at the first unreadable
   // value; returns false then), then the fields from the options.
   bool readSettings();

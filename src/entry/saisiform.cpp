@@ -118,21 +118,7 @@ void TSaisiForm::buildPageOne(QWidget* page) {
   IndicEdit->setFont(big);
   auto* cg = new QGridLayout(contact);
   cg->setVerticalSpacing(1);
-  cg->addWidget(caption(QStringLiteral("Indicatif"), contact), 0, 0, 1, 2);
-  cg->addWidget(caption(QStringLiteral("Date"), contact), 0, 2);
-  cg->addWidget(caption(QStringLiteral("Heure"), contact), 0, 3);
-  cg->addWidget(IndicEdit, 1, 0, 1, 2);
-  cg->addWidget(DatePicker, 1, 2);
-  cg->addWidget(HeureEdit, 1, 3);
-  cg->addWidget(caption(QStringLiteral("RST Donné"), contact), 2, 0);
-  cg->addWidget(caption(QStringLiteral("RST Reçu"), contact), 2, 1);
-  cg->addWidget(caption(QStringLiteral("Bande"), contact), 2, 2);
-  cg->addWidget(caption(QStringLiteral("Mode de trafic"), contact), 2, 3);
-  cg->addWidget(RSTLuiEdit, 3, 0);
-  cg->addWidget(RSTMoiEdit, 3, 1);
-  cg->addWidget(FreqCombo, 3, 2);
-  cg->addWidget(ModeCombo, 3, 3);
-  cg->addWidget(caption(QStringLiteral("Informations (Prénom, QTH, Manager etc.)"), contact), 4, 0, 1, 4);
+  placeContactFields(cg, contact, QStringLiteral("Informations (Prénom, QTH, Manager etc.)"));
   ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 3 + 10);
   auto* buttons = new QVBoxLayout;
   buttons->setSpacing(2);
@@ -151,16 +137,7 @@ void TSaisiForm::buildPageOne(QWidget* page) {
   geo->setObjectName(QStringLiteral("GeoGroup"));
   auto* gg = new QGridLayout(geo);
   gg->setVerticalSpacing(1);
-  gg->addWidget(caption(QStringLiteral("Contrée du Dxcc"), geo), 0, 0, 1, 4);
-  gg->addWidget(PaysCombo, 1, 0, 1, 4);
-  gg->addWidget(caption(QStringLiteral("CQ"), geo), 2, 0);
-  gg->addWidget(caption(QStringLiteral("ITU"), geo), 2, 1);
-  gg->addWidget(caption(QStringLiteral("WAC"), geo), 2, 2);
-  gg->addWidget(caption(QStringLiteral("LOC"), geo), 2, 3);
-  gg->addWidget(CQZoneEdit, 3, 0);
-  gg->addWidget(ITUZoneEdit, 3, 1);
-  gg->addWidget(WACZoneEdit, 3, 2);
-  gg->addWidget(LOCEdit, 3, 3);
+  placeCountryFields(gg, geo, QStringLiteral("LOC"));
   for (QWidget* w : std::initializer_list<QWidget*>{CQZoneEdit, ITUZoneEdit, WACZoneEdit}) w->setFixedWidth(36);
   LOCEdit->setFixedWidth(72);
   PaysCombo->setMinimumWidth(200);
@@ -364,11 +341,20 @@ void TSaisiForm::showEvent(QShowEvent* e) {
 void TSaisiForm::clearWorked() {
   ManagerMemo->clear();
   for (QLabel* l : {STN_LBL, CALL_LBL, HOUR_LBL, BAND_LBL, MODE_LBL, INFO_LBL}) l->clear();
-  {
-    const QSignalBlocker block(TabSet);
-    while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
-  }
+  setWorkedTabs({});
   CTT_BOX->setTitle(kStationCaption);
+}
+
+void TSaisiForm::setWorkedTabs(const QStringList& labels) {
+  const QSignalBlocker block(TabSet);
+  // A visible tab bar lays itself out again at each tab: with many tabs it
+  // is hidden meanwhile and laid out once at the end.
+  const bool shown = TabSet->isVisible() && qMax(TabSet->count(), int(labels.size())) > 32;
+  if (shown) TabSet->hide();
+  while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
+  for (const QString& label : labels) TabSet->addTab(label);
+  if (!labels.isEmpty()) TabSet->setCurrentIndex(0);
+  if (shown) TabSet->show();
 }
 
 void TSaisiForm::IndicEditChange(const QString& text) {
@@ -435,12 +421,10 @@ void TSaisiForm::searchWorkedBefore(const QString& text) {
   HOUR_LBL->setText(d.asString(first, QsoField::Heure).left(5));
   BAND_LBL->setText(d.asString(first, QsoField::Bande));
   MODE_LBL->setText(d.asString(first, QsoField::Mode));
-  {
-    const QSignalBlocker block(TabSet);
-    while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
-    for (int row : wb.rows) TabSet->addTab(workedTabLabel(d.asInteger(row, QsoField::NmrQso)));
-    TabSet->setCurrentIndex(0);
-  }
+  QStringList labels;
+  labels.reserve(int(wb.rows.size()));
+  for (int row : wb.rows) labels << workedTabLabel(d.asInteger(row, QsoField::NmrQso));
+  setWorkedTabs(labels);
   TabSetChange(0);
   if (SndCheckBox->isChecked()) {
     const QString path =

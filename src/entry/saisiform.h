@@ -53,6 +53,7 @@ class TSaisiForm : public TEntryForm {
   void buildPageTwo(QWidget* page);
   void buildPageThree(QWidget* page);
   void setStatus(const QString& text, int icon);
+  void setWorkedTabs(const QStringList& labels);
   void clearWorked();
   void searchWorkedBefore(const QString& text);
   void showDistance(const TPAYSDXCC& country);

@@ -140,7 +140,7 @@ void RegisterGeoWindows()
     ShellRegistry::registerShot(
         QStringLiteral("divers"),
         [](IShell &s) -> QWidget * {
-            SetComputerOnlineOverride(false);
+            SetInternetCheck([] { return false; });
             s.mainWidget()->resize(1100, 760);
             try {
                 Settings st;
@@ -161,7 +161,7 @@ void RegisterGeoWindows()
     ShellRegistry::registerShot(
         QStringLiteral("divers_horaires"),
         [](IShell &s) -> QWidget * {
-            SetComputerOnlineOverride(false);
+            SetInternetCheck([] { return false; });
             s.mainWidget()->resize(1100, 760);
             auto *f = qobject_cast<TDivForm *>(s.openChildWindow(ChildWindow::Divers));
             if (!f)

@@ -3,7 +3,7 @@
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
-#include "online/netcheck.h"
+#include "ui/netcheck.h"
 #include "online/secretstore.h"
 #include "online/soundqueue.h"
 #include "online/telnet.h"

@@ -206,7 +206,7 @@ void ConnectWebSite(IShell &shell)
 
 void GetUpdateInfo(IShell &shell)
 {
-    if (ComputerOnline()) {
+    if (InternetAvailable()) {
         ConnectWebSite(shell);
         return;
     }
@@ -221,7 +221,7 @@ void ArmUpdateCheck(IShell &shell)
     if (!t)
         return;
     t->stop();
-    if (!ComputerOnline() || UpdateSiteAddress().isEmpty())
+    if (!InternetAvailable() || UpdateSiteAddress().isEmpty())
         return;
     t->disconnect(SIGNAL(timeout()));
     IShell *s = &shell;

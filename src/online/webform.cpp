@@ -259,7 +259,7 @@ void TWebForm::NavigateToAddress()
     if (!url.isValid())
         return;
     const bool remote = url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https");
-    if (remote && !ComputerOnline()) {
+    if (remote && !InternetAvailable()) {
         // Off line: the address is taken as visited and the page says why it is empty.
         beforeNavigate(url);
         m_ownPage = true;

@@ -60,7 +60,7 @@ void RegisterRelaisAndWebWindows()
     ShellRegistry::registerShot(
         QStringLiteral("relais"),
         [](IShell &s) -> QWidget * {
-            SetComputerOnlineOverride(false);
+            SetInternetCheck([] { return false; });
             WindowRequest r;
             r.argument = galleryRelaisDir();
             auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
@@ -78,7 +78,7 @@ void RegisterRelaisAndWebWindows()
     ShellRegistry::registerShot(
         QStringLiteral("webcluster"),
         [](IShell &s) -> QWidget * {
-            SetComputerOnlineOverride(false);
+            SetInternetCheck([] { return false; });
             s.mainWidget()->resize(1100, 760);
             QWidget *f = s.openChildWindow(ChildWindow::Web);
             if (!f)

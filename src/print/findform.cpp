@@ -189,6 +189,19 @@ TFindForm::TFindForm(TraficTable &table, QAbstractItemModel *source, IShell *she
     resize(900, 560);
 }
 
+void TFindForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // The frame takes the window's own size once, never narrower than its
+    // contents (the search panel would otherwise lie over the grid).
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || sub->property("fitted").toBool())
+        return;
+    sub->setProperty("fitted", true);
+    const QSize want = QSize(900, 560).expandedTo(minimumSizeHint());
+    sub->resize(sub->size() + (want - size()));
+}
+
 TFindForm::~TFindForm() = default;
 
 void TFindForm::buildSearchPage(QWidget *page)
@@ -208,11 +221,11 @@ void TFindForm::buildSearchPage(QWidget *page)
         "de droite et les ajouter à la série \r\ndes QSO ou QSL à imprimer. Maintenir la touche enfoncée."));
     m_grid->setColumnWidth(0, 50);
     m_grid->setColumnWidth(1, 90);
-    m_grid->setColumnWidth(2, 80);
+    m_grid->setColumnWidth(2, 90);
     m_grid->setColumnWidth(3, 48);
     m_grid->setColumnWidth(4, 52);
     m_grid->setColumnWidth(5, 60);
-    m_grid->setMinimumWidth(400);
+    m_grid->setMinimumWidth(410);
     m_grid->viewport()->installEventFilter(this);
     m_grid->setAcceptDrops(false);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { AddBtnClick(); });

@@ -33,7 +33,7 @@ TFindForm *findWithSelection(IShell &s)
     if (!f)
         return nullptr;
     if (QWidget *sub = f->parentWidget())
-        sub->resize(980, 600);
+        sub->resize(sub->size().expandedTo(QSize(980, 600)));
     f->FindRadioGroupClick(Bande);
     if (auto *band = f->findChild<QComboBox *>(QStringLiteral("FindBand")))
         band->setCurrentText(QStringLiteral("20m"));

@@ -6,7 +6,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkInformation>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
@@ -66,39 +65,6 @@ QString JsNumber(const QString &text)
 QString JsCall(const QString &function, const QStringList &arguments)
 {
     return function + QLatin1Char('(') + arguments.join(QLatin1Char(',')) + QLatin1String(");");
-}
-
-// ---- on line ------------------------------------------------------------------
-
-namespace {
-std::optional<bool> &onlineOverride()
-{
-    static std::optional<bool> v;
-    return v;
-}
-} // namespace
-
-void SetComputerOnlineOverride(std::optional<bool> online)
-{
-    onlineOverride() = online;
-}
-
-bool ComputerOnline()
-{
-    if (onlineOverride())
-        return *onlineOverride();
-    if (!QNetworkInformation::instance())
-        QNetworkInformation::loadDefaultBackend();
-    const QNetworkInformation *ni = QNetworkInformation::instance();
-    if (!ni)
-        return true;
-    switch (ni->reachability()) {
-    case QNetworkInformation::Reachability::Online:
-    case QNetworkInformation::Reachability::Unknown:
-        return true;
-    default:
-        return false;
-    }
 }
 
 // ---- the page's object --------------------------------------------------------

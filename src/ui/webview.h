@@ -15,13 +15,14 @@
 // Statements are built with JsString/JsNumber, never by pasting texts into
 // quotes: a callsign or a note holding a quote or a line break stays one
 // argument of the call.
+#include "ui/netcheck.h"
+
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QWebEngineView>
 #include <functional>
-#include <optional>
 
 class QWebChannel;
 
@@ -37,14 +38,6 @@ QString JsString(const QString &text);
 QString JsNumber(const QString &text);
 // "name(a,b,c);"
 QString JsCall(const QString &function, const QStringList &arguments);
-
-// ---- on line ------------------------------------------------------------------
-
-// Whether the computer says it reaches the Internet (unknown counts as yes:
-// a page then tries its tiles and keeps its offline map where they fail).
-bool ComputerOnline();
-// Tests and the gallery decide instead of the system (nullopt: ask it).
-void SetComputerOnlineOverride(std::optional<bool> online);
 
 // ---- the page's object --------------------------------------------------------
 
@@ -80,8 +73,8 @@ public:
     // Loads a page file; tiles: the map pages add their on-line tiles.
     // A missing file fails at once (pageReady(false)).
     void loadMapPage(const QString &path, bool tiles);
-    // Whether the page wants on-line tiles now (ComputerOnline()).
-    static bool tilesWanted() { return ComputerOnline(); }
+    // Whether the page wants on-line tiles now (InternetAvailable()).
+    static bool tilesWanted() { return InternetAvailable(); }
 
     bool pageLoaded() const { return m_state == State::Loaded; }
     bool pageFailed() const { return m_state == State::Failed; }

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -168,10 +169,17 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     m_grid->horizontalHeader()->setMinimumSectionSize(10);
     for (int r = 0; r < kQslGridSize; ++r)
         m_grid->setRowHeight(r, 16);
-    m_grid->setColumnWidth(0, 58);
+    // Headers are bold: the columns take the widest of them ("160m", "PACKET").
+    QFont headerFont = gf;
+    headerFont.setBold(true);
+    const QFontMetrics hm(headerFont);
+    const int firstWidth = qMax(58, hm.horizontalAdvance(QStringLiteral("PACKET")) + 8);
+    const int bandWidth = qMax(32, hm.horizontalAdvance(QStringLiteral("160m")) + 6);
+    m_grid->setColumnWidth(0, firstWidth);
     for (int c = 1; c < kQslGridSize; ++c)
-        m_grid->setColumnWidth(c, 32);
-    m_grid->setFixedSize(58 + 9 * 32 + 2 * m_grid->frameWidth(), 10 * 16 + 2 * m_grid->frameWidth());
+        m_grid->setColumnWidth(c, bandWidth);
+    m_grid->setFixedSize(firstWidth + (kQslGridSize - 1) * bandWidth + 2 * m_grid->frameWidth(),
+                         kQslGridSize * 16 + 2 * m_grid->frameWidth());
     for (int r = 0; r < kQslGridSize; ++r)
         for (int c = 0; c < kQslGridSize; ++c) {
             auto *it = new QTableWidgetItem;

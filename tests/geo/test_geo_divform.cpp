@@ -73,7 +73,7 @@ private:
 
 void TestGeoDivForm::initTestCase()
 {
-    SetComputerOnlineOverride(false);
+    SetInternetCheck([] { return false; });
     connect(MainMessenger::instance(), &MainMessenger::message, this,
             [this](int code, qint64) { m_codes.append(code); });
 }

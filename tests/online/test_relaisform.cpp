@@ -109,7 +109,7 @@ private:
 
 void TestRelaisForm::initTestCase()
 {
-    SetComputerOnlineOverride(false);
+    SetInternetCheck([] { return false; });
     connect(MainMessenger::instance(), &MainMessenger::message, this,
             [this](int code, qint64) { m_codes.append(code); });
 }

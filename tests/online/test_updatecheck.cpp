@@ -119,7 +119,7 @@ void TestUpdateCheck::init()
     m_ui = new ScriptedInteraction;
     SetUI(m_ui);
     State().ProgramDir = dir();
-    SetComputerOnlineOverride(true);
+    SetInternetCheck([] { return true; });
 }
 
 TUpdateCheck::Outcome TestUpdateCheck::run(NoteShell &shell, const QString &site, int timeoutMs)
@@ -259,7 +259,7 @@ void TestUpdateCheck::silentServerDoesNotHoldTheProgram()
 void TestUpdateCheck::commandWhenOffline()
 {
     NoteShell shell;
-    SetComputerOnlineOverride(false);
+    SetInternetCheck([] { return false; });
     GetUpdateInfo(shell);
     QCOMPARE(m_ui->last()->text,
              QStringLiteral("Vous n'êtes pas connecté à internet. Connectez-vous si vous\r\nvoulez obtenir des "
@@ -270,7 +270,7 @@ void TestUpdateCheck::commandWhenOffline()
     NoteServer server;
     server.body = "Note\nTexte";
     Settings().writeString("Divers", "UpdateSite", server.site());
-    SetComputerOnlineOverride(true);
+    SetInternetCheck([] { return true; });
     m_ui->clear();
     GetUpdateInfo(shell);
     GetUpdateInfo(shell);
@@ -284,14 +284,14 @@ void TestUpdateCheck::startupTimerArmsTheCheck()
 {
     NoteShell shell;
     // Off line: the timer is stopped and not armed.
-    SetComputerOnlineOverride(false);
+    SetInternetCheck([] { return false; });
     Settings().writeString("Divers", "UpdateSite", "http://127.0.0.1:9/");
     shell.timer->start(1000);
     ArmUpdateCheck(shell);
     QVERIFY(!shell.timer->isActive());
 
     // On line: 30 seconds, then the check.
-    SetComputerOnlineOverride(true);
+    SetInternetCheck([] { return true; });
     ArmUpdateCheck(shell);
     QVERIFY(shell.timer->isActive());
     QCOMPARE(shell.timer->interval(), 30000);

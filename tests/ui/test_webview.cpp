@@ -42,7 +42,7 @@ private:
 
 void TestWebView::initTestCase()
 {
-    SetComputerOnlineOverride(false);
+    SetInternetCheck([] { return false; });
     m_page = m_dir.filePath(QStringLiteral("page.html"));
     QFile f(m_page);
     QVERIFY(f.open(QIODevice::WriteOnly));

@@ -1,4 +1,4 @@
-#include "online/netcheck.h"
+#include "ui/netcheck.h"
 
 #include <QNetworkInformation>
 

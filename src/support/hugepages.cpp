@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <mutex>
 
 #ifdef __linux__
@@ -37,12 +37,13 @@ void adviseHugePages(const void *data, std::size_t bytes)
 
 namespace {
 
-// Length of the mapping of a block: whole huge pages when that wastes at most
-// an eighth (the last one is then a huge page too), whole small pages otherwise.
+// Length of the mapping of a block: whole huge pages when that wastes next to
+// nothing (the last one is then a huge page too), whole small pages otherwise
+// (the part after the last whole huge page then takes small ones).
 std::size_t mappedLength(std::size_t bytes)
 {
     const std::size_t huge = (bytes + kHuge - 1) & ~(kHuge - 1);
-    if (huge - bytes <= bytes / 8)
+    if (huge - bytes <= bytes / 64)
         return huge;
     return (bytes + kPage - 1) & ~(kPage - 1);
 }
@@ -58,31 +59,41 @@ public:
     {
         std::lock_guard lock(m_mutex);
         // The smallest kept block that is long enough, if it is not much longer.
-        auto it = m_blocks.lower_bound(length);
-        if (it == m_blocks.end() || it->first > length + length / 4)
+        auto best = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+            if (it->length >= length && it->length <= length + length / 4
+                && (best == m_blocks.end() || it->length < best->length))
+                best = it;
+        if (best == m_blocks.end())
             return nullptr;
-        void *p = it->second;
-        const std::size_t have = it->first;
-        m_blocks.erase(it);
-        m_bytes -= have;
-        if (have > length)
-            munmap(static_cast<char *>(p) + length, have - length);
-        return p;
+        const Block b = *best;
+        m_blocks.erase(best);
+        m_bytes -= b.length;
+        if (b.length > length)
+            munmap(static_cast<char *>(b.p) + length, b.length - length);
+        return b.p;
     }
+    // Kept unless larger than the limit; the blocks given back longest ago go
+    // to make room (those of another size than what is asked now pile up there).
     bool keep(void *p, std::size_t length)
     {
-        std::lock_guard lock(m_mutex);
-        if (m_bytes + length > kLimit)
+        if (length > kLimit)
             return false;
-        m_blocks.emplace(length, p);
+        std::lock_guard lock(m_mutex);
+        while (m_bytes + length > kLimit) {
+            munmap(m_blocks.front().p, m_blocks.front().length);
+            m_bytes -= m_blocks.front().length;
+            m_blocks.pop_front();
+        }
+        m_blocks.push_back({p, length});
         m_bytes += length;
         return true;
     }
     void release()
     {
         std::lock_guard lock(m_mutex);
-        for (const auto &[length, p] : m_blocks)
-            munmap(p, length);
+        for (const Block &b : m_blocks)
+            munmap(b.p, b.length);
         m_blocks.clear();
         m_bytes = 0;
     }
@@ -91,8 +102,12 @@ public:
 private:
     // About the columns of a million-QSO logbook.
     static constexpr std::size_t kLimit = std::size_t(320) << 20;
+    struct Block {
+        void *p;
+        std::size_t length;
+    };
     std::mutex m_mutex;
-    std::multimap<std::size_t, void *> m_blocks;
+    std::deque<Block> m_blocks; // oldest first
     std::size_t m_bytes = 0;
 };
 

@@ -1,7 +1,14 @@
 // Any bytes: the reader ends, every value lies inside the data, and what it
-// reads, written back by the writer, reads again to the same QSOs.
+// reads, written back by the writer, reads again to the same QSOs. The same
+// bytes as a file, mapped and imported into a new logbook as trafimig does,
+// give as many QSOs.
 #include "adif/adifexport.h"
 #include "adif/adifimport.h"
+#include "adif/adiftable.h"
+#include "dxcc/dxcclist.h"
+#include "logbook/logbooktable.h"
+#include "support/filebytes.h"
+#include "scratchfile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -43,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
     }
     const QList<ImportedQso> first = readAll(bytes);
+    {
+        trafi::FileBytes mapped;
+        if (!mapped.open(fuzzScratchFile(".adi", data, size)) || mapped.bytes() != bytes)
+            std::abort();
+        static const trafi::DxccList noCountries;
+        trafi::TraficTable table;
+        Quiet q;
+        const ImportOutcome o = importIntoNewTable(mapped.bytes(), table, noCountries, q);
+        if (o.imported != first.size() || table.RecordCount() != o.imported)
+            std::abort();
+    }
     QByteArray file = adifHeader(QStringLiteral("fuzz"), QDate(2024, 1, 1));
     for (const ImportedQso &q : first) {
         ExportRow r;

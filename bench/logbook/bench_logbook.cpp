@@ -4,6 +4,8 @@
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "logbook/tfbfile.h"
+#include "support/win1252.h"
+#include "qsogen.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +17,6 @@
 
 #include <chrono>
 #include <map>
-#include <random>
 
 using namespace trafi;
 
@@ -27,53 +28,30 @@ QTemporaryDir &tempDir()
     return dir;
 }
 
-QString callsign(std::mt19937 &rng)
-{
-    static const char *const prefixes[] = {"F", "F", "F", "DL", "G", "EA", "I", "K", "W", "JA",
-                                           "VK", "ON", "PA", "OH", "SP", "UA", "HB9", "LU", "PY", "ZS"};
-    std::uniform_int_distribution<int> p(0, 19), digit(0, 9), len(1, 3), letter(0, 25);
-    QString s = QString::fromLatin1(prefixes[p(rng)]);
-    int d = digit(rng);
-    // Typed callsigns carry the slashed zero.
-    s += d == 0 ? QStringLiteral("Ø") : QString::number(d);
-    for (int i = len(rng); i > 0; --i)
-        s += QChar(u'A' + letter(rng));
-    return s;
-}
-
-// A logbook of n QSOs written by the program, cached per size.
+// A logbook of n QSOs (qsogen.h) written by the program, cached per size.
 QString logbookFile(int n)
 {
     static std::map<int, QString> files;
     auto it = files.find(n);
     if (it != files.end())
         return it->second;
-    std::mt19937 rng(1234 + n);
-    static const char *const bands[] = {"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m", "2m", "70cm"};
-    static const char *const modes[] = {"SSB", "CW", "FM", "RTTY", "PSK31", "FT8"};
-    static const char *const countries[] = {"France", "Allemagne", "Angleterre", "Espagne", "Italie",
-                                            "Etats-Unis", "Japon", "Australie", "Belgique", "Pays-Bas"};
-    std::uniform_int_distribution<int> b(0, 11), m(0, 5), c(0, 9), day(0, 7300), minute(0, 1439), pct(0, 99);
+    using namespace trafi::bench;
+    QsoGenerator gen(1234 + n);
     TraficTable t;
     t.CreateLogbook();
     t.DisableControls();
     const QDate start(2004, 1, 1);
     for (int i = 0; i < n; ++i) {
-        const int mi = minute(rng);
-        QString manager;
-        const int r = pct(rng);
-        if (r < 30)
-            manager = QStringLiteral("QSL via bureau");
-        else if (r < 40)
-            manager = QStringLiteral("Jean-Pierre, QTH Bordeaux, ant. dipôle 20 m, 100 W");
-        const int country = c(rng);
-        t.AppendRecord({QVariant(), callsign(rng), start.addDays(day(rng)), QTime(mi / 60, mi % 60),
-                        bands[b(rng)], modes[m(rng)], "599", "579", countries[country],
-                        QString::number(14 + country % 5), QString::number(27 + country % 3), "EU",
-                        pct(rng) < 5 ? QVariant("EU-064") : QVariant(), QVariant(), QVariant(),
-                        manager, pct(rng) < 40, pct(rng) < 60, pct(rng) < 30, false,
-                        QStringLiteral("JN%1%2").arg(pct(rng) % 10).arg(pct(rng) % 10), false,
-                        pct(rng) < 10, 200 + country});
+        const GeneratedQso q = gen.next();
+        const QString manager = q.manager == 1 ? QString::fromLatin1(kBureau)
+                              : q.manager == 2 ? QString::fromUtf8(kLongNote)
+                                               : QString();
+        t.AppendRecord({QVariant(), fromWin1252(q.callsign), start.addDays(q.day),
+                        QTime(q.minute / 60, q.minute % 60), kBands[q.band], kModes[q.mode], "599", "579",
+                        kCountries[q.country], QString::number(14 + q.country % 5),
+                        QString::number(27 + q.country % 3), "EU", q.iota ? QVariant("EU-064") : QVariant(),
+                        QVariant(), QVariant(), manager, q.qslRec, q.qslEnv, q.printed, false,
+                        QString::fromLatin1(q.locator), false, q.eqsl, 200 + q.country});
     }
     t.EnableControls();
     const QString path = tempDir().filePath(QStringLiteral("log%1.tfb").arg(n));
@@ -228,9 +206,9 @@ void BM_BulkAppend(benchmark::State &state)
     const QString path = logbookFile(int(state.range(0)));
     constexpr int kAdded = 10000;
     std::vector<QVariantList> added;
-    std::mt19937 rng(99);
+    trafi::bench::QsoGenerator gen(99);
     for (int i = 0; i < kAdded; ++i)
-        added.push_back({QVariant(), callsign(rng), QDate(2024, 1, 1).addDays(i % 300), QTime(i % 24, i % 60),
+        added.push_back({QVariant(), fromWin1252(gen.next().callsign), QDate(2024, 1, 1).addDays(i % 300), QTime(i % 24, i % 60),
                          "20m", "CW", "599", "599", "France", "14", "27", "EU", QVariant(), QVariant(),
                          QVariant(), QVariant(), false, false, false, false, "JN03", false, false, 227});
     for (auto _ : state) {

@@ -6,7 +6,8 @@
 //   BM_Scaling, load_1M_per_100k (targets: 100k <= 60 ms, 1M <= 0.7 s, ratio <= 11);
 //   image: 100k <= 30 ms;  memory: per QSO at 1M no more than at 100k (<= 270 MB);
 //   ADIF import of 1M into a new logbook <= 1.5 s at <= 400 MB peak.
-// Run: build/bin/bench_million  (about a minute; files in a temporary folder).
+// Run: build/bench/million/bench_million --benchmark_repetitions=5
+//   (a few minutes; files in a temporary folder; the ratios use the medians).
 #include "adif/adifexport.h"
 #include "adif/adiftable.h"
 #include "dxcc/dxcclist.h"
@@ -15,6 +16,8 @@
 #include "logbook/tfbfile.h"
 #include "support/daynumbers.h"
 #include "support/filebytes.h"
+#include "support/hugepages.h"
+#include "qsogen.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -25,12 +28,13 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
+#include <vector>
 
 using namespace trafi;
 
@@ -54,59 +58,46 @@ const DxccList &dxcc()
     return list;
 }
 
-// A logbook image of n QSOs shaped like a real one, built straight in the table image.
+// A logbook image of n QSOs (qsogen.h), built straight in the table image.
 TableData makeLogbook(int n)
 {
-    std::mt19937 rng(1234 + n);
-    static const char *const prefixes[] = {"F", "F", "F", "DL", "G", "EA", "I", "K", "W", "JA",
-                                           "VK", "ON", "PA", "OH", "SP", "UA", "HB9", "LU", "PY", "ZS"};
-    static const char *const bands[] = {"160m", "80m", "40m", "30m", "20m", "17m", "15m", "12m", "10m", "6m", "2m", "70cm"};
-    static const char *const modes[] = {"SSB", "CW", "FM", "RTTY", "PSK31", "FT8"};
-    static const char *const countries[] = {"France", "Allemagne", "Angleterre", "Espagne", "Italie",
-                                            "Etats-Unis", "Japon", "Australie", "Belgique", "Pays-Bas"};
-    std::uniform_int_distribution<int> pct(0, 99), day(0, 7300), minute(0, 1439), digit(0, 9), letter(0, 25);
     using namespace QsoField;
+    using namespace trafi::bench;
+    QsoGenerator gen(1234 + n);
     TableData d;
     d.setFields(logbookFieldDefs(LogbookMaker::Trafilog));
     d.indexes = logbookIndexDefs();
     d.reserveRows(n);
     const long double start = dateToDays(QDate(2004, 1, 1));
-    QByteArray call;
     for (int i = 0; i < n; ++i) {
+        const GeneratedQso q = gen.next();
         const int row = d.appendRow();
         d.setInt(row, NmrQso, i + 1);
-        call = prefixes[pct(rng) % 20];
-        const int dg = digit(rng);
-        call += dg == 0 ? '\xD8' : char('0' + dg); // typed callsigns carry the slashed zero
-        for (int k = 1 + pct(rng) % 3; k > 0; --k)
-            call += char('A' + letter(rng));
-        d.setTextBytes(row, Indicatif, call);
-        d.setFloat(row, Date, start + day(rng));
-        d.setFloat(row, Heure, timeToDays(QTime(0, 0).addSecs(minute(rng) * 60)));
-        d.setTextBytes(row, Bande, bands[pct(rng) % 12]);
-        d.setTextBytes(row, Mode, modes[pct(rng) % 6]);
+        d.setTextBytes(row, Indicatif, q.callsign);
+        d.setFloat(row, Date, start + q.day);
+        d.setFloat(row, Heure, timeToDays(QTime(0, 0).addSecs(q.minute * 60)));
+        d.setTextBytes(row, Bande, kBands[q.band]);
+        d.setTextBytes(row, Mode, kModes[q.mode]);
         d.setTextBytes(row, Rst_lui, "599");
         d.setTextBytes(row, Rst_moi, "579");
-        const int c = pct(rng) % 10;
-        d.setTextBytes(row, Pays_dxcc, countries[c]);
-        d.setTextBytes(row, Zone_CQ, QByteArray::number(14 + c % 5));
-        d.setTextBytes(row, Zone_ITU, QByteArray::number(27 + c % 3));
+        d.setTextBytes(row, Pays_dxcc, kCountries[q.country]);
+        d.setTextBytes(row, Zone_CQ, QByteArray::number(14 + q.country % 5));
+        d.setTextBytes(row, Zone_ITU, QByteArray::number(27 + q.country % 3));
         d.setTextBytes(row, Zone_WAC, "EU");
-        if (pct(rng) < 5)
+        if (q.iota)
             d.setTextBytes(row, Iota, "EU-064");
-        const int r = pct(rng);
-        if (r < 30)
-            d.setTextBytes(row, Manager, "QSL via bureau");
-        else if (r < 40)
-            d.setTextBytes(row, Manager, "Jean-Pierre, QTH Bordeaux, ant. dip\xC3\xB4le 20 m, 100 W");
-        d.setBool(row, Qsl_Rec, pct(rng) < 40);
-        d.setBool(row, Qsl_Env, pct(rng) < 60);
-        d.setBool(row, IsPrinted, pct(rng) < 30);
+        if (q.manager == 1)
+            d.setTextBytes(row, Manager, kBureau);
+        else if (q.manager == 2)
+            d.setTextBytes(row, Manager, kLongNote);
+        d.setBool(row, Qsl_Rec, q.qslRec);
+        d.setBool(row, Qsl_Env, q.qslEnv);
+        d.setBool(row, IsPrinted, q.printed);
         d.setBool(row, IsMarked, false);
-        d.setTextBytes(row, Locator, "JN" + QByteArray::number(pct(rng) % 10) + QByteArray::number(pct(rng) % 10));
+        d.setTextBytes(row, Locator, q.locator);
         d.setBool(row, IsDxcc, false);
-        d.setBool(row, eQSL, pct(rng) < 10);
-        d.setInt(row, AdifCode, 200 + c);
+        d.setBool(row, eQSL, q.eqsl);
+        d.setInt(row, AdifCode, 200 + q.country);
     }
     return d;
 }
@@ -129,8 +120,66 @@ QString logbookFile(int n)
     return path;
 }
 
-// The ADIF file of the logbook of n QSOs, as the export writes it.
+// An ADIF file of n QSOs as a typical logging program writes it: the usual
+// fields only (call, date, time, band, mode, reports; frequency, locator,
+// name and QTH, QSL flags and a comment when known), one record a line.
 QString adifFile(int n)
+{
+    static std::map<int, QString> files;
+    auto it = files.find(n);
+    if (it != files.end())
+        return it->second;
+    using namespace trafi::bench;
+    QsoGenerator gen(4321 + n);
+    QByteArray out = "Generated by bench_million\n<ADIF_VER:5>3.1.4 <PROGRAMID:5>BENCH <EOH>\n";
+    out.reserve(qsizetype(n) * 130 + 100);
+    auto field = [&out](const char *tag, QByteArrayView value) {
+        out += '<';
+        out += tag;
+        out += ':';
+        out += QByteArray::number(value.size());
+        out += '>';
+        out += value;
+    };
+    const QDate start(2004, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        const GeneratedQso q = gen.next();
+        QByteArray call = q.callsign;
+        call.replace('\xD8', '0');
+        field("CALL", call);
+        field("QSO_DATE", start.addDays(q.day).toString(u"yyyyMMdd").toLatin1());
+        field("TIME_ON", QTime(0, 0).addSecs(q.minute * 60).toString(u"HHmm").toLatin1());
+        field("BAND", kBands[q.band]);
+        if (q.eqsl || q.printed)
+            field("FREQ", kFrequencies[q.band]);
+        field("MODE", kModes[q.mode]);
+        field("RST_SENT", "599");
+        field("RST_RCVD", "579");
+        if (q.iota)
+            field("GRIDSQUARE", q.locator);
+        if (q.named) {
+            field("NAME", kNames[q.country]);
+            field("QTH", kQths[q.country]);
+        }
+        if (q.qslRec)
+            field("QSL_RCVD", "Y");
+        if (q.qslEnv && q.printed)
+            field("QSL_SENT", "Y");
+        if (q.commented)
+            field("COMMENT", q.manager == 2 ? QByteArrayView("ant. dipole 20 m, 100 W") : QByteArrayView(kBureau));
+        out += "<EOR>\n";
+    }
+    const QString path = tempDir().filePath(QStringLiteral("typical%1.adi").arg(n));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(out);
+    files[n] = path;
+    return path;
+}
+
+// The ADIF file of the logbook of n QSOs as the program's export writes it
+// (every field the logbook holds: larger than a typical file).
+QString exportedAdifFile(int n)
 {
     static std::map<int, QString> files;
     auto it = files.find(n);
@@ -161,9 +210,11 @@ double seconds(std::chrono::steady_clock::time_point t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Peak resident memory since the last reset, in MB.
+// Peak resident memory since the last reset, in MB. Memory kept for reuse
+// is handed back first: the peak is what the measured work takes.
 void resetPeak()
 {
+    releaseCachedBlocks();
     malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -196,10 +247,17 @@ double residentMB()
     return 0;
 }
 
-std::map<std::string, double> &figures()
+// Figures of each repetition, for the ratios (their medians).
+std::map<std::string, std::vector<double>> &figures()
 {
-    static std::map<std::string, double> f;
+    static std::map<std::string, std::vector<double>> f;
     return f;
+}
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 double plainReadSeconds(const QString &path)
@@ -236,7 +294,7 @@ void BM_Load(benchmark::State &state)
     const double mean = total / double(state.iterations());
     state.counters["x_plain_read"] = mean / plain;
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
-    figures()["load" + std::to_string(n)] = mean;
+    figures()["load" + std::to_string(n)].push_back(mean);
 }
 
 void BM_Save(benchmark::State &state)
@@ -263,7 +321,8 @@ void BM_WriteImage(benchmark::State &state)
     }
 }
 
-// Heap taken by the loaded table (records, texts, byNumero and callsign orders).
+// Memory taken by the loaded table (records, texts, byNumero and callsign
+// orders): heap blocks and the large blocks mapped on their own (hugepages.h).
 void BM_Memory(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -271,20 +330,20 @@ void BM_Memory(benchmark::State &state)
     double mb = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        const size_t before = mallinfo2().uordblks;
+        const size_t before = mallinfo2().uordblks + hugeBytesInUse();
         auto *t = new TraficTable;
         t->LoadFromFile(path);
         t->SetIndexName(kByNumero);
         t->Last();
         t->LookupFirst(kByIndicatif, {QStringLiteral("F1ABC")});
-        mb = double(mallinfo2().uordblks - before) / (1024.0 * 1024.0);
+        mb = double(mallinfo2().uordblks + hugeBytesInUse() - before) / (1024.0 * 1024.0);
         state.PauseTiming();
         delete t;
         state.ResumeTiming();
     }
     state.counters["table_MiB"] = mb;
     state.counters["bytes_per_qso"] = mb * 1024.0 * 1024.0 / n;
-    figures()["mem" + std::to_string(n)] = mb * 1024.0 * 1024.0 / n;
+    figures()["mem" + std::to_string(n)].push_back(mb * 1024.0 * 1024.0 / n);
 }
 
 struct Silent : adif::ImportDecisions {
@@ -294,11 +353,12 @@ struct Silent : adif::ImportDecisions {
 };
 
 // trafimig's import: the file opened as trafimig does, then a new logbook built from it. The
-// peak is the process's resident peak during the import, file bytes included.
+// peak is the process's resident peak during the import, file bytes included. Argument 2:
+// the typical file (adifFile), or 1: the program's own export with every field.
 void BM_AdifImportNewLogbook(benchmark::State &state)
 {
     const int n = int(state.range(0));
-    const QString path = adifFile(n);
+    const QString path = state.range(1) == 1 ? exportedAdifFile(n) : adifFile(n);
     dxcc();
     double peak = 0, base = 0;
     for (auto _ : state) {
@@ -321,6 +381,7 @@ void BM_AdifImportNewLogbook(benchmark::State &state)
     }
     state.counters["peak_MB"] = peak;
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
+    state.counters["file_B_per_qso"] = double(QFileInfo(path).size()) / n;
 }
 
 void BM_AdifExport(benchmark::State &state)
@@ -336,18 +397,19 @@ void BM_AdifExport(benchmark::State &state)
     }
 }
 
-// The ratios between sizes, from the figures above (run after them).
+// The ratios between sizes, from the medians of the figures above (run after them).
 void BM_Scaling(benchmark::State &state)
 {
     for (auto _ : state) {
     }
     auto &f = figures();
-    if (f.count("load100000") && f.count("load10000"))
-        state.counters["load_100k_per_10k"] = f["load100000"] / f["load10000"];
-    if (f.count("load1000000") && f.count("load100000"))
-        state.counters["load_1M_per_100k"] = f["load1000000"] / f["load100000"];
-    if (f.count("mem1000000") && f.count("mem100000"))
-        state.counters["mem_per_qso_1M_per_100k"] = f["mem1000000"] / f["mem100000"];
+    auto ratio = [&](const char *name, const char *a, const char *b) {
+        if (f.count(a) && f.count(b))
+            state.counters[name] = median(f[a]) / median(f[b]);
+    };
+    ratio("load_100k_per_10k", "load100000", "load10000");
+    ratio("load_1M_per_100k", "load1000000", "load100000");
+    ratio("mem_per_qso_1M_per_100k", "mem1000000", "mem100000");
 }
 
 } // namespace
@@ -357,7 +419,9 @@ BENCHMARK(BM_Load) SIZES->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 BENCHMARK(BM_WriteImage) SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Save) SIZES->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Memory) SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_AdifImportNewLogbook) SIZES->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AdifImportNewLogbook)
+    ->Args({10000, 2})->Args({100000, 2})->Args({1000000, 2})->Args({1000000, 1})
+    ->ArgNames({"qsos", "file"})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AdifExport) SIZES->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Scaling)->Iterations(1);
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace trafi::adif {
 
@@ -41,15 +42,22 @@ QByteArrayView trimmed(QByteArrayView v)
 
 int tagIndex(QByteArrayView name)
 {
-    static const char *const names[TagCount] = {
+    static constexpr std::string_view names[TagCount] = {
         "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "RST_RCVD", "RST_SENT",
         "QSL_RCVD", "QSL_SENT", "NAME", "NOM", "QTH", "COMMENT", "GRIDSQUARE", "IOTA",
         "STATE", "DXCC"};
     if (name.size() < 3 || name.size() > 10)
         return -1;
-    for (int i = 0; i < TagCount; ++i)
-        if (sameName(name, names[i]))
+    for (int i = 0; i < TagCount; ++i) {
+        const std::string_view n = names[i];
+        if (name.size() != qsizetype(n.size()) || upper(name[0]) != n[0])
+            continue;
+        qsizetype k = 1;
+        while (k < name.size() && upper(name[k]) == n[size_t(k)])
+            ++k;
+        if (k == name.size())
             return i;
+    }
     return -1;
 }
 
@@ -64,11 +72,20 @@ void RawRecord::clear()
 
 qsizetype estimateRecordCount(QByteArrayView data)
 {
+    // One pass from '<' to '<' (memchr is far quicker than a pattern search).
     qsizetype n = 0;
-    for (const char *mark : {"<EOR>", "<eor>"}) {
-        const std::boyer_moore_horspool_searcher search(mark, mark + 5);
-        for (auto it = data.begin(); (it = std::search(it, data.end(), search)) != data.end(); it += 5)
+    const char *p = data.data();
+    const char *const end = p + data.size();
+    while (end - p >= 5) {
+        p = static_cast<const char *>(std::memchr(p, '<', size_t(end - p - 4)));
+        if (!p)
+            break;
+        if (std::memcmp(p + 1, "EOR>", 4) == 0 || std::memcmp(p + 1, "eor>", 4) == 0) {
             ++n;
+            p += 5;
+        } else {
+            ++p;
+        }
     }
     return n;
 }

@@ -57,7 +57,7 @@ int cmpField(const TableData &da, int ra, const TableData &db, int rb, int f, bo
     return 0;
 }
 
-void eraseFrom(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less)
+void eraseFrom(RowIds &ids, int row, const std::function<bool(int, int)> &less)
 {
     auto it = std::lower_bound(ids.begin(), ids.end(), row, less);
     if (it != ids.end() && *it == row) {
@@ -70,7 +70,7 @@ void eraseFrom(std::vector<int> &ids, int row, const std::function<bool(int, int
         ids.erase(f);
 }
 
-void insertInto(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less)
+void insertInto(RowIds &ids, int row, const std::function<bool(int, int)> &less)
 {
     ids.insert(std::lower_bound(ids.begin(), ids.end(), row, less), row);
 }
@@ -170,7 +170,7 @@ void TraficTable::settle(Ordering &o) const
         o.ids.insert(o.ids.end(), added.begin(), added.end());
         return;
     }
-    std::vector<int> merged(o.ids.size() + added.size());
+    RowIds merged(o.ids.size() + added.size());
     std::merge(o.ids.begin(), o.ids.end(), added.begin(), added.end(), merged.begin(), less);
     o.ids.swap(merged);
 }
@@ -204,7 +204,7 @@ TraficTable::Ordering *TraficTable::orderingFor(QStringView indexName) const
     return nullptr;
 }
 
-const std::vector<int> &TraficTable::view() const
+const RowIds &TraficTable::view() const
 {
     Ordering &o = currentOrdering();
     if (!Filtered())
@@ -225,7 +225,7 @@ int TraficTable::viewPosition(int row) const
         return -1;
     if (row == m_posCacheRow)
         return m_posCache;
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     const Ordering &o = currentOrdering();
     auto it = std::lower_bound(v.begin(), v.end(), row, [&](int a, int b) {
         return rowLess(o, m_data, a, m_data, b, a, b);
@@ -242,7 +242,7 @@ int TraficTable::RowAt(int pos) const
 {
     if (!Active())
         return -1;
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     return (pos >= 0 && pos < int(v.size())) ? v[size_t(pos)] : -1;
 }
 
@@ -297,7 +297,7 @@ void TraficTable::SetIndexName(QStringView name)
     }
     invalidateView();
     if (Active()) {
-        const std::vector<int> &v = view();
+        const RowIds &v = view();
         if (m_curRow < 0 && !v.empty())
             m_curRow = v.front();
     }
@@ -348,7 +348,7 @@ TableData &TraficTable::keyRow(const Ordering &o, const QVariantList &keys) cons
     return m_key;
 }
 
-std::vector<int>::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, const std::vector<int> &ids,
+RowIds::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, const RowIds &ids,
                                                              const QVariantList &keys, bool *exact) const
 {
     TableData &key = keyRow(o, keys);
@@ -370,7 +370,7 @@ std::vector<int>::const_iterator TraficTable::lowerBoundKeys(const Ordering &o, 
 bool TraficTable::FindKey(const QVariantList &keys)
 {
     checkActive();
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     bool exact = false;
     auto it = lowerBoundKeys(currentOrdering(), v, keys, &exact);
     if (!exact)
@@ -385,7 +385,7 @@ bool TraficTable::FindKey(const QVariantList &keys)
 void TraficTable::FindNearest(const QVariantList &keys)
 {
     checkActive();
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     if (v.empty())
         return;
     auto it = lowerBoundKeys(currentOrdering(), v, keys, nullptr);

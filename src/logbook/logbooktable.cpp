@@ -217,7 +217,7 @@ void TraficTable::Pack()
         SortOn(sort, ci);
     m_curRow = current >= 0 ? current : -1;
     if (m_curRow < 0) {
-        const std::vector<int> &v = view();
+        const RowIds &v = view();
         m_curRow = v.empty() ? -1 : v.front();
     }
     m_bof = m_eof = false;
@@ -240,10 +240,23 @@ void TraficTable::Open()
             if (!m_data.isNull(r, m_autoIncField))
                 m_autoInc = std::max(m_autoInc, m_data.intValue(r, m_autoIncField));
     setState(State::Browse);
-    const std::vector<int> &v = view();
-    m_curRow = v.empty() ? -1 : v.front();
+    const Ordering &o = *m_orderings[size_t(m_current)];
+    if (!o.valid && o.fields.empty() && !Filtered()) {
+        // In file order only the first record is needed now: the order itself
+        // is built when something walks it (a large logbook is often given
+        // another order first).
+        int first = -1;
+        for (int r = 0; r < m_data.rowCount() && first < 0; ++r)
+            if (m_data.status(r) != rsDeleted)
+                first = r;
+        m_curRow = first;
+        m_eof = first < 0;
+    } else {
+        const RowIds &v = view();
+        m_curRow = v.empty() ? -1 : v.front();
+        m_eof = v.empty();
+    }
     m_bof = true;
-    m_eof = v.empty();
     notifyReset();
     emit afterOpen();
 }
@@ -298,7 +311,8 @@ std::vector<int> TraficTable::SaveOrder() const
 {
     if (!Active())
         return {};
-    return currentOrdering().ids;
+    const RowIds &ids = currentOrdering().ids;
+    return std::vector<int>(ids.begin(), ids.end());
 }
 
 void TraficTable::SaveToFile(const QString &path) const
@@ -313,7 +327,7 @@ void TraficTable::SaveToFile(const QString &path) const
 void TraficTable::First()
 {
     checkActive();
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     m_bof = true;
     m_eof = v.empty();
     if (!v.empty()) {
@@ -326,7 +340,7 @@ void TraficTable::First()
 void TraficTable::Last()
 {
     checkActive();
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     m_eof = true;
     m_bof = v.empty();
     if (!v.empty()) {
@@ -341,7 +355,7 @@ int TraficTable::MoveBy(int distance)
     checkActive();
     if (m_state != State::Browse)
         Post();
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     if (v.empty()) {
         m_bof = m_eof = true;
         return 0;
@@ -380,7 +394,7 @@ int TraficTable::RecNo() const
 void TraficTable::SetRecNo(int recNo)
 {
     checkActive();
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     if (v.empty())
         return;
     int pos = std::clamp(recNo - 1, 0, int(v.size()) - 1);
@@ -467,7 +481,7 @@ void TraficTable::Post()
         int newPos = -1;
         if (!Filtered() || m_filter(RecordRef(&m_buffer, 0))) {
             const Ordering &o = currentOrdering();
-            const std::vector<int> &v = view();
+            const RowIds &v = view();
             newPos = int(std::partition_point(v.begin(), v.end(), [&](int a) {
                              return rowLess(o, m_data, a, m_buffer, 0, a, row);
                          }) - v.begin());
@@ -515,7 +529,7 @@ void TraficTable::Post()
         visibleAfter = m_filter(RecordRef(&m_buffer, 0));
         if (oldPos >= 0 && visibleAfter) {
             const Ordering &o = currentOrdering();
-            const std::vector<int> &v = view();
+            const RowIds &v = view();
             int p = int(std::partition_point(v.begin(), v.end(), [&](int a) {
                             return rowLess(o, m_data, a, m_buffer, 0, a, row);
                         }) - v.begin());
@@ -566,7 +580,7 @@ void TraficTable::Post()
     setState(State::Browse);
     if (!visibleAfter) {
         // Filtered out: the record in its place becomes current.
-        const std::vector<int> &v = view();
+        const RowIds &v = view();
         int p = std::clamp(oldPos, 0, std::max(0, int(v.size()) - 1));
         m_curRow = v.empty() ? -1 : v[size_t(p)];
     }
@@ -620,7 +634,7 @@ void TraficTable::Delete()
     }
     m_data.removeRow(row);
     m_posCacheRow = -1;
-    const std::vector<int> &v = view();
+    const RowIds &v = view();
     if (v.empty()) {
         m_curRow = -1;
         m_bof = m_eof = true;
@@ -823,7 +837,7 @@ void TraficTable::SetFilter(FilterFunc predicate, const QString &text)
     m_filterText = text;
     invalidateView();
     if (m_filtered && Active()) {
-        const std::vector<int> &v = view();
+        const RowIds &v = view();
         if (viewPosition(m_curRow) < 0)
             m_curRow = v.empty() ? -1 : v.front();
         notifyReset();
@@ -837,7 +851,7 @@ void TraficTable::SetFiltered(bool on)
     m_filtered = on;
     invalidateView();
     if (Active()) {
-        const std::vector<int> &v = view();
+        const RowIds &v = view();
         if (viewPosition(m_curRow) < 0) {
             m_curRow = v.empty() ? -1 : v.front();
             m_bof = true;

@@ -33,6 +33,9 @@ namespace trafi {
 
 class TraficTable;
 
+// Row numbers of an order (a million of them for a large logbook).
+using RowIds = std::vector<int, HugeAllocator<int>>;
+
 // Read access to one record of a table (any row, the current record or the
 // edit buffer). Cheap to copy; not valid across a delete or a reload.
 class RecordRef {
@@ -256,7 +259,7 @@ private:
     void settle(Ordering &o) const;
     void settleAll() const;
     void invalidateView() const;
-    const std::vector<int> &view() const;
+    const RowIds &view() const;
     int viewPosition(int row) const;
     bool passesFilter(int row) const;
     void setCurrent(int row);
@@ -268,8 +271,8 @@ private:
     void notifyReset();
     void setState(State s);
     TableData &keyRow(const Ordering &o, const QVariantList &keys) const;
-    std::vector<int>::const_iterator lowerBoundKeys(const Ordering &o, const std::vector<int> &ids,
-                                                    const QVariantList &keys, bool *exact) const;
+    RowIds::const_iterator lowerBoundKeys(const Ordering &o, const RowIds &ids, const QVariantList &keys,
+                                          bool *exact) const;
 
     TableData m_data;
     TableData m_buffer;           // one row: the edit buffer
@@ -289,7 +292,7 @@ private:
     FilterFunc m_filter;
     QString m_filterText;
     bool m_filtered = false;
-    mutable std::vector<int> m_view;
+    mutable RowIds m_view;
     mutable bool m_viewValid = false;
     mutable int m_posCacheRow = -1;
     mutable int m_posCache = -1;

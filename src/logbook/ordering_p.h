@@ -15,7 +15,7 @@ struct TraficTable::Ordering {
     bool caseInsensitive = false;
     bool descending = false;
     bool unique = false;
-    std::vector<int> ids;
+    RowIds ids;
     bool valid = false;
     int pendingFrom = -1;         // rows from here on are not yet in ids (bulk append)
 };
@@ -38,8 +38,8 @@ bool rowLess(const O &o, const TableData &da, int a, const TableData &db, int b,
 }
 
 // Keeps ids sorted by less when a row leaves or joins an order.
-void eraseFrom(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less);
-void insertInto(std::vector<int> &ids, int row, const std::function<bool(int, int)> &less);
+void eraseFrom(RowIds &ids, int row, const std::function<bool(int, int)> &less);
+void insertInto(RowIds &ids, int row, const std::function<bool(int, int)> &less);
 
 } // namespace orders
 } // namespace trafi

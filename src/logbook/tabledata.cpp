@@ -87,17 +87,18 @@ void TableData::setFields(const QList<FieldDef> &defs)
     fields = defs;
     m_cols.clear();
     m_cols.resize(size_t(defs.size()));
+    m_width = m_cols.size();
     for (int i = 0; i < defs.size(); ++i) {
         m_cols[size_t(i)].storage = defs[i].storage();
         m_cols[size_t(i)].limit = defs[i].textLimit();
     }
+    m_nulls.clear();
     m_status.clear();
 }
 
 void TableData::clearRows()
 {
     for (Column &c : m_cols) {
-        c.nulls.clear();
         c.ints.clear();
         c.bools.clear();
         c.floats.clear();
@@ -105,6 +106,7 @@ void TableData::clearRows()
         c.arena.clear();
         c.garbage = 0;
     }
+    m_nulls.clear();
     m_status.clear();
 }
 
@@ -126,9 +128,9 @@ void TableData::reserveRows(qsizetype rows, qsizetype textBytes)
     if (rows <= 0)
         return;
     reserveHuge(m_status, size_t(rows));
+    reserveHuge(m_nulls, size_t(rows) * m_cols.size());
     int textCols = 0;
     for (Column &c : m_cols) {
-        reserveHuge(c.nulls, size_t(rows));
         switch (c.storage) {
         case Storage::Integer: reserveHuge(c.ints, size_t(rows)); break;
         case Storage::Boolean: reserveHuge(c.bools, size_t(rows)); break;
@@ -172,8 +174,8 @@ int TableData::indexDefIndex(QStringView name) const
 
 int TableData::appendRow()
 {
+    m_nulls.resize(m_nulls.size() + m_cols.size(), 1);
     for (Column &c : m_cols) {
-        c.nulls.push_back(1);
         switch (c.storage) {
         case Storage::Integer: c.ints.push_back(0); break;
         case Storage::Boolean: c.bools.push_back(0); break;
@@ -190,8 +192,8 @@ void TableData::appendNullRows(int count)
     if (count <= 0)
         return;
     const size_t n = m_status.size() + size_t(count);
+    m_nulls.resize(n * m_cols.size(), 1);
     for (Column &c : m_cols) {
-        c.nulls.resize(n, 1);
         switch (c.storage) {
         case Storage::Integer: c.ints.resize(n); break;
         case Storage::Boolean: c.bools.resize(n); break;
@@ -211,20 +213,21 @@ void TableData::truncateRows(int rows)
         if (c.storage == Storage::Text || c.storage == Storage::WideText)
             for (size_t r = n; r < c.texts.size(); ++r)
                 c.garbage += c.texts[r].length;
-        c.nulls.resize(n);
         c.ints.resize(std::min(c.ints.size(), n));
         c.bools.resize(std::min(c.bools.size(), n));
         c.floats.resize(std::min(c.floats.size(), n));
         c.texts.resize(std::min(c.texts.size(), n));
     }
+    m_nulls.resize(n * m_cols.size());
     m_status.resize(n);
 }
 
 void TableData::removeRow(int row)
 {
     const auto r = std::ptrdiff_t(row);
+    const auto stride = std::ptrdiff_t(m_cols.size());
+    m_nulls.erase(m_nulls.begin() + r * stride, m_nulls.begin() + (r + 1) * stride);
     for (Column &c : m_cols) {
-        c.nulls.erase(c.nulls.begin() + r);
         switch (c.storage) {
         case Storage::Integer: c.ints.erase(c.ints.begin() + r); break;
         case Storage::Boolean: c.bools.erase(c.bools.begin() + r); break;
@@ -276,6 +279,10 @@ void TableData::appendRows(const TableData &src)
             copyRow(appendRow(), src, r);
         return;
     }
+    // Refused before anything changes, so that every column keeps its length.
+    for (size_t f = 0; f < m_cols.size(); ++f)
+        if (m_cols[f].arena.size() + src.m_cols[f].arena.size() > 0xFFFFFFF0u)
+            throw TableError(QStringLiteral("Table pleine"));
     for (size_t f = 0; f < m_cols.size(); ++f) {
         Column &c = m_cols[f];
         const Column &s = src.m_cols[f];
@@ -284,8 +291,6 @@ void TableData::appendRows(const TableData &src)
         case Storage::Boolean: c.bools.insert(c.bools.end(), s.bools.begin(), s.bools.end()); break;
         case Storage::Float: c.floats.insert(c.floats.end(), s.floats.begin(), s.floats.end()); break;
         default: {
-            if (c.arena.size() + s.arena.size() > 0xFFFFFFF0u)
-                throw TableError(QStringLiteral("Table pleine"));
             c.texts.reserve(c.texts.size() + s.texts.size());
             if (s.garbage == 0) {
                 // Every byte of src's arena is live: taken whole, offsets moved.
@@ -302,15 +307,15 @@ void TableData::appendRows(const TableData &src)
             break;
         }
         }
-        c.nulls.insert(c.nulls.end(), s.nulls.begin(), s.nulls.end());
     }
+    m_nulls.insert(m_nulls.end(), src.m_nulls.begin(), src.m_nulls.end());
     m_status.insert(m_status.end(), src.m_status.begin(), src.m_status.end());
 }
 
 void TableData::setNull(int row, int f)
 {
     Column &c = m_cols[size_t(f)];
-    c.nulls[size_t(row)] = 1;
+    m_nulls[nullAt(row, f)] = 1;
     if (c.storage == Storage::Text || c.storage == Storage::WideText) {
         TextRef &t = c.texts[size_t(row)];
         c.garbage += t.length;
@@ -332,7 +337,8 @@ void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
     }
     TextRef &t = c.texts[size_t(row)];
     c.garbage += t.length;
-    if (size_t(bytes.size()) <= t.length && !c.nulls[size_t(row)]) {
+    std::uint8_t &null = m_nulls[nullAt(row, f)];
+    if (size_t(bytes.size()) <= t.length && !null) {
         // Shorter or equal: overwrite in place.
         if (!bytes.isEmpty())
             std::memmove(c.arena.data() + t.offset, bytes.data(), size_t(bytes.size()));
@@ -340,23 +346,24 @@ void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
         t.length = std::uint32_t(bytes.size());
     } else {
         if (c.garbage > 65536 && c.garbage > c.arena.size() / 2)
-            compactArena(c);
+            compactArena(f);
         if (c.arena.size() + size_t(bytes.size()) > 0xFFFFFFF0u)
             throw TableError(QStringLiteral("Table pleine"));
         t.offset = std::uint32_t(c.arena.size());
         t.length = std::uint32_t(bytes.size());
         c.arena.append(bytes.data(), size_t(bytes.size()));
     }
-    c.nulls[size_t(row)] = 0;
+    null = 0;
 }
 
-void TableData::compactArena(Column &c)
+void TableData::compactArena(int f)
 {
-    std::string fresh;
+    Column &c = m_cols[size_t(f)];
+    decltype(c.arena) fresh;
     fresh.reserve(c.arena.size() - c.garbage);
     for (size_t r = 0; r < c.texts.size(); ++r) {
         TextRef &t = c.texts[r];
-        if (c.nulls[r]) {
+        if (m_nulls[nullAt(int(r), f)]) {
             t = {};
             continue;
         }
@@ -370,9 +377,9 @@ void TableData::compactArena(Column &c)
 
 qsizetype TableData::memoryBytes() const
 {
-    size_t n = m_status.capacity();
+    size_t n = m_status.capacity() + m_nulls.capacity();
     for (const Column &c : m_cols) {
-        n += c.nulls.capacity() + c.ints.capacity() * sizeof(qint64) + c.bools.capacity()
+        n += c.ints.capacity() * sizeof(qint64) + c.bools.capacity()
             + c.floats.capacity() * sizeof(long double) + c.texts.capacity() * sizeof(TextRef)
             + c.arena.capacity();
     }

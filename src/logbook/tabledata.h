@@ -6,12 +6,14 @@
 // layout (qsorecord.h).
 //
 // Storage is by column so that a logbook of 100,000 QSOs loads without one
-// allocation per value. Texts of code page fields are kept as Windows-1252
+// allocation per value; the null flags of a record sit together. Texts of code page fields are kept as Windows-1252
 // bytes (the field widths count those bytes), wide fields as UTF-8.
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QVariant>
+
+#include "support/hugepages.h"
 
 #include <cstdint>
 #include <exception>
@@ -124,7 +126,7 @@ public:
     void setStatus(int row, std::uint8_t s) { m_status[size_t(row)] = s; }
 
     // Raw access by storage. The caller knows the field's storage.
-    bool isNull(int row, int f) const { return m_cols[size_t(f)].nulls[size_t(row)] != 0; }
+    bool isNull(int row, int f) const { return m_nulls[nullAt(row, f)] != 0; }
     void setNull(int row, int f);
     qint64 intValue(int row, int f) const { return m_cols[size_t(f)].ints[size_t(row)]; }
     bool boolValue(int row, int f) const { return m_cols[size_t(f)].bools[size_t(row)] != 0; }
@@ -138,21 +140,18 @@ public:
     }
     void setInt(int row, int f, qint64 v)
     {
-        Column &c = m_cols[size_t(f)];
-        c.ints[size_t(row)] = v;
-        c.nulls[size_t(row)] = 0;
+        m_cols[size_t(f)].ints[size_t(row)] = v;
+        m_nulls[nullAt(row, f)] = 0;
     }
     void setBool(int row, int f, bool v)
     {
-        Column &c = m_cols[size_t(f)];
-        c.bools[size_t(row)] = v ? 1 : 0;
-        c.nulls[size_t(row)] = 0;
+        m_cols[size_t(f)].bools[size_t(row)] = v ? 1 : 0;
+        m_nulls[nullAt(row, f)] = 0;
     }
     void setFloat(int row, int f, long double v)
     {
-        Column &c = m_cols[size_t(f)];
-        c.floats[size_t(row)] = v;
-        c.nulls[size_t(row)] = 0;
+        m_cols[size_t(f)].floats[size_t(row)] = v;
+        m_nulls[nullAt(row, f)] = 0;
     }
     // Stores bytes in the column's encoding, cut to the field's width.
     void setTextBytes(int row, int f, QByteArrayView bytes);
@@ -178,21 +177,24 @@ private:
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
     };
+    template <class T> using Values = std::vector<T, HugeAllocator<T>>;
     struct Column {
         Storage storage = Storage::Text;
         int limit = 0;
-        std::vector<std::uint8_t> nulls;
-        std::vector<qint64> ints;
-        std::vector<std::uint8_t> bools;
-        std::vector<long double> floats;
-        std::vector<TextRef> texts;
-        std::string arena;
+        Values<qint64> ints;
+        Values<std::uint8_t> bools;
+        Values<long double> floats;
+        Values<TextRef> texts;
+        std::basic_string<char, std::char_traits<char>, HugeAllocator<char>> arena;
         std::size_t garbage = 0;
     };
-    void compactArena(Column &c);
+    void compactArena(int f);
+    size_t nullAt(int row, int f) const { return size_t(row) * m_width + size_t(f); }
 
     std::vector<Column> m_cols;
-    std::vector<std::uint8_t> m_status;
+    size_t m_width = 0; // fields, the stride of m_nulls
+    Values<std::uint8_t> m_nulls; // by record, then field
+    Values<std::uint8_t> m_status;
 };
 
 } // namespace trafi

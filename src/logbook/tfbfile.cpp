@@ -172,10 +172,9 @@ private:
 };
 
 // Text value into a column: code page bytes for Text, UTF-8 for WideText.
-void storeText(TableData &data, int row, int f, const Reader::Text &t, QByteArray &scratch)
+void storeText(TableData &data, int row, int f, bool wide, const Reader::Text &t, QByteArray &scratch)
 {
     const char *d = reinterpret_cast<const char *>(t.data);
-    const bool wide = data.fields[f].storage() == Storage::WideText;
     scratch.clear();
     switch (t.kind) {
     case tString:
@@ -217,32 +216,50 @@ void storeText(TableData &data, int row, int f, const Reader::Text &t, QByteArra
     data.setTextBytes(row, f, scratch);
 }
 
-// Reads one value of a field type, into the table or dropped (f < 0).
-void readValue(Reader &r, TableData &data, int row, int f, int typeCode, Storage storage, QByteArray &scratch)
+// How the values of one position of a record are read: into field f, or
+// dropped (f < 0) when the record has more values than the table fields.
+struct Slot {
+    int f;
+    int typeCode;
+    Storage storage;
+};
+
+void readValue(Reader &r, TableData &data, int row, const Slot &s, QByteArray &scratch)
 {
-    switch (storage) {
+    switch (s.storage) {
     case Storage::Integer: {
-        qint64 v = (typeCode == ftLargeint) ? r.readAnyInt() : r.readInt();
-        if (f >= 0)
-            data.setInt(row, f, v);
+        qint64 v = (s.typeCode == ftLargeint) ? r.readAnyInt() : r.readInt();
+        if (s.f >= 0)
+            data.setInt(row, s.f, v);
         return;
     }
     case Storage::Boolean: {
         bool v = r.readBool();
-        if (f >= 0)
-            data.setBool(row, f, v);
+        if (s.f >= 0)
+            data.setBool(row, s.f, v);
         return;
     }
     case Storage::Float: {
         long double v = r.readFloat();
-        if (f >= 0)
-            data.setFloat(row, f, v);
+        if (s.f >= 0)
+            data.setFloat(row, s.f, v);
         return;
     }
-    default: {
+    case Storage::Text:
+        // Short code page texts are most values of a logbook: stored as they are.
+        if (r.peek() == tString) {
+            r.tag();
+            const size_t n = r.raw<quint8>();
+            const char *d = reinterpret_cast<const char *>(r.take(n));
+            if (s.f >= 0)
+                data.setTextBytes(row, s.f, QByteArrayView(d, qsizetype(n)));
+            return;
+        }
+        [[fallthrough]];
+    case Storage::WideText: {
         Reader::Text t = r.readText();
-        if (f >= 0)
-            storeText(data, row, f, t, scratch);
+        if (s.f >= 0)
+            storeText(data, row, s.f, s.storage == Storage::WideText, t, scratch);
         return;
     }
     }
@@ -328,12 +345,19 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     }
     r.expect(tNull);
 
-    std::vector<int> fieldTypes;
-    std::vector<Storage> fieldStorage;
-    for (const FieldDef &d : data.fields) {
-        fieldTypes.push_back(d.typeCode);
-        fieldStorage.push_back(d.storage());
+    // The table's fields take the values of their position; values past them
+    // are read by the file's type codes and dropped.
+    std::vector<Slot> layout;
+    layout.reserve(types.size());
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (int(i) < fieldCount) {
+            const FieldDef &d = data.fields[qsizetype(i)];
+            layout.push_back({int(i), d.typeCode, d.storage()});
+        } else {
+            layout.push_back({-1, types[i], storageOf(types[i])});
+        }
     }
+    const bool nullFlags = version >= 249;
 
     // Records.
     r.expect(tList);
@@ -350,7 +374,7 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
                 size_t per = std::max<size_t>(1, (r.consumed() - startOfRecords) / size_t(next));
                 data.reserveRowsLike(qsizetype(next + (r.remaining() / per) * 102 / 100));
                 reserved = true;
-                batch = 4096;
+                batch = 512;
             }
             data.appendNullRows(batch);
         }
@@ -364,14 +388,10 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
         data.setStatus(row, std::uint8_t(std::clamp(status, 0, 255)));
         if (status == rsDeleted)
             ++info.deletedRecords;
-        for (size_t i = 0; i < types.size(); ++i) {
-            const int f = int(i) < fieldCount ? int(i) : -1;
-            if (version >= 249 && r.readBool())
+        for (const Slot &s : layout) {
+            if (nullFlags && r.readBool())
                 continue; // null: the new row is null already
-            if (f >= 0)
-                readValue(r, data, row, f, fieldTypes[size_t(f)], fieldStorage[size_t(f)], scratch);
-            else
-                readValue(r, data, row, f, types[i], storageOf(types[i]), scratch);
+            readValue(r, data, row, s, scratch);
         }
         if (version >= 230)
             r.expect(tNull);
@@ -395,14 +415,8 @@ public:
 
     void ensure(size_t n)
     {
-        if (size_t(m_end - m_p) >= n)
-            return;
-        const qsizetype used = m_p ? qsizetype(m_p - m_b.data()) : m_b.size();
-        qsizetype cap = std::max<qsizetype>(4096, (used + qsizetype(n)) * 2);
-        m_b.resize(cap);
-        adviseHugePages(m_b.data() + used, size_t(cap - used));
-        m_p = m_b.data() + used;
-        m_end = m_b.data() + cap;
+        if (size_t(m_end - m_p) < n) [[unlikely]]
+            grow(n);
     }
     void put(char c) { *m_p++ = c; }
     void put(const void *d, size_t n)
@@ -419,6 +433,16 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void grow(size_t n)
+    {
+        const qsizetype used = m_p ? qsizetype(m_p - m_b.data()) : m_b.size();
+        qsizetype cap = std::max<qsizetype>(4096, (used + qsizetype(n)) * 2);
+        m_b.resize(cap);
+        adviseHugePages(m_b.data() + used, size_t(cap - used));
+        m_p = m_b.data() + used;
+        m_end = m_b.data() + cap;
+    }
+
     QByteArray &m_b;
     char *m_p = nullptr;
     char *m_end = nullptr;
@@ -456,6 +480,14 @@ void putLen32(Out &o, size_t n)
     o.put(&x, 4);
 }
 
+bool asciiOnly(QByteArrayView text)
+{
+    unsigned char any = 0;
+    for (char ch : text)
+        any |= static_cast<unsigned char>(ch);
+    return any < 0x80;
+}
+
 // Code page text by the tag rules.
 void putText(Out &o, QByteArrayView text)
 {
@@ -464,6 +496,12 @@ void putText(Out &o, QByteArrayView text)
     if (c == 0) {
         o.put(char(tWString));
         putLen32(o, 0);
+        return;
+    }
+    if (c < 256 && asciiOnly(text)) { // most values
+        o.put(char(tString));
+        o.put(char(quint8(c)));
+        o.put(text.data(), c);
         return;
     }
     size_t u = 0;

@@ -79,6 +79,8 @@ private slots:
     void utf8Files_data();
     void utf8Files();
     void utf8Header();
+    void recordCountEstimate_data();
+    void recordCountEstimate();
 };
 
 // Shapes written by other programs: how many records are found and their callsigns.
@@ -499,6 +501,32 @@ void TestAdifReader::utf8Header()
              QStringLiteral("Attention : 3 valeur(s) de ce fichier contenaient des caractères que "
                             "les champs du carnet ne peuvent pas enregistrer (hors champ "
                             "Informations) ; ces caractères ont été remplacés par « ? »."));
+}
+
+// The count that sizes a new logbook: the <EOR> and <eor> marks, each once.
+void TestAdifReader::recordCountEstimate_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<int>("count");
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("one mark") << QByteArray("<EOR>") << 1;
+    QTest::newRow("lower case") << QByteArray("<call:3>F1A<eor>\n<call:3>F1B<EOR>") << 2;
+    QTest::newRow("mixed case not counted") << QByteArray("<Eor><eOR>") << 0;
+    QTest::newRow("back to back") << QByteArray("<EOR><EOR><eor>") << 3;
+    QTest::newRow("after a lone <") << QByteArray("<<EOR>x<") << 1;
+    QTest::newRow("cut at the end") << QByteArray("<EOR><EOR") << 1;
+    QTest::newRow("mark at the very end") << QByteArray("abc<eor>") << 1;
+    QTest::newRow("header mark") << QByteArray("<EOH><EOR>") << 1;
+}
+
+void TestAdifReader::recordCountEstimate()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(int, count);
+    QCOMPARE(estimateRecordCount(data), qsizetype(count));
+    // The same bytes anywhere in a larger buffer, with no mark after them.
+    QByteArray padded = QByteArray(7, 'x') + data + QByteArray(3, '<');
+    QCOMPARE(estimateRecordCount(QByteArrayView(padded).sliced(7, data.size())), qsizetype(count));
 }
 
 QTEST_GUILESS_MAIN(TestAdifReader)

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+#include <random>
+#include <vector>
+
 using namespace trafi;
 using namespace trafi::test;
 
@@ -428,6 +432,131 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QVERIFY_THROWS_EXCEPTION(TableError, u.SaveToFile(folder));
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    // Random changes to a table large enough that its columns are big blocks
+    // (hugepages.h), checked value by value against a plain model: rows
+    // appended one by one and in batches, values set, cleared and rewritten
+    // (texts longer and shorter, until the texts are compacted), rows removed,
+    // dropped from the end and appended from another table; then written and
+    // read again.
+    void tableKeepsEveryValueThroughRowChanges()
+    {
+        struct Row {
+            std::optional<qint64> n;
+            std::optional<QByteArray> s;
+            std::optional<long double> x;
+            std::optional<bool> b;
+            std::optional<QByteArray> memo;
+            std::uint8_t status = rsUnchanged;
+        };
+        auto field = [](const char *name, int type, int size) {
+            FieldDef d;
+            d.name = QString::fromLatin1(name);
+            d.typeCode = type;
+            d.typeName = fieldTypeName(type);
+            d.size = size;
+            return d;
+        };
+        const QList<FieldDef> defs{field("N", ftInteger, 0), field("S", ftString, 12), field("X", ftFloat, 0),
+                                   field("B", ftBoolean, 0), field("M", ftMemo, 75)};
+        std::mt19937 rng(7);
+        auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+        auto text = [&](int maxLen) {
+            QByteArray t(pick(maxLen + 1), Qt::Uninitialized);
+            for (char &c : t)
+                c = char('A' + pick(26));
+            return t;
+        };
+        auto set = [&](TableData &d, std::vector<Row> &m, int r, int f) {
+            Row &row = m[size_t(r)];
+            const bool null = pick(5) == 0;
+            switch (f) {
+            case 0:
+                row.n = null ? std::nullopt : std::optional<qint64>(qint64(rng()) - (1ll << 31));
+                row.n ? d.setInt(r, 0, *row.n) : d.setNull(r, 0);
+                break;
+            case 1:
+                row.s = null ? std::nullopt : std::optional<QByteArray>(text(12));
+                row.s ? d.setTextBytes(r, 1, *row.s) : d.setNull(r, 1);
+                break;
+            case 2:
+                row.x = null ? std::nullopt : std::optional<long double>((long double)rng() / 7.0L);
+                row.x ? d.setFloat(r, 2, *row.x) : d.setNull(r, 2);
+                break;
+            case 3:
+                row.b = null ? std::nullopt : std::optional<bool>(pick(2) == 1);
+                row.b ? d.setBool(r, 3, *row.b) : d.setNull(r, 3);
+                break;
+            default:
+                row.memo = null ? std::nullopt : std::optional<QByteArray>(text(60));
+                row.memo ? d.setTextBytes(r, 4, *row.memo) : d.setNull(r, 4);
+                break;
+            }
+        };
+        auto fill = [&](TableData &d, std::vector<Row> &m, int r) {
+            for (int f = 0; f < 5; ++f)
+                set(d, m, r, f);
+            m[size_t(r)].status = std::uint8_t(pick(3));
+            d.setStatus(r, m[size_t(r)].status);
+        };
+        auto same = [](const TableData &d, const std::vector<Row> &m) {
+            if (d.rowCount() != int(m.size()))
+                return QStringLiteral("%1 rows, %2 expected").arg(d.rowCount()).arg(m.size());
+            for (int r = 0; r < d.rowCount(); ++r) {
+                const Row &w = m[size_t(r)];
+                const bool ok = d.status(r) == w.status
+                    && d.isNull(r, 0) == !w.n && (!w.n || d.intValue(r, 0) == *w.n)
+                    && d.isNull(r, 1) == !w.s && (!w.s || d.textBytes(r, 1) == *w.s)
+                    && d.isNull(r, 2) == !w.x && (!w.x || d.floatValue(r, 2) == *w.x)
+                    && d.isNull(r, 3) == !w.b && (!w.b || d.boolValue(r, 3) == *w.b)
+                    && d.isNull(r, 4) == !w.memo && (!w.memo || d.textBytes(r, 4) == *w.memo);
+                if (!ok)
+                    return QStringLiteral("row %1 differs").arg(r);
+            }
+            return QString();
+        };
+
+        TableData d;
+        d.setFields(defs);
+        std::vector<Row> m;
+        for (int i = 0; i < 40000; ++i) {
+            m.emplace_back();
+            fill(d, m, d.appendRow());
+        }
+        d.appendNullRows(30000);
+        m.resize(70000);
+        for (int r = 40000; r < 70000; r += 3)
+            fill(d, m, r);
+        QCOMPARE(same(d, m), QString());
+        for (int i = 0; i < 200000; ++i)
+            set(d, m, pick(int(m.size())), pick(5));
+        for (int i = 0; i < 20; ++i) {
+            const int r = pick(int(m.size()));
+            d.removeRow(r);
+            m.erase(m.begin() + r);
+        }
+        d.truncateRows(int(m.size()) - 1000);
+        m.resize(m.size() - 1000);
+        TableData more;
+        more.setFields(defs);
+        std::vector<Row> moreRows;
+        for (int i = 0; i < 5000; ++i) {
+            moreRows.emplace_back();
+            fill(more, moreRows, more.appendRow());
+        }
+        more.setNull(17, 1); // garbage in its texts: copied value by value
+        moreRows[17].s.reset();
+        d.appendRows(more);
+        m.insert(m.end(), moreRows.begin(), moreRows.end());
+        QCOMPARE(same(d, m), QString());
+
+        TableData again;
+        std::vector<int> rows(m.size());
+        for (size_t r = 0; r < rows.size(); ++r)
+            rows[r] = int(r);
+        readTfb(writeTfb(d, rows), again);
+        QCOMPARE(same(again, m), QString());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "support/daynumbers.h"
+#include "support/hugepages.h"
 #include "support/numtext.h"
 #include "support/qtfrench.h"
 #include "support/savefile.h"
@@ -10,7 +11,9 @@
 #include <QtTest>
 #include <cfloat>
 #include <clocale>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace trafi;
 
@@ -153,6 +156,50 @@ private slots:
         f.close();
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), fresh);
+    }
+
+    // Large blocks start on a huge-page boundary, hold what is written, are
+    // counted while in use and kept for the next block of about their size;
+    // small ones come from the heap.
+    void largeBlocksForHugePages()
+    {
+        releaseCachedBlocks();
+        const std::size_t base = hugeBytesInUse();
+        const std::size_t sizes[] = {std::size_t(1) << 20, 5'000'000, 16u << 20, 3};
+        std::vector<std::pair<char *, std::size_t>> blocks;
+        for (std::size_t n : sizes) {
+            char *p = static_cast<char *>(hugeAllocate(n));
+            std::memset(p, int(n % 251), n);
+            if (n >= (std::size_t(1) << 20)) {
+#ifdef __linux__
+                QCOMPARE(reinterpret_cast<std::uintptr_t>(p) % (std::uintptr_t(2) << 20), std::uintptr_t(0));
+#endif
+            }
+            blocks.emplace_back(p, n);
+        }
+        for (auto [p, n] : blocks)
+            QVERIFY(p[0] == char(n % 251) && p[n - 1] == char(n % 251));
+#ifdef __linux__
+        QVERIFY(hugeBytesInUse() >= base + (1u << 20) + 5'000'000 + (16u << 20));
+#endif
+        for (auto [p, n] : blocks)
+            hugeDeallocate(p, n);
+        QCOMPARE(hugeBytesInUse(), base);
+
+        // A block freed is given again for the same size, whole and writable.
+        char *first = static_cast<char *>(hugeAllocate(5'000'000));
+        hugeDeallocate(first, 5'000'000);
+        char *again = static_cast<char *>(hugeAllocate(4'900'000));
+        std::memset(again, 7, 4'900'000);
+        hugeDeallocate(again, 4'900'000);
+        releaseCachedBlocks();
+        QCOMPARE(hugeBytesInUse(), base);
+
+        // As a container's allocator.
+        std::vector<int, HugeAllocator<int>> v(1'000'000, 5);
+        v.push_back(6);
+        QCOMPARE(v[999'999], 5);
+        QCOMPARE(v.back(), 6);
     }
 
     void dayNumbers()

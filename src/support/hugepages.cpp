@@ -9,6 +9,14 @@
 #include <sys/mman.h>
 #endif
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TRAFI_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRAFI_ASAN 1
+#endif
+#endif
+
 namespace trafi {
 
 namespace {
@@ -33,7 +41,9 @@ void adviseHugePages(const void *data, std::size_t bytes)
 #endif
 }
 
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
+// Under the address sanitizer every block comes from the heap, where it can
+// see a write past the end.
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(TRAFI_ASAN)
 
 namespace {
 

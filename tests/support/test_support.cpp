@@ -17,6 +17,16 @@
 
 using namespace trafi;
 
+// Built with the address sanitizer (clang): large blocks then come from the heap.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TRAFI_TEST_ASAN 1
+#endif
+#endif
+#ifndef TRAFI_TEST_ASAN
+#define TRAFI_TEST_ASAN 0
+#endif
+
 class TestSupport : public QObject {
     Q_OBJECT
 private slots:
@@ -171,7 +181,7 @@ private slots:
             char *p = static_cast<char *>(hugeAllocate(n));
             std::memset(p, int(n % 251), n);
             if (n >= (std::size_t(1) << 20)) {
-#ifdef __linux__
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !TRAFI_TEST_ASAN
                 QCOMPARE(reinterpret_cast<std::uintptr_t>(p) % (std::uintptr_t(2) << 20), std::uintptr_t(0));
 #endif
             }
@@ -179,7 +189,7 @@ private slots:
         }
         for (auto [p, n] : blocks)
             QVERIFY(p[0] == char(n % 251) && p[n - 1] == char(n % 251));
-#ifdef __linux__
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__) && !TRAFI_TEST_ASAN
         QVERIFY(hugeBytesInUse() >= base + (1u << 20) + 5'000'000 + (16u << 20));
 #endif
         for (auto [p, n] : blocks)

@@ -4,6 +4,7 @@
 #include "logbook/qsorecord.h"
 #include "logbook/traficsource.h"
 #include "support/daynumbers.h"
+#include "support/hugepages.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -92,6 +93,8 @@ void TDM::OpenLogbook(const QString &path)
 void TDM::CloseLogbook()
 {
     m_table->Close();
+    // The blocks kept for a next table go back to the system with the logbook.
+    releaseCachedBlocks();
     SetLogbookModified(false);
 }
 

@@ -1,7 +1,7 @@
 #include "entry/entryform.h"
 
 #include "dxcc/dxcclist.h"
-#include "entry/maplink.h"
+#include "geo/maplink.h"
 #include "entry/vocabulary.h"
 #include "entry/zerokeyfilter.h"
 #include "logbook/datamodule.h"

@@ -1,7 +1,7 @@
 #include "entry/saisiform.h"
 
 #include "dxcc/dxcclist.h"
-#include "entry/maplink.h"
+#include "geo/maplink.h"
 #include "entry/vocabulary.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"

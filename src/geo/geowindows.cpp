@@ -1,9 +1,9 @@
 #include "geo/geowindows.h"
 
-#include "entry/maplink.h"
 #include "geo/divform.h"
 #include "geo/locform.h"
 #include "geo/mapform.h"
+#include "geo/maplink.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"

@@ -14,7 +14,7 @@
 #include <QToolButton>
 
 #include "entry/entrywindows.h"
-#include "entry/maplink.h"
+#include "geo/maplink.h"
 #include "entry/saisiform.h"
 #include "geo/locator.h"
 

@@ -3,11 +3,11 @@
 // grid's locator reaching the European map.
 #include "geo/daynight.h"
 #include "geo/eurolocator.h"
-#include "entry/maplink.h"
 #include "geo/geowindows.h"
 #include "geo/locform.h"
 #include "geo/mapform.h"
 #include "geo/mapgeometry.h"
+#include "geo/maplink.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"

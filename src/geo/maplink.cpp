@@ -1,4 +1,4 @@
-#include "entry/maplink.h"
+#include "geo/maplink.h"
 
 namespace trafi {
 

@@ -4,6 +4,7 @@
 #include "dxcc/dxcclist.h"
 #include "dxcc/moddxdlg.h"
 #include "entry/zerokeyfilter.h"
+#include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/msgform.h"
@@ -182,11 +183,7 @@ TPaysForm::~TPaysForm() = default;
 void TPaysForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->property("fitted").toBool()) {
-        // The frame of the multiple-document area takes the window's client size.
-        sub->setProperty("fitted", true);
-        sub->resize(sub->size() + (minimumSizeHint().expandedTo(minimumSize()) - size()));
-    }
+    FitFrameOnce(this);
 }
 
 QString TPaysForm::panelText(int panel) const

@@ -5,6 +5,7 @@
 #include "logbook/traficsource.h"
 #include "print/labelsketch.h"
 #include "print/qslstatusdlg.h"
+#include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
 #include "ui/printer.h"
@@ -192,14 +193,8 @@ TFindForm::TFindForm(TraficTable &table, QAbstractItemModel *source, IShell *she
 void TFindForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The frame takes the window's own size once, never narrower than its
-    // contents (the search panel would otherwise lie over the grid).
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!sub || sub->property("fitted").toBool())
-        return;
-    sub->setProperty("fitted", true);
-    const QSize want = QSize(900, 560).expandedTo(minimumSizeHint());
-    sub->resize(sub->size() + (want - size()));
+    // Never narrower than its contents: the search panel would lie over the grid.
+    FitFrameOnce(this, QSize(900, 560));
 }
 
 TFindForm::~TFindForm() = default;

@@ -4,6 +4,7 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
+#include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
@@ -423,11 +424,7 @@ void TMNGRForm::MarkQSLBtnClick()
 void TMNGRForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !sub->property("fitted").toBool()) {
-        // The frame of the multiple-document area takes the window's client size.
-        sub->setProperty("fitted", true);
-        sub->resize(sub->size() + (minimumSizeHint().expandedTo(minimumSize()) - size()));
-    }
+    FitFrameOnce(this);
     setHeaders();
     m_indic->setFocus();
 }

@@ -7,6 +7,7 @@
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"
 #include "logbook/traficsource.h"
+#include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
@@ -42,17 +43,6 @@ struct WaitCursor {
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-// The frame of the multiple-document area takes the window's client size.
-void fitFrame(QWidget *w)
-{
-    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
-    if (!sub || sub->property("fitted").toBool())
-        return;
-    sub->setProperty("fitted", true);
-    const QSize want = w->minimumSizeHint().expandedTo(w->minimumSize());
-    sub->resize(sub->size() + (want - w->size()));
-}
 
 QString widgetText(QWidget *w)
 {
@@ -632,7 +622,7 @@ void TRMForm::PackBtnClick()
 void TRMForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    fitFrame(this);
+    FitFrameOnce(this);
     m_call->setFocus();
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // TDdfmForm, "Informations DDFM": the applicant's details of the DDFM
 // application and whether DPF region codes are printed.
+#include "awards/applicantfields.h"
 #include "awards/awardprint.h"
 
 #include <QDialog>
 
 class QCheckBox;
-class QLineEdit;
 
 namespace trafi {
 
@@ -18,7 +18,7 @@ public:
     Applicant applicant() const;
 
 private:
-    QLineEdit *m_call, *m_name, *m_address, *m_other, *m_city, *m_postal;
+    ApplicantFields m_fields;
     QCheckBox *m_dpf;
 };
 

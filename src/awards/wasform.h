@@ -1,6 +1,7 @@
 #pragma once
 // TWasForm, "Informations pour le WAS" (or "... le WAZ"): the applicant's
 // details printed on the application.
+#include "awards/applicantfields.h"
 #include "awards/awardprint.h"
 
 #include <QDialog>
@@ -19,7 +20,8 @@ public:
 
 private:
     bool m_waz;
-    QLineEdit *m_call, *m_name, *m_address, *m_other, *m_city, *m_postal, *m_country, *m_qst;
+    ApplicantFields m_fields;
+    QLineEdit *m_country, *m_qst;
     QRadioButton *m_registered;
 };
 

@@ -1,0 +1,57 @@
+#include "awards/applicantfields.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace trafi {
+
+QLineEdit *ApplicantEdit(QWidget *form, const char *name)
+{
+    auto *e = new QLineEdit(form);
+    e->setObjectName(QLatin1String(name));
+    e->setMinimumWidth(260);
+    return e;
+}
+
+ApplicantFields::ApplicantFields(QWidget *form)
+    : call(ApplicantEdit(form, "CallEdit")), name(ApplicantEdit(form, "NameEdit")),
+      address(ApplicantEdit(form, "AdresseEdit")), other(ApplicantEdit(form, "OtherCallsEdit")),
+      city(ApplicantEdit(form, "VilleEdit")), postal(ApplicantEdit(form, "CPEdit"))
+{
+}
+
+void ApplicantFields::set(const QString &callsign, const QString &applicantName)
+{
+    call->setText(callsign);
+    name->setText(applicantName);
+}
+
+void ApplicantFields::readInto(Applicant &a) const
+{
+    a.callsign = call->text();
+    a.name = name->text();
+    a.address = address->text();
+    a.otherCalls = other->text();
+    a.city = city->text();
+    a.postalCode = postal->text();
+}
+
+QHBoxLayout *ApplicantButtons(QDialog *form, const QString &okText, const QString &cancelText)
+{
+    auto *ok = new QPushButton(okText, form);
+    ok->setObjectName(QStringLiteral("OKBtn"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(cancelText, form);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    QObject::connect(ok, &QPushButton::clicked, form, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
+} // namespace trafi

@@ -2,16 +2,22 @@
 
 #include "awards/bilanform.h"
 #include "awards/chartform.h"
+#include "awards/ddfmform.h"
 #include "awards/dpform.h"
 #include "awards/diploform.h"
 #include "awards/awardmaps.h"
 #include "awards/dxform.h"
+#include "awards/gridprintform.h"
+#include "awards/previewform.h"
+#include "awards/wasform.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
+#include "print/report.h"
 #include "ui/shell.h"
 
+#include <QDialog>
 #include <QMdiArea>
 #include <functional>
 #include <QMdiSubWindow>
@@ -129,6 +135,38 @@ void RegisterAwardWindows()
         d->move(40, 40);
         d->show();
         return d;
+    });
+    // The printing dialogs of the award window.
+    auto dialog = [](QDialog *d) -> QWidget * {
+        d->move(40, 40);
+        d->show();
+        return d;
+    };
+    ShellRegistry::registerShot(QStringLiteral("applicant-was"), [dialog](IShell &s) {
+        auto *d = new TWasForm(false, s.mainWidget());
+        d->setApplicant(QStringLiteral("QX0AA"), QStringLiteral("Jean Dupont"));
+        return dialog(d);
+    });
+    ShellRegistry::registerShot(QStringLiteral("applicant-ddfm"), [dialog](IShell &s) {
+        auto *d = new TDdfmForm(s.mainWidget());
+        d->setApplicant(QStringLiteral("QX0AA"), QStringLiteral("Dupont, Jean"));
+        return dialog(d);
+    });
+    ShellRegistry::registerShot(QStringLiteral("gridprint"), [dialog](IShell &s) {
+        GridPrintSettings g;
+        g.title = QStringLiteral("BILAN DU TRAFIC HF PAR BANDE");
+        return dialog(new TGridPrintForm(g, s.mainWidget()));
+    });
+    ShellRegistry::registerShot(QStringLiteral("preview"), [dialog](IShell &s) {
+        auto *r = new print::TableReport;
+        r->setTitle(QStringLiteral("STATIONS CONTACTEES (IOTA)"));
+        r->setColumns({{QStringLiteral("IOTA"), 2}, {QStringLiteral("INDICATIF"), 3}, {QStringLiteral("DATE"), 2}});
+        for (int i = 0; i < 120; ++i)
+            r->addRow({QStringLiteral("EU-%1").arg(i + 1, 3, 10, QLatin1Char('0')), QStringLiteral("F%1AA").arg(i % 10),
+                       QStringLiteral("12/05/2023")});
+        auto *d = new TPreviewForm(*r, QStringLiteral("STATIONS CONTACTEES (IOTA)"), s.mainWidget());
+        QObject::connect(d, &QObject::destroyed, [r] { delete r; });
+        return dialog(d);
     });
     for (const char *name : {"map-was", "map-ddfm"}) {
         const bool was = QLatin1String(name) == QLatin1String("map-was");

@@ -3,6 +3,7 @@
 #include "adif/adifcommands.h"
 #include "app/authorform.h"
 #include "app/mainform.h"
+#include "app/programforms.h"
 #include "dxcc/dxccwindows.h"
 #include "awards/awardwindows.h"
 #include "app/setupform.h"
@@ -54,6 +55,16 @@ void RegisterAppShots()
     });
     ShellRegistry::registerShot(QStringLiteral("author"), [](IShell &s) -> QWidget * {
         auto *f = new TAuthorForm(s.mainWidget());
+        f->show();
+        return f;
+    });
+    ShellRegistry::registerShot(QStringLiteral("program-add"), [](IShell &s) -> QWidget * {
+        auto *f = new TAddPrgForm(s.mainWidget());
+        f->show();
+        return f;
+    });
+    ShellRegistry::registerShot(QStringLiteral("program-del"), [](IShell &s) -> QWidget * {
+        auto *f = new TDelPrgForm(s.mainWidget());
         f->show();
         return f;
     });

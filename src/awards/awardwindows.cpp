@@ -6,9 +6,11 @@
 #include "awards/dpform.h"
 #include "awards/diploform.h"
 #include "awards/awardmaps.h"
+#include "awards/dxccchoix.h"
 #include "awards/dxform.h"
 #include "awards/gridprintform.h"
 #include "awards/previewform.h"
+#include "awards/rulesform.h"
 #include "awards/wasform.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
@@ -151,6 +153,17 @@ void RegisterAwardWindows()
         auto *d = new TDdfmForm(s.mainWidget());
         d->setApplicant(QStringLiteral("QX0AA"), QStringLiteral("Dupont, Jean"));
         return dialog(d);
+    });
+    ShellRegistry::registerShot(QStringLiteral("dxccchoix"), [dialog](IShell &s) {
+        return dialog(new TDxccChoix(s.mainWidget()));
+    });
+    ShellRegistry::registerShot(QStringLiteral("dxcc-rules"), [](IShell &s) -> QWidget * {
+        auto *f = new TRulesForm(s.mainWidget());
+        f->setWindowFlag(Qt::Window);
+        LoadDxccRules(*f, State().ProgramDir, false);
+        f->move(40, 40);
+        f->show();
+        return f;
     });
     ShellRegistry::registerShot(QStringLiteral("gridprint"), [dialog](IShell &s) {
         GridPrintSettings g;

@@ -4,6 +4,7 @@
 #include "logbook/logbooktable.h"
 #include "logbook/traficsource.h"
 #include "print/findform.h"
+#include "print/qslstatusdlg.h"
 #include "ui/shell.h"
 
 #include <QComboBox>
@@ -96,6 +97,12 @@ void RegisterPrintWindows()
         return new TFindForm(*dm->Table(), dm->Source(), r.shell, r.parent);
     });
 
+    ShellRegistry::registerShot(QStringLiteral("qslstatus"), [](IShell &s) -> QWidget * {
+        auto *d = new TQslStatusDlg(s.mainWidget());
+        d->move(40, 40);
+        d->show();
+        return d;
+    });
     ShellRegistry::registerShot(QStringLiteral("findform"), [](IShell &s) -> QWidget * {
         return findWithSelection(s);
     });

@@ -1,0 +1,415 @@
+#include "wsjtx/wsjtxqso.h"
+
+#include "dxcc/dxcclist.h"
+#include "dxcc/prefixes.h"
+#include "wsjtx/wsjtxmessages.h"
+
+#include <QJsonArray>
+
+namespace trafi::wsjtx {
+
+namespace {
+
+struct BandEdge {
+    quint64 low, high; // Hz, both included
+    const char16_t *band;
+};
+// The amateur bands as ADIF bounds them, named with the words of the band
+// list (902 MHz is "35cm" there).
+constexpr BandEdge kBands[] = {
+    {135700, 137800, u"2200m"},
+    {472000, 479000, u"630m"},
+    {1800000, 2000000, u"160m"},
+    {3500000, 4000000, u"80m"},
+    {5060000, 5450000, u"60m"},
+    {7000000, 7300000, u"40m"},
+    {10100000, 10150000, u"30m"},
+    {14000000, 14350000, u"20m"},
+    {18068000, 18168000, u"17m"},
+    {21000000, 21450000, u"15m"},
+    {24890000, 24990000, u"12m"},
+    {26965000, 27405000, u"11m"},
+    {28000000, 29700000, u"10m"},
+    {50000000, 54000000, u"6m"},
+    {70000000, 71000000, u"4m"},
+    {144000000, 148000000, u"2m"},
+    {222000000, 225000000, u"1.25m"},
+    {420000000, 450000000, u"70cm"},
+    {902000000, 928000000, u"35cm"},
+    {1240000000, 1300000000, u"23cm"},
+    {2300000000ull, 2450000000ull, u"13cm"},
+    {3300000000ull, 3500000000ull, u"9cm"},
+    {5650000000ull, 5925000000ull, u"6cm"},
+    {10000000000ull, 10500000000ull, u"3cm"},
+    {24000000000ull, 24250000000ull, u"1.25cm"},
+    {47000000000ull, 47200000000ull, u"6mm"},
+    {75500000000ull, 81000000000ull, u"4mm"},
+    {119980000000ull, 123000000000ull, u"2.5mm"},
+    {134000000000ull, 149000000000ull, u"2mm"},
+    {241000000000ull, 250000000000ull, u"1mm"},
+};
+
+// The MFSK submodes of ADIF that WSJT-X, JTDX and their kin report as modes.
+bool isMfskSubmode(const QString &m)
+{
+    static const QStringList subs{
+        QStringLiteral("FT4"),    QStringLiteral("FST4"),    QStringLiteral("FST4W"),  QStringLiteral("JS8"),
+        QStringLiteral("Q65"),    QStringLiteral("JTMS"),    QStringLiteral("FSQCALL"), QStringLiteral("MFSK4"),
+        QStringLiteral("MFSK8"),  QStringLiteral("MFSK11"),  QStringLiteral("MFSK16"), QStringLiteral("MFSK22"),
+        QStringLiteral("MFSK31"), QStringLiteral("MFSK32"),  QStringLiteral("MFSK64"), QStringLiteral("MFSK128"),
+    };
+    return subs.contains(m);
+}
+
+QString dateTimeJson(const QDateTime &dt)
+{
+    return dt.isValid() ? dt.toUTC().toString(Qt::ISODate) : QString();
+}
+
+QDateTime dateTimeFromJson(const QJsonValue &v)
+{
+    QDateTime dt = QDateTime::fromString(v.toString(), Qt::ISODate);
+    if (dt.isValid())
+        dt = dt.toUTC();
+    return dt;
+}
+
+// One ADIF record: <TAG:length[:type]>value pairs after <EOH>, up to <EOR>.
+// Lengths count bytes of the UTF-8 text and are never trusted past its end.
+bool readAdifRecord(QByteArrayView text, QList<QPair<QByteArray, QString>> *fields, QString *error)
+{
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    // No <EOH>: the text starts with the record itself.
+    const qsizetype eoh = QByteArray::fromRawData(text.data(), n).toLower().indexOf("<eoh>");
+    if (eoh >= 0)
+        pos = eoh + 5;
+    while (pos < n) {
+        const qsizetype lt = text.indexOf('<', pos);
+        if (lt < 0)
+            break;
+        const qsizetype gt = text.indexOf('>', lt + 1);
+        if (gt < 0) {
+            *error = QStringLiteral("balise ADIF non terminée");
+            return false;
+        }
+        const QByteArrayView spec = text.sliced(lt + 1, gt - lt - 1);
+        pos = gt + 1;
+        const qsizetype colon = spec.indexOf(':');
+        const QByteArray tag = (colon < 0 ? spec : spec.first(colon)).toByteArray().trimmed().toUpper();
+        if (colon < 0) {
+            if (tag == "EOR")
+                return !fields->isEmpty();
+            continue; // <EOH> of a second header, or stray text
+        }
+        QByteArrayView lenText = spec.sliced(colon + 1);
+        const qsizetype colon2 = lenText.indexOf(':');
+        if (colon2 >= 0)
+            lenText = lenText.first(colon2);
+        bool ok = false;
+        const qulonglong len = QByteArray::fromRawData(lenText.data(), lenText.size()).trimmed().toULongLong(&ok);
+        if (!ok || len > qulonglong(n - pos)) {
+            *error = QStringLiteral("longueur de champ ADIF invalide");
+            return false;
+        }
+        fields->append({tag, QString::fromUtf8(text.sliced(pos, qsizetype(len)))});
+        pos += qsizetype(len);
+    }
+    return !fields->isEmpty();
+}
+
+QDateTime adifDateTime(const QString &date, const QString &time)
+{
+    const QDate d = QDate::fromString(date, QStringLiteral("yyyyMMdd"));
+    QTime t = QTime::fromString(time.left(6), time.size() >= 6 ? QStringLiteral("HHmmss") : QStringLiteral("HHmm"));
+    if (!d.isValid() || !t.isValid())
+        return QDateTime();
+    return QDateTime(d, t, Qt::UTC);
+}
+
+quint64 hzFromMegahertz(const QString &text)
+{
+    bool ok = false;
+    const double mhz = text.trimmed().toDouble(&ok);
+    if (!ok || mhz <= 0 || mhz > 300000)
+        return 0;
+    return quint64(mhz * 1e6 + 0.5);
+}
+
+} // namespace
+
+QJsonObject ReceivedQso::toJson() const
+{
+    QJsonObject o;
+    o[u"instance"] = instance;
+    o[u"callsign"] = callsign;
+    o[u"on"] = dateTimeJson(on);
+    o[u"off"] = dateTimeJson(off);
+    o[u"frequencyHz"] = QString::number(frequencyHz);
+    o[u"mode"] = mode;
+    o[u"submode"] = submode;
+    o[u"rstSent"] = rstSent;
+    o[u"rstReceived"] = rstReceived;
+    o[u"locator"] = locator;
+    o[u"name"] = name;
+    o[u"comments"] = comments;
+    o[u"txPower"] = txPower;
+    o[u"operatorCall"] = operatorCall;
+    o[u"stationCall"] = stationCall;
+    o[u"myGrid"] = myGrid;
+    o[u"exchangeSent"] = exchangeSent;
+    o[u"exchangeReceived"] = exchangeReceived;
+    o[u"propagationMode"] = propagationMode;
+    QJsonArray other;
+    for (const auto &f : otherFields)
+        other.append(QJsonArray{f.first, f.second});
+    o[u"otherFields"] = other;
+    return o;
+}
+
+ReceivedQso ReceivedQso::fromJson(const QJsonObject &o)
+{
+    ReceivedQso q;
+    q.instance = o[u"instance"].toString();
+    q.callsign = o[u"callsign"].toString();
+    q.on = dateTimeFromJson(o[u"on"]);
+    q.off = dateTimeFromJson(o[u"off"]);
+    q.frequencyHz = o[u"frequencyHz"].toString().toULongLong();
+    q.mode = o[u"mode"].toString();
+    q.submode = o[u"submode"].toString();
+    q.rstSent = o[u"rstSent"].toString();
+    q.rstReceived = o[u"rstReceived"].toString();
+    q.locator = o[u"locator"].toString();
+    q.name = o[u"name"].toString();
+    q.comments = o[u"comments"].toString();
+    q.txPower = o[u"txPower"].toString();
+    q.operatorCall = o[u"operatorCall"].toString();
+    q.stationCall = o[u"stationCall"].toString();
+    q.myGrid = o[u"myGrid"].toString();
+    q.exchangeSent = o[u"exchangeSent"].toString();
+    q.exchangeReceived = o[u"exchangeReceived"].toString();
+    q.propagationMode = o[u"propagationMode"].toString();
+    for (const QJsonValue &v : o[u"otherFields"].toArray()) {
+        const QJsonArray pair = v.toArray();
+        if (pair.size() == 2)
+            q.otherFields.append({pair[0].toString(), pair[1].toString()});
+    }
+    return q;
+}
+
+ReceivedQso fromQsoLogged(const Message &m)
+{
+    const QsoLogged &l = m.qso;
+    ReceivedQso q;
+    q.instance = m.id;
+    q.callsign = l.dxCall.trimmed();
+    q.on = l.on;
+    q.off = l.off;
+    q.frequencyHz = l.txFrequency;
+    const auto ms = adifModeAndSubmode(l.mode.trimmed(), QString());
+    q.mode = ms.first;
+    q.submode = ms.second;
+    q.rstSent = l.reportSent.trimmed();
+    q.rstReceived = l.reportReceived.trimmed();
+    q.locator = l.dxGrid.trimmed();
+    q.name = l.name.trimmed();
+    q.comments = l.comments.trimmed();
+    q.txPower = l.txPower.trimmed();
+    q.operatorCall = l.operatorCall.trimmed();
+    q.stationCall = l.myCall.trimmed();
+    q.myGrid = l.myGrid.trimmed();
+    q.exchangeSent = l.exchangeSent.trimmed();
+    q.exchangeReceived = l.exchangeReceived.trimmed();
+    q.propagationMode = l.propagationMode.trimmed();
+    return q;
+}
+
+std::optional<ReceivedQso> fromLoggedAdif(const Message &m, QString *error)
+{
+    QList<QPair<QByteArray, QString>> fields;
+    QString why;
+    if (!readAdifRecord(m.adif, &fields, &why)) {
+        *error = QStringLiteral("Message WSJT-X Logged ADIF ignoré : %1.")
+                     .arg(why.isEmpty() ? QStringLiteral("aucun QSO dans le texte ADIF") : why);
+        return std::nullopt;
+    }
+    ReceivedQso q;
+    q.instance = m.id;
+    QString dateOn, timeOn, dateOff, timeOff, freq, band;
+    for (const auto &[tag, value] : std::as_const(fields)) {
+        const QString v = value.trimmed();
+        if (tag == "CALL") q.callsign = v;
+        else if (tag == "QSO_DATE") dateOn = v;
+        else if (tag == "TIME_ON") timeOn = v;
+        else if (tag == "QSO_DATE_OFF") dateOff = v;
+        else if (tag == "TIME_OFF") timeOff = v;
+        else if (tag == "FREQ") freq = v;
+        else if (tag == "BAND") band = v;
+        else if (tag == "MODE") q.mode = v.toUpper();
+        else if (tag == "SUBMODE") q.submode = v.toUpper();
+        else if (tag == "RST_SENT") q.rstSent = v;
+        else if (tag == "RST_RCVD") q.rstReceived = v;
+        else if (tag == "GRIDSQUARE") q.locator = v;
+        else if (tag == "NAME") q.name = v;
+        else if (tag == "COMMENT") q.comments = v;
+        else if (tag == "TX_PWR") q.txPower = v;
+        else if (tag == "OPERATOR") q.operatorCall = v;
+        else if (tag == "STATION_CALLSIGN") q.stationCall = v;
+        else if (tag == "MY_GRIDSQUARE") q.myGrid = v;
+        else if (tag == "STX_STRING") q.exchangeSent = v;
+        else if (tag == "SRX_STRING") q.exchangeReceived = v;
+        else if (tag == "PROP_MODE") q.propagationMode = v;
+        else q.otherFields.append({QString::fromLatin1(tag), value});
+    }
+    if (q.callsign.isEmpty()) {
+        *error = QStringLiteral("Message WSJT-X Logged ADIF ignoré : QSO sans indicatif.");
+        return std::nullopt;
+    }
+    q.on = adifDateTime(dateOn, timeOn);
+    q.off = adifDateTime(dateOff.isEmpty() ? dateOn : dateOff, timeOff.isEmpty() ? timeOn : timeOff);
+    if (!q.on.isValid() || q.on.date().year() < 1900 || q.on.date().year() > 2999) {
+        *error = QStringLiteral("Message WSJT-X Logged ADIF ignoré : date du QSO invalide (%1 %2).")
+                     .arg(dateOn, timeOn);
+        return std::nullopt;
+    }
+    q.frequencyHz = hzFromMegahertz(freq);
+    if (q.frequencyHz == 0 && !band.isEmpty())
+        q.otherFields.append({QStringLiteral("BAND"), band});
+    const auto ms = adifModeAndSubmode(q.mode, q.submode);
+    q.mode = ms.first;
+    q.submode = ms.second;
+    return q;
+}
+
+QString bandFromHz(quint64 hz)
+{
+    for (const BandEdge &b : kBands)
+        if (hz >= b.low && hz <= b.high)
+            return QString::fromUtf16(b.band);
+    return QString();
+}
+
+QString megahertzText(quint64 hz)
+{
+    return QString::number(hz / 1000000) + u'.' + QString::number(hz % 1000000).rightJustified(6, u'0');
+}
+
+QPair<QString, QString> adifModeAndSubmode(const QString &mode, const QString &submode)
+{
+    const QString m = mode.toUpper();
+    if (submode.isEmpty() && isMfskSubmode(m))
+        return {QStringLiteral("MFSK"), m};
+    return {m, submode.toUpper()};
+}
+
+bool checkDigitalReport(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    if (t.isEmpty() || t.size() > 3)
+        return false;
+    qsizetype i = (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
+    if (i == t.size())
+        return false;
+    for (; i < t.size(); ++i)
+        if (!t[i].isDigit())
+            return false;
+    const int v = t.toInt();
+    return v >= -50 && v <= 50;
+}
+
+QString recordMode(const ReceivedQso &q)
+{
+    return q.submode.isEmpty() ? q.mode : q.submode;
+}
+
+QString typedCallsign(const QString &callsign)
+{
+    QString c = callsign.trimmed().toUpper();
+    c.replace(u'0', QChar(0x00D8));
+    return c;
+}
+
+CountryFields resolveCountry(const DxccList &list, const QString &callsign)
+{
+    CountryFields fields;
+    for (qsizetype i = 1; i <= callsign.size(); ++i) {
+        const TypedPrefixResult r = matchTypedPrefix(list, fields, QStringView(callsign).first(i));
+        if (r.action == TypedPrefixResult::Action::Matched || r.action == TypedPrefixResult::Action::Cleared)
+            fields = r.fields;
+    }
+    if (const TPAYSDXCC *rec = list.findPrefix(callsign))
+        fields = {rec->FPYS, rec->FCQZ, rec->FITU, rec->FWAC};
+    return fields;
+}
+
+QsoEntry toEntry(const ReceivedQso &q, const DxccList &list)
+{
+    QsoEntry e;
+    e.callsign = typedCallsign(q.callsign);
+    e.date = q.on.date();
+    e.time = clockTimeText(q.on.time());
+    e.band = bandFromHz(q.frequencyHz);
+    e.mode = recordMode(q);
+    e.rstGiven = q.rstSent.trimmed();
+    e.rstReceived = q.rstReceived.trimmed();
+    const CountryFields fields = resolveCountry(list, e.callsign);
+    e.country = fields.country;
+    e.cqZone = fields.cqZone;
+    e.ituZone = fields.ituZone;
+    e.continent = fields.continent;
+    e.locator = q.locator.toUpper();
+    QStringList info;
+    for (const QString &s : {q.name, q.comments})
+        if (!s.trimmed().isEmpty())
+            info << s.trimmed();
+    if (!q.exchangeSent.isEmpty() || !q.exchangeReceived.isEmpty())
+        info << QStringLiteral("Éch. %1 / %2").arg(q.exchangeSent, q.exchangeReceived);
+    e.manager = info.join(u' ');
+    return e;
+}
+
+QString checkProblems(const QsoEntry &e)
+{
+    FieldFlags f;
+    f[CheckedField::Callsign] = checkCallsign(e.callsign);
+    f[CheckedField::Date] = checkDate(e.date);
+    f[CheckedField::Time] = checkTime(e.time).value_or(false);
+    f[CheckedField::RstGiven] = checkReport(e.rstGiven) || checkDigitalReport(e.rstGiven);
+    f[CheckedField::RstReceived] = checkReport(e.rstReceived) || checkDigitalReport(e.rstReceived);
+    f[CheckedField::Band] = checkBand(e.band);
+    f[CheckedField::Mode] = checkMode(e.mode);
+    if (!f.allValid())
+        return informationText(f);
+    return codePageProblem(e);
+}
+
+QString duplicateKey(const ReceivedQso &q)
+{
+    QString call = q.callsign.trimmed().toUpper();
+    call.replace(QChar(0x00D8), u'0');
+    return call + u'|' + q.on.toUTC().toString(QStringLiteral("yyyyMMddHHmm")) + u'|' + bandFromHz(q.frequencyHz);
+}
+
+bool DuplicateFilter::firstTime(const QString &key, const QDateTime &now)
+{
+    while (!m_order.empty()
+           && (int(m_order.size()) >= m_keepCount || m_order.front().first.secsTo(now) > m_keepSeconds)) {
+        auto it = m_count.find(m_order.front().second);
+        if (it != m_count.end() && --it.value() == 0)
+            m_count.erase(it);
+        m_order.pop_front();
+    }
+    if (m_count.contains(key))
+        return false;
+    m_order.emplace_back(now, key);
+    m_count[key] = 1;
+    return true;
+}
+
+void DuplicateFilter::clear()
+{
+    m_order.clear();
+    m_count.clear();
+}
+
+} // namespace trafi::wsjtx

@@ -58,9 +58,27 @@ INDEXES = [("byNumero", "NmrQso;Indicatif;Date;Bande;Mode", False, True),
            ("byBande", "Bande", True, False), ("byMode", "Mode", True, False)]
 
 
-def header(version):
+# Release 9.7 appends these after the 24.
+FIELDS97 = FIELDS + [
+    ("Frequence", "Float", 0, 10, 6), ("FreqRx", "Float", 0, 10, 6),
+    ("SousMode", "String", 20, 20, 1), ("HeureFin", "Time", 0, 10, 10),
+    ("IndicStation", "String", 20, 20, 1), ("Operateur", "String", 20, 20, 1),
+    ("MonLocator", "String", 10, 10, 1), ("Puissance", "Float", 0, 10, 6),
+    ("LotwEnv", "String", 1, 1, 1), ("LotwRec", "String", 1, 1, 1),
+    ("LotwDateEnv", "Date", 0, 10, 9), ("LotwDateRec", "Date", 0, 10, 9),
+    ("eQslEnv", "String", 1, 1, 1), ("eQslDateEnv", "Date", 0, 10, 9),
+    ("eQslDateRec", "Date", 0, 10, 9), ("QslDateEnv", "Date", 0, 10, 9),
+    ("QslDateRec", "Date", 0, 10, 9), ("QslVia", "String", 40, 40, 1),
+    ("AdifExtra", "WideMemo", 0, 10, 39)]
+# A later release's own fields after those: one of a known type, one of a
+# type name nobody knows yet (code 60), whose values are lists.
+FIELDS_LATER = FIELDS97 + [("Futur", "Integer", 0, 10, 3), ("Forme", "Geometry", 0, 10, 60)]
+
+
+def header(version, fields=None):
+    fields = fields or FIELDS
     out = b'TPF0' + (i(version) if version != 100 else b'') + b'\x01'
-    for n, t, size, dw, _ in FIELDS:
+    for n, t, size, dw, _ in fields:
         out += s(n) + s(t) + i(size) + s(n) + s("") + i(dw) + B(False) + B(n == "NmrQso")
         if version >= 250:
             out += s("Data")
@@ -72,7 +90,7 @@ def header(version):
         for n, f, ci, u in INDEXES:
             out += s(n) + s(f) + s(n) + B(False) + B(ci) + B(False) + B(u)
         out += b'\x00'
-    out += b'\x01' + i(24) + b''.join(i(f[4]) for f in FIELDS) + b'\x00'
+    out += b'\x01' + i(len(fields)) + b''.join(i(f[4]) for f in fields) + b'\x00'
     return out
 
 
@@ -82,18 +100,26 @@ REC2 = [40000, "DL1ABC", 45000.0, 0.5, "2m", "FM", "59", "59", "Allemagne", "14"
         "EU-001", "", "", "x" * 300, True, False, True, True, "JO40AB", True, True, 230]
 
 
-def value(k, v):
-    code = FIELDS[k][4]
+REC97 = REC1 + [14.074123, None, "FT4", 0.5868, "FØXYZ", "F1ABC", "JN03AB12", 100.0, "Y", "Y",
+                45000.0, 45010.0, "Y", None, None, None, None, "F5XYZ",
+                "<NAME:4>Jean\n<APP_LoTW_MODE:3:S>FT4"]
+REC97_2 = REC2 + [None] * 19
+
+
+def value(k, v, fields=None):
+    code = (fields or FIELDS)[k][4]
+    if code == 60:
+        return v  # raw bytes of a value of the unknown type
     if code in (14, 3):
         return i(v)
     if code == 5:
         return B(v)
-    if code in (9, 10):
+    if code in (6, 9, 10):
         return ld(v)
     return s(v)
 
 
-def record(r, status, version):
+def record(r, status, version, fields=None):
     out = b''
     if version >= 230:
         out += b'\x01' + i(status)
@@ -105,14 +131,14 @@ def record(r, status, version):
             out += b'\x08'
         elif v is None:
             v = 0 if FIELDS[k][4] in (14, 3, 5, 9, 10) else ""
-        out += value(k, v)
+        out += value(k, v, fields)
     if version >= 230:
         out += b'\x00'
     return out
 
 
-def logbook(version, records):
-    return header(version) + b'\x01' + b''.join(record(r, st, version) for r, st in records) + b'\x00'
+def logbook(version, records, fields=None):
+    return header(version, fields) + b'\x01' + b''.join(record(r, st, version, fields) for r, st in records) + b'\x00'
 
 
 def main():
@@ -124,6 +150,10 @@ def main():
         'v240.tfb': logbook(240, [(REC1, 0), (REC2, 3)]),
         'v210.tfb': logbook(210, [(REC1, 0), (REC2, 0)]),
         'v100.tfb': logbook(100, [(REC2, 0)]),
+        'v97.tfb': logbook(251, [(REC97, 0), (REC97_2, 1)], FIELDS97),
+        'v97_later.tfb': logbook(251, [(REC97 + [7, b'\x01\x02\x05\x06\x02ab\x00'], 0),
+                                       (REC97_2 + [None, b'\x0a\x03\x00\x00\x00xyz'], 0)],
+                                 FIELDS_LATER),
     }
     for name, data in files.items():
         for folder in filter(None, [seeds, fixtures]):

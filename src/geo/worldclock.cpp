@@ -9,31 +9,69 @@ const QList<ClockCell> &WorldClockCells()
     static const QList<ClockCell> cells = [] {
         struct Row {
             const char16_t *name;
-            int offset;
+            const char *zone;
         };
+        // Each name is read as the place a French operator means by it; "La
+        // Paz" is the Bolivian seat of government.
         static const Row rows[] = {
-            {u"Heure TU", 0},       {u"Heure locale", 0},  {u"Alaska", -9},
-            {u"Almaty", 6},         {u"Amsterdam", 1},     {u"Athenes", 2},
-            {u"Auckland", 12},      {u"Baghdad", 3},       {u"Bangkok", 7},
-            {u"Beijing", 8},        {u"Berlin", 1},        {u"Bogota", -5},
-            {u"Brasilia", -3},      {u"Brisbane", 10},     {u"Buenos-Aires", -3},
-            {u"Cap-vert", -1},      {u"Caracas", -4},      {u"Casablanca", 0},
-            {u"Dublin", 0},         {u"Edimbourg", 0},     {u"Groenland", -3},
-            {u"Hawaii", -10},       {u"Irkoutsk", 8},      {u"Islamabad", 5},
-            {u"Istanbul", 2},       {u"Jerusalem", 2},     {u"Kaboul", 4},
-            {u"Kuala-Lumpur", 8},   {u"La Paz", -7},       {u"Les Açores", -1},
-            {u"Lima", -5},          {u"Lisbonne", 0},      {u"Londres", 0},
-            {u"Mexico", -6},        {u"Midway", -11},      {u"Monrovia", 0},
-            {u"Moscou", 3},         {u"Nairobi", 3},       {u"New-Delhi", 5},
-            {u"Perth", 8},          {u"Phoenix", -7},      {u"Pretoria", 2},
-            {u"Quito", -5},         {u"Rome", 1},          {u"Santiago", -4},
-            {u"San-Francisco", -7}, {u"Sydney", 10},       {u"Terre-Neuve", -3},
-            {u"Ulan-Bator", 8},     {u"Vienne", 1},        {u"Varsovie", 1},
-            {u"Washington", -5},    {u"Wellington", 12},   {u"Yakoutsk", 9},
+            {u"Heure TU", "UTC"},
+            {u"Heure locale", ""},
+            {u"Alaska", "America/Anchorage"},
+            {u"Almaty", "Asia/Almaty"},
+            {u"Amsterdam", "Europe/Amsterdam"},
+            {u"Athenes", "Europe/Athens"},
+            {u"Auckland", "Pacific/Auckland"},
+            {u"Baghdad", "Asia/Baghdad"},
+            {u"Bangkok", "Asia/Bangkok"},
+            {u"Beijing", "Asia/Shanghai"},
+            {u"Berlin", "Europe/Berlin"},
+            {u"Bogota", "America/Bogota"},
+            {u"Brasilia", "America/Sao_Paulo"},
+            {u"Brisbane", "Australia/Brisbane"},
+            {u"Buenos-Aires", "America/Argentina/Buenos_Aires"},
+            {u"Cap-vert", "Atlantic/Cape_Verde"},
+            {u"Caracas", "America/Caracas"},
+            {u"Casablanca", "Africa/Casablanca"},
+            {u"Dublin", "Europe/Dublin"},
+            {u"Edimbourg", "Europe/London"},
+            {u"Groenland", "America/Nuuk"},
+            {u"Hawaii", "Pacific/Honolulu"},
+            {u"Irkoutsk", "Asia/Irkutsk"},
+            {u"Islamabad", "Asia/Karachi"},
+            {u"Istanbul", "Europe/Istanbul"},
+            {u"Jerusalem", "Asia/Jerusalem"},
+            {u"Kaboul", "Asia/Kabul"},
+            {u"Kuala-Lumpur", "Asia/Kuala_Lumpur"},
+            {u"La Paz", "America/La_Paz"},
+            {u"Les Açores", "Atlantic/Azores"},
+            {u"Lima", "America/Lima"},
+            {u"Lisbonne", "Europe/Lisbon"},
+            {u"Londres", "Europe/London"},
+            {u"Mexico", "America/Mexico_City"},
+            {u"Midway", "Pacific/Midway"},
+            {u"Monrovia", "Africa/Monrovia"},
+            {u"Moscou", "Europe/Moscow"},
+            {u"Nairobi", "Africa/Nairobi"},
+            {u"New-Delhi", "Asia/Kolkata"},
+            {u"Perth", "Australia/Perth"},
+            {u"Phoenix", "America/Phoenix"},
+            {u"Pretoria", "Africa/Johannesburg"},
+            {u"Quito", "America/Guayaquil"},
+            {u"Rome", "Europe/Rome"},
+            {u"Santiago", "America/Santiago"},
+            {u"San-Francisco", "America/Los_Angeles"},
+            {u"Sydney", "Australia/Sydney"},
+            {u"Terre-Neuve", "America/St_Johns"},
+            {u"Ulan-Bator", "Asia/Ulaanbaatar"},
+            {u"Vienne", "Europe/Vienna"},
+            {u"Varsovie", "Europe/Warsaw"},
+            {u"Washington", "America/New_York"},
+            {u"Wellington", "Pacific/Auckland"},
+            {u"Yakoutsk", "Asia/Yakutsk"},
         };
         QList<ClockCell> out;
         for (const Row &r : rows)
-            out.append({QString::fromUtf16(r.name), r.offset, out.size() == 1});
+            out.append({QString::fromUtf16(r.name), QByteArray(r.zone), out.size() == 1});
         return out;
     }();
     return cells;
@@ -64,8 +102,17 @@ QString ClockCellTextAt(const ClockCell &cell, const QDateTime &utc, const QDate
 {
     if (cell.localClock)
         return ClockCellText(local);
-    const QDateTime u = utc.toUTC().addSecs(qint64(cell.offsetHours) * 3600);
-    return ClockCellText(u);
+    return ClockCellText(utc.toTimeZone(ClockZone(cell)));
+}
+
+QTimeZone ClockZone(const ClockCell &cell)
+{
+    // Older databases know Nuuk by its former name.
+    for (const QByteArray &id : {cell.zoneId, cell.zoneId == "America/Nuuk" ? QByteArray("America/Godthab")
+                                                                              : QByteArray()})
+        if (!id.isEmpty() && QTimeZone::isTimeZoneIdAvailable(id))
+            return QTimeZone(id);
+    return QTimeZone::utc();
 }
 
 }  // namespace trafi

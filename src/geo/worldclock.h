@@ -1,17 +1,19 @@
 // The world clock of the tools window: 54 cells in six rows of nine names,
-// each showing universal time plus a fixed whole-hour offset (no daylight
-// saving), except "Heure locale", which shows the computer's own clock.
+// each showing the legal time of its place from the system time-zone
+// database (summer time and half hours included), except "Heure locale",
+// which shows the computer's own clock.
 #pragma once
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QTimeZone>
 
 namespace trafi {
 
 struct ClockCell {
     QString name;
-    int offsetHours = 0;
+    QByteArray zoneId;        // IANA id ("Europe/Paris"); empty for the local clock
     bool localClock = false;  // "Heure locale"
 };
 
@@ -27,6 +29,9 @@ QString ClockDateText(const QDate &date);
 QString ClockTimeText(const QTime &time);
 // Date text, CR LF, time text.
 QString ClockCellText(const QDateTime &shown);
+
+// The cell's zone; an id missing from the database falls back to UTC.
+QTimeZone ClockZone(const ClockCell &cell);
 
 // What a cell shows for universal time utc and the computer's clock local.
 QString ClockCellTextAt(const ClockCell &cell, const QDateTime &utc, const QDateTime &local);

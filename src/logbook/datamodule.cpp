@@ -13,7 +13,14 @@ namespace trafi {
 
 namespace {
 TDM *g_instance = nullptr;
+TDM::UpgradeAsker &asker()
+{
+    static TDM::UpgradeAsker a;
+    return a;
 }
+}
+
+void TDM::setUpgradeAsker(UpgradeAsker a) { asker() = std::move(a); }
 
 TDM::TDM(QObject *parent) : QObject(parent)
 {
@@ -68,7 +75,7 @@ void TDM::MarkSaved()
 
 void TDM::NewLogbook()
 {
-    m_table->CreateLogbook(true);
+    m_table->CreateLogbook(true, LogbookLayout::V97);
     SetLogbookModified(false);
 }
 
@@ -88,6 +95,31 @@ void TDM::OpenLogbook(const QString &path)
         m_table->SetIndexDefs(logbookIndexDefs());
     m_table->SetIndexName(kByNumero);
     m_table->Last();
+}
+
+bool TDM::IsExtended() const
+{
+    return m_table->Active() && hasExtendedFields(m_table->Data());
+}
+
+void TDM::UpgradeLogbook()
+{
+    if (!m_table->Active() || hasExtendedFields(m_table->Data()))
+        return;
+    m_table->AppendFieldDefs(extendedFieldDefs());
+    FileWasModified();
+}
+
+bool TDM::RequestExtended()
+{
+    if (!m_table->Active())
+        return false;
+    if (IsExtended())
+        return true;
+    if (!asker() || !asker()())
+        return false;
+    UpgradeLogbook();
+    return IsExtended();
 }
 
 void TDM::CloseLogbook()

@@ -42,8 +42,23 @@ public:
     // Text of now in the program's format, as written to "SaveTime".
     static QString nowText();
 
-    // New empty logbook (24 fields, 5 indexes, byNumero), mark cleared.
+    // New empty logbook (9.7 fields, 5 indexes, byNumero), mark cleared.
     void NewLogbook();
+
+    // --- the 9.7 fields ---------------------------------------------------
+    // True when the open logbook has them (a 9.6a logbook has not).
+    bool IsExtended() const;
+    // Adds them to the open 9.6a logbook, null in every record, and marks
+    // it modified; nothing when they are there already.
+    void UpgradeLogbook();
+    // Asks the operator whether to convert (task dialog, backup copy); the
+    // windows install it, for every data module. True: go ahead.
+    using UpgradeAsker = std::function<bool()>;
+    static void setUpgradeAsker(UpgradeAsker asker);
+    // Call before storing a value in a 9.7 field: true when the open logbook
+    // has them, after the question and the conversion for a 9.6a logbook.
+    // False (no logbook, the operator said no, no asker): leave them alone.
+    bool RequestExtended();
     // Loads a logbook file; refuses files without the 24 fields. byNumero
     // current, last record current, mark cleared. On error the table is
     // closed and TableError thrown (callers show the incompatible-file warning).

@@ -25,6 +25,12 @@ QStringList backupPaths(const QString &saveDir, const QString &name)
     return {QDir(resolveBackupDir(saveDir)).filePath(name), QDir(secondBackupDir()).filePath(name)};
 }
 
+QString upgradeBackupPath(const QString &saveDir, const QString &name)
+{
+    const QFileInfo fi(name);
+    return QDir(resolveBackupDir(saveDir)).filePath(fi.completeBaseName() + QStringLiteral(".9.6a.tfb"));
+}
+
 QDateTime parseSaveTime(const QString &text)
 {
     const QString t = text.trimmed();

@@ -17,6 +17,10 @@ QString secondBackupDir();
 // temporary folder. With the default SaveDir both are the same file.
 QStringList backupPaths(const QString &saveDir, const QString &name);
 
+// Where the 9.6a copy of a logbook named `name` goes before its conversion to
+// 9.7: the backup folder, "NAME.9.6a.tfb" (later saves never write it).
+QString upgradeBackupPath(const QString &saveDir, const QString &name);
+
 // "SaveTime" text as written on the first change ("dd/mm/yyyy hh:mm"); "0" or
 // anything unreadable is the day zero (so an automatic save is due).
 QDateTime parseSaveTime(const QString &text);

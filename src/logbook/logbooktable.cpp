@@ -154,11 +154,11 @@ RecordRef TraficTable::Current() const
 
 // --- structure and life -------------------------------------------------------
 
-void TraficTable::CreateLogbook(bool trafilogNames)
+void TraficTable::CreateLogbook(bool trafilogNames, LogbookLayout layout)
 {
     Close();
     m_data = TableData();
-    m_data.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig));
+    m_data.setFields(logbookFieldDefs(trafilogNames ? LogbookMaker::Trafilog : LogbookMaker::Trafimig, layout));
     m_data.indexes = logbookIndexDefs();
     m_buffer.setFields(m_data.fields);
     m_buffer.appendRow();
@@ -175,6 +175,20 @@ void TraficTable::SetFieldDefs(const QList<FieldDef> &defs)
     m_buffer.setFields(defs);
     m_buffer.appendRow();
     resetOrderings();
+}
+
+void TraficTable::AppendFieldDefs(const QList<FieldDef> &defs)
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        throw TableError(QStringLiteral("Table en cours de modification"));
+    if (m_disabled == 0)
+        emit aboutToReset();
+    m_data.appendFields(defs);
+    m_buffer.setFields(m_data.fields);
+    m_buffer.appendRow();
+    m_key = TableData();
+    if (m_disabled == 0)
+        emit resetDone();
 }
 
 void TraficTable::SetIndexDefs(const QList<IndexDef> &defs)

@@ -17,6 +17,7 @@
 // Errors (wrong state, read-only field, duplicate key, bad conversion) throw
 // TableError. Signals tell the data source (traficsource.h) what changed;
 // the after* signals are the table events the data module hooks.
+#include "logbook/qsorecord.h"
 #include "logbook/tabledata.h"
 
 #include <QDate>
@@ -99,11 +100,15 @@ public:
     ~TraficTable() override;
 
     // --- structure ---------------------------------------------------------
-    // Empty logbook with the 24 fields and 5 indexes, "byNumero" current, open.
-    void CreateLogbook(bool trafilogNames = true);
+    // Empty logbook with the fields of the layout and 5 indexes, "byNumero"
+    // current, open. The program's new logbooks are 9.7 (TDM::NewLogbook).
+    void CreateLogbook(bool trafilogNames = true, LogbookLayout layout = LogbookLayout::V96a);
     // Replaces fields (drops the records) / index definitions. Table closed.
     void SetFieldDefs(const QList<FieldDef> &defs);
     void SetIndexDefs(const QList<IndexDef> &defs);
+    // Adds fields after the last one, null in every record; records, order,
+    // current record and filter stay, views get one reset. Not while editing.
+    void AppendFieldDefs(const QList<FieldDef> &defs);
     // Compaction: the records are copied into fresh storage (text space
     // given back, records marked deleted dropped, every status unchanged);
     // order, current record, filter and numbering stay. The table is left

@@ -103,6 +103,15 @@ int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<voi
                                               u"Was_Ddfm", u"Manager"};
     for (int i = 0; i < 15; ++i)
         texts[i] = source.FieldIndex(QStringView(names[i]));
+    // Fields after the 24 that both have: taken by value.
+    std::vector<std::pair<int, int>> more; // dest field, source field
+    for (int f = QsoField::Count; f < dest.FieldCount(); ++f) {
+        const FieldDef &d = dest.Data().fields[f];
+        const int s = source.FieldIndex(d.name);
+        if (s >= QsoField::Count && !d.isRaw() && !source.Data().fields[s].isRaw()
+            && source.Data().fields[s].storage() == d.storage())
+            more.push_back({f, s});
+    }
 
     // Rows taken first: merging a logbook into itself must not chase its own copies.
     const int n = source.RecordCount();
@@ -134,12 +143,38 @@ int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<voi
         values.append(false); // IsDxcc
         values.append(eqsl >= 0 && rec.AsBoolean(eqsl));
         values.append(rec.IsNull(adif) ? QVariant() : QVariant(int(rec.AsInteger(adif))));
+        if (!more.empty()) {
+            values.resize(dest.FieldCount());
+            for (const auto &[f, s] : more)
+                values[f] = rec.Value(s);
+        }
         dest.AppendRecord(values);
         ++added;
         if (progress)
             progress(added);
     }
     return added;
+}
+
+} // namespace trafi
+
+namespace trafi {
+
+QStringList mergeDroppedFields(const TraficTable &dest, const TraficTable &source)
+{
+    QStringList dropped;
+    const TableData &s = source.Data();
+    for (int f = QsoField::Count; f < s.fieldCount(); ++f) {
+        if (dest.FieldIndex(s.fields[f].name) >= 0)
+            continue;
+        for (int row = 0; row < s.rowCount(); ++row) {
+            if (s.status(row) != rsDeleted && !s.isNull(row, f)) {
+                dropped << s.fields[f].name;
+                break;
+            }
+        }
+    }
+    return dropped;
 }
 
 } // namespace trafi

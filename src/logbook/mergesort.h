@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace trafi {
@@ -27,7 +28,15 @@ void renumberLogbook(TraficTable &table);
 // printed, marked and DXCC flags are cleared. Throws TableError before
 // adding anything when the source lacks the ADIF code field.
 // progress(n) is called after the n-th record.
+// Fields past the 24 (9.7, or a later release's) that dest has too, by name
+// and kind, pass as they are; values of a type this release does not know
+// are not merged.
 int mergeLogbook(TraficTable &dest, TraficTable &source,
                  const std::function<void(int)> &progress = {});
+
+// Names of the fields of `source` past the 24 that hold a value in some
+// record and that `dest` has not: what a merge would drop (a 9.7 logbook
+// merged into a 9.6a one).
+QStringList mergeDroppedFields(const TraficTable &dest, const TraficTable &source);
 
 } // namespace trafi

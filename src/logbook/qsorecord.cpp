@@ -11,7 +11,7 @@ struct FieldShape {
     int size;
     int displayWidth;
 };
-constexpr FieldShape kFields[QsoField::Count] = {
+constexpr FieldShape kFields[QsoField::Count97] = {
     {"NmrQso", ftAutoInc, 0, 10},   {"Indicatif", ftString, 12, 12},
     {"Date", ftDate, 0, 10},        {"Heure", ftTime, 0, 10},
     {"Bande", ftString, 10, 10},    {"Mode", ftString, 10, 10},
@@ -24,26 +24,56 @@ constexpr FieldShape kFields[QsoField::Count] = {
     {"IsPrinted", ftBoolean, 0, 5}, {"IsMarked", ftBoolean, 0, 5},
     {"Locator", ftString, 6, 6},    {"IsDxcc", ftBoolean, 0, 5},
     {"eQSL", ftBoolean, 0, 5},      {"AdifCode", ftInteger, 0, 10},
+    // 9.7
+    {"Frequence", ftFloat, 0, 10},  {"FreqRx", ftFloat, 0, 10},
+    {"SousMode", ftString, 20, 20}, {"HeureFin", ftTime, 0, 10},
+    {"IndicStation", ftString, 20, 20}, {"Operateur", ftString, 20, 20},
+    {"MonLocator", ftString, 10, 10}, {"Puissance", ftFloat, 0, 10},
+    {"LotwEnv", ftString, 1, 1},    {"LotwRec", ftString, 1, 1},
+    {"LotwDateEnv", ftDate, 0, 10}, {"LotwDateRec", ftDate, 0, 10},
+    {"eQslEnv", ftString, 1, 1},    {"eQslDateEnv", ftDate, 0, 10},
+    {"eQslDateRec", ftDate, 0, 10}, {"QslDateEnv", ftDate, 0, 10},
+    {"QslDateRec", ftDate, 0, 10},  {"QslVia", ftString, 40, 40},
+    {"AdifExtra", ftWideMemo, 0, 10},
 };
+
+FieldDef makeDef(int i, LogbookMaker maker)
+{
+    FieldDef d;
+    d.name = QString::fromLatin1(kFields[i].name);
+    if (i == QsoField::AdifCode && maker == LogbookMaker::Trafilog)
+        d.name = QStringLiteral("ADIFCode");
+    d.typeCode = kFields[i].type;
+    d.typeName = fieldTypeName(d.typeCode);
+    d.size = kFields[i].size;
+    d.displayName = d.name;
+    d.displayWidth = kFields[i].displayWidth;
+    d.readOnly = (i == QsoField::NmrQso && maker == LogbookMaker::Trafilog);
+    return d;
+}
+
+bool fieldMatches(const FieldDef &f, int i)
+{
+    return f.name.compare(QLatin1StringView(kFields[i].name), Qt::CaseInsensitive) == 0
+        && f.storage() == storageOf(kFields[i].type);
+}
 } // namespace
 
-QList<FieldDef> logbookFieldDefs(LogbookMaker maker)
+QList<FieldDef> logbookFieldDefs(LogbookMaker maker, LogbookLayout layout)
+{
+    const int n = layout == LogbookLayout::V97 ? QsoField::Count97 : QsoField::Count;
+    QList<FieldDef> defs;
+    defs.reserve(n);
+    for (int i = 0; i < n; ++i)
+        defs.append(makeDef(i, maker));
+    return defs;
+}
+
+QList<FieldDef> extendedFieldDefs()
 {
     QList<FieldDef> defs;
-    defs.reserve(QsoField::Count);
-    for (int i = 0; i < QsoField::Count; ++i) {
-        FieldDef d;
-        d.name = QString::fromLatin1(kFields[i].name);
-        if (i == QsoField::AdifCode && maker == LogbookMaker::Trafilog)
-            d.name = QStringLiteral("ADIFCode");
-        d.typeCode = kFields[i].type;
-        d.typeName = fieldTypeName(d.typeCode);
-        d.size = kFields[i].size;
-        d.displayName = d.name;
-        d.displayWidth = kFields[i].displayWidth;
-        d.readOnly = (i == QsoField::NmrQso && maker == LogbookMaker::Trafilog);
-        defs.append(d);
-    }
+    for (int i = QsoField::Count; i < QsoField::Count97; ++i)
+        defs.append(makeDef(i, LogbookMaker::Trafilog));
     return defs;
 }
 
@@ -70,16 +100,19 @@ QList<IndexDef> logbookIndexDefs()
 
 bool isLogbookLayout(const TableData &data)
 {
-    if (data.fieldCount() != QsoField::Count)
+    const int n = data.fieldCount();
+    if (n != QsoField::Count && n < QsoField::Count97)
         return false;
-    for (int i = 0; i < QsoField::Count; ++i) {
-        const FieldDef &f = data.fields[i];
-        if (f.name.compare(QLatin1StringView(kFields[i].name), Qt::CaseInsensitive) != 0)
+    const int known = n == QsoField::Count ? QsoField::Count : QsoField::Count97;
+    for (int i = 0; i < known; ++i)
+        if (!fieldMatches(data.fields[i], i))
             return false;
-        if (f.storage() != storageOf(kFields[i].type))
-            return false;
-    }
     return true;
+}
+
+bool hasExtendedFields(const TableData &data)
+{
+    return data.fieldCount() >= QsoField::Count97 && fieldMatches(data.fields[QsoField::AdifExtra], QsoField::AdifExtra);
 }
 
 void checkLogbookLayout(const TableData &data)

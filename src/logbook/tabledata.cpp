@@ -96,6 +96,33 @@ void TableData::setFields(const QList<FieldDef> &defs)
     m_status.clear();
 }
 
+void TableData::appendFields(const QList<FieldDef> &defs)
+{
+    if (defs.isEmpty())
+        return;
+    const size_t rows = m_status.size();
+    const size_t oldWidth = m_width;
+    for (const FieldDef &d : defs) {
+        fields.append(d);
+        Column c;
+        c.storage = d.storage();
+        c.limit = d.textLimit();
+        switch (c.storage) {
+        case Storage::Integer: c.ints.resize(rows); break;
+        case Storage::Boolean: c.bools.resize(rows); break;
+        case Storage::Float: c.floats.resize(rows); break;
+        default: c.texts.resize(rows); break;
+        }
+        m_cols.push_back(std::move(c));
+    }
+    m_width = m_cols.size();
+    Values<std::uint8_t> nulls;
+    nulls.resize(rows * m_width, 1);
+    for (size_t r = 0; r < rows; ++r)
+        std::memcpy(nulls.data() + r * m_width, m_nulls.data() + r * oldWidth, oldWidth);
+    m_nulls = std::move(nulls);
+}
+
 void TableData::clearRows()
 {
     for (Column &c : m_cols) {

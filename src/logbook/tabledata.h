@@ -72,6 +72,11 @@ struct FieldDef {
     bool readOnly = false;
     QString kind = QStringLiteral("Data");
     QString defaultExpression;
+    // A field of a later release whose type name this one does not know: its
+    // values are kept as the tagged bytes read and written back unchanged,
+    // and this is the code the file's type list gave it. -1 otherwise.
+    int rawTypeCode = -1;
+    bool isRaw() const { return rawTypeCode >= 0; }
 
     Storage storage() const { return storageOf(typeCode); }
     // Texts longer than this are cut on store; 0 = no limit (memo, blobs).
@@ -98,6 +103,9 @@ public:
 
     // Replaces the field list; all records are dropped.
     void setFields(const QList<FieldDef> &defs);
+    // Adds fields after the last one, null in every record; the records,
+    // their statuses and values stay (a logbook upgrade).
+    void appendFields(const QList<FieldDef> &defs);
     void clearRows();
     void reserveRows(qsizetype rows, qsizetype textBytes = 0);
     // Room for `rows` records in all, each column's texts sized after the

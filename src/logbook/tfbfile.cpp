@@ -1,5 +1,7 @@
 #include "logbook/tfbfile.h"
 
+#include "logbook/qsorecord.h"
+
 #include "support/filebytes.h"
 #include "support/hugepages.h"
 #include "support/savefile.h"
@@ -8,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 
@@ -165,6 +168,32 @@ public:
         }
     }
 
+    // One value of any kind, skipped; returns its bytes, tag included.
+    QByteArrayView skipValue(int depth = 0)
+    {
+        const unsigned char *start = m_p;
+        const unsigned char t = tag();
+        switch (t) {
+        case tInt8: take(1); break;
+        case tInt16: take(2); break;
+        case tInt32: case 0x0F /* single */: take(4); break;
+        case tInt64: case tDouble: case 0x10 /* currency */: case 0x11 /* date */: take(8); break;
+        case tExtended: take(10); break;
+        case tString: case 0x07 /* identifier */: take(raw<quint8>()); break;
+        case tLString: case tUtf8: case 0x0A /* binary */: take(raw<quint32>()); break;
+        case tWString: take(size_t(raw<quint32>()) * 2); break;
+        case tNull: case tFalse: case tTrue: case 0x0D /* nil */: break;
+        case tList:
+            if (depth > 32)
+                fail(kTfbInvalidValue);
+            while (!endOfList())
+                skipValue(depth + 1);
+            break;
+        default: fail(kTfbInvalidValue);
+        }
+        return QByteArrayView(reinterpret_cast<const char *>(start), qsizetype(m_p - start));
+    }
+
 private:
     const unsigned char *m_p;
     const unsigned char *m_end;
@@ -222,10 +251,17 @@ struct Slot {
     int f;
     int typeCode;
     Storage storage;
+    bool raw = false;
 };
 
 void readValue(Reader &r, TableData &data, int row, const Slot &s, QByteArray &scratch)
 {
+    if (s.raw) [[unlikely]] {
+        const QByteArrayView v = r.skipValue();
+        if (s.f >= 0)
+            data.setTextBytes(row, s.f, v);
+        return;
+    }
     switch (s.storage) {
     case Storage::Integer: {
         qint64 v = (s.typeCode == ftLargeint) ? r.readAnyInt() : r.readInt();
@@ -301,9 +337,25 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
         if (version >= 251)
             d.defaultExpression = r.readString();
         d.typeCode = fieldTypeCode(d.typeName);
-        if (d.typeCode < 0)
-            throw TableError(QString::fromLatin1(kTfbUnknownFieldType).replace(QStringLiteral("%s"), d.typeName));
         defs.append(d);
+    }
+    // A type name nobody here knows is refused, except in the fields a later
+    // release appends after the 9.7 record: those are kept as they come.
+    bool laterRelease = false;
+    for (int i = 0; i < defs.size(); ++i) {
+        FieldDef &d = defs[i];
+        if (d.typeCode >= 0)
+            continue;
+        if (i >= QsoField::Count97 && !laterRelease) {
+            TableData probe;
+            probe.setFields(defs.mid(0, QsoField::Count97));
+            laterRelease = hasExtendedFields(probe) && isLogbookLayout(probe);
+        }
+        if (i < QsoField::Count97 || !laterRelease)
+            throw TableError(QString::fromLatin1(kTfbUnknownFieldType).replace(QStringLiteral("%s"), d.typeName));
+        d.typeCode = ftUnknown;
+        d.rawTypeCode = 0; // the type list says which
+        d.size = 0;
     }
     if (!defs.isEmpty())
         data.setFields(defs);
@@ -341,6 +393,8 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     std::vector<int> types;
     for (qint64 i = 0; i < count; ++i) {
         qint64 t = r.readInt();
+        if (i < fieldCount && data.fields[qsizetype(i)].isRaw())
+            data.fields[qsizetype(i)].rawTypeCode = int(std::clamp<qint64>(t, 0, INT_MAX));
         types.push_back(int(std::clamp<qint64>(t, -1, FieldTypeCount)));
     }
     r.expect(tNull);
@@ -352,7 +406,7 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     for (size_t i = 0; i < types.size(); ++i) {
         if (int(i) < fieldCount) {
             const FieldDef &d = data.fields[qsizetype(i)];
-            layout.push_back({int(i), d.typeCode, d.storage()});
+            layout.push_back({int(i), d.typeCode, d.storage(), d.isRaw()});
         } else {
             layout.push_back({-1, types[i], storageOf(types[i])});
         }
@@ -674,13 +728,17 @@ QByteArray writeTfb(const TableData &data, const std::vector<int> &rows)
     putTag(o, tList);
     putInt(o, data.fieldCount());
     for (const FieldDef &d : data.fields)
-        putInt(o, d.typeCode);
+        putInt(o, d.isRaw() ? d.rawTypeCode : d.typeCode);
     putTag(o, tNull);
 
     const int n = data.fieldCount();
     std::vector<Storage> storage;
-    for (const FieldDef &d : data.fields)
+    std::vector<int> rawFields;
+    for (const FieldDef &d : data.fields) {
         storage.push_back(d.storage());
+        if (d.isRaw())
+            rawFields.push_back(int(storage.size()) - 1);
+    }
     putTag(o, tList);
     for (int row : rows) {
         o.ensure(16);
@@ -697,7 +755,15 @@ QByteArray writeTfb(const TableData &data, const std::vector<int> &rows)
             case Storage::Integer: putInt(o, data.intValue(row, f)); break;
             case Storage::Boolean: putBool(o, data.boolValue(row, f)); break;
             case Storage::Float: putFloat(o, data.floatValue(row, f)); break;
-            case Storage::Text: putText(o, data.textBytes(row, f)); break;
+            case Storage::Text:
+                if (!rawFields.empty() && std::find(rawFields.begin(), rawFields.end(), f) != rawFields.end()) {
+                    const QByteArrayView v = data.textBytes(row, f);
+                    o.ensure(size_t(v.size()));
+                    o.put(v.data(), size_t(v.size()));
+                    break;
+                }
+                putText(o, data.textBytes(row, f));
+                break;
             case Storage::WideText: putUtf8Text(o, data.textBytes(row, f)); break;
             }
         }

@@ -23,6 +23,8 @@ private slots:
     void workedSquares();
     void clockCells_data();
     void clockCells();
+    void clockCities_data();
+    void clockCities();
     void clockTable();
 };
 
@@ -142,10 +144,13 @@ void TestGeoMaps::clockCells_data()
     QTest::newRow("Midway before 11:00 UTC") << "Midway" << morning << "04 mars 2026\r\n23 : 59";
     QTest::newRow("Midway at 11:00 UTC")
         << "Midway" << QDateTime(QDate(2026, 3, 5), QTime(11, 0), Qt::UTC) << "05 mars 2026\r\n00 : 00";
-    QTest::newRow("Auckland into the new year")
-        << "Auckland" << QDateTime(QDate(2026, 12, 31), QTime(12, 0), Qt::UTC) << "01 janv. 2027\r\n00 : 00";
-    QTest::newRow("no daylight saving in July")
-        << "Berlin" << QDateTime(QDate(2026, 7, 14), QTime(12, 30), Qt::UTC) << "14 juil. 2026\r\n13 : 30";
+    QTest::newRow("Auckland summer time, into the new year")
+        << "Auckland" << QDateTime(QDate(2026, 12, 31), QTime(11, 0), Qt::UTC) << "01 janv. 2027\r\n00 : 00";
+    QTest::newRow("summer time in July")
+        << "Berlin" << QDateTime(QDate(2026, 7, 14), QTime(12, 30), Qt::UTC) << "14 juil. 2026\r\n14 : 30";
+    QTest::newRow("half hour") << "New-Delhi" << morning << "05 mars 2026\r\n16 : 29";
+    QTest::newRow("half hour and summer time")
+        << "Terre-Neuve" << QDateTime(QDate(2026, 7, 14), QTime(2, 0), Qt::UTC) << "13 juil. 2026\r\n23 : 30";
     QTest::newRow("Hawaii") << "Hawaii" << morning << "05 mars 2026\r\n00 : 59";
 }
 
@@ -159,6 +164,97 @@ void TestGeoMaps::clockCells()
     QTEST(ClockCellTextAt(*it, utc, QDateTime()), "text");
 }
 
+// Every city against the time-zone database, in the northern winter and
+// summer: the expected offsets are the legal times of 2026.
+void TestGeoMaps::clockCities_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<int>("januaryMinutes");
+    QTest::addColumn<int>("julyMinutes");
+    struct Row {
+        const char *name, *zone;
+        int jan, jul;
+    };
+    static const Row rows[] = {
+        {"Heure TU", "UTC", 0, 0},
+        {"Alaska", "America/Anchorage", -540, -480},
+        {"Almaty", "Asia/Almaty", 300, 300},
+        {"Amsterdam", "Europe/Amsterdam", 60, 120},
+        {"Athenes", "Europe/Athens", 120, 180},
+        {"Auckland", "Pacific/Auckland", 780, 720},
+        {"Baghdad", "Asia/Baghdad", 180, 180},
+        {"Bangkok", "Asia/Bangkok", 420, 420},
+        {"Beijing", "Asia/Shanghai", 480, 480},
+        {"Berlin", "Europe/Berlin", 60, 120},
+        {"Bogota", "America/Bogota", -300, -300},
+        {"Brasilia", "America/Sao_Paulo", -180, -180},
+        {"Brisbane", "Australia/Brisbane", 600, 600},
+        {"Buenos-Aires", "America/Argentina/Buenos_Aires", -180, -180},
+        {"Cap-vert", "Atlantic/Cape_Verde", -60, -60},
+        {"Caracas", "America/Caracas", -240, -240},
+        {"Casablanca", "Africa/Casablanca", 60, 60},
+        {"Dublin", "Europe/Dublin", 0, 60},
+        {"Edimbourg", "Europe/London", 0, 60},
+        {"Groenland", "America/Nuuk", -120, -60},
+        {"Hawaii", "Pacific/Honolulu", -600, -600},
+        {"Irkoutsk", "Asia/Irkutsk", 480, 480},
+        {"Islamabad", "Asia/Karachi", 300, 300},
+        {"Istanbul", "Europe/Istanbul", 180, 180},
+        {"Jerusalem", "Asia/Jerusalem", 120, 180},
+        {"Kaboul", "Asia/Kabul", 270, 270},
+        {"Kuala-Lumpur", "Asia/Kuala_Lumpur", 480, 480},
+        {"La Paz", "America/La_Paz", -240, -240},
+        {"Les Açores", "Atlantic/Azores", -60, 0},
+        {"Lima", "America/Lima", -300, -300},
+        {"Lisbonne", "Europe/Lisbon", 0, 60},
+        {"Londres", "Europe/London", 0, 60},
+        {"Mexico", "America/Mexico_City", -360, -360},
+        {"Midway", "Pacific/Midway", -660, -660},
+        {"Monrovia", "Africa/Monrovia", 0, 0},
+        {"Moscou", "Europe/Moscow", 180, 180},
+        {"Nairobi", "Africa/Nairobi", 180, 180},
+        {"New-Delhi", "Asia/Kolkata", 330, 330},
+        {"Perth", "Australia/Perth", 480, 480},
+        {"Phoenix", "America/Phoenix", -420, -420},
+        {"Pretoria", "Africa/Johannesburg", 120, 120},
+        {"Quito", "America/Guayaquil", -300, -300},
+        {"Rome", "Europe/Rome", 60, 120},
+        {"Santiago", "America/Santiago", -180, -240},
+        {"San-Francisco", "America/Los_Angeles", -480, -420},
+        {"Sydney", "Australia/Sydney", 660, 600},
+        {"Terre-Neuve", "America/St_Johns", -210, -150},
+        {"Ulan-Bator", "Asia/Ulaanbaatar", 480, 480},
+        {"Vienne", "Europe/Vienna", 60, 120},
+        {"Varsovie", "Europe/Warsaw", 60, 120},
+        {"Washington", "America/New_York", -300, -240},
+        {"Wellington", "Pacific/Auckland", 780, 720},
+        {"Yakoutsk", "Asia/Yakutsk", 540, 540},
+    };
+    for (const Row &r : rows)
+        QTest::newRow(r.name) << QString::fromUtf8(r.name) << QByteArray(r.zone) << r.jan << r.jul;
+}
+
+void TestGeoMaps::clockCities()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, zone);
+    const QList<ClockCell> &cells = WorldClockCells();
+    const auto it = std::find_if(cells.begin(), cells.end(), [&](const ClockCell &c) { return c.name == name; });
+    QVERIFY(it != cells.end());
+    QCOMPARE(it->zoneId, zone);
+    const QDateTime dates[2] = {QDateTime(QDate(2026, 1, 15), QTime(12, 0), Qt::UTC),
+                                QDateTime(QDate(2026, 7, 15), QTime(12, 0), Qt::UTC)};
+    QFETCH(int, januaryMinutes);
+    QFETCH(int, julyMinutes);
+    const int minutes[2] = {januaryMinutes, julyMinutes};
+    for (int i = 0; i < 2; ++i) {
+        // The database agrees with the legal time, and the cell shows it.
+        QCOMPARE(ClockZone(*it).offsetFromUtc(dates[i]), minutes[i] * 60);
+        QCOMPARE(ClockCellTextAt(*it, dates[i], QDateTime()), ClockCellText(dates[i].addSecs(minutes[i] * 60)));
+    }
+}
+
 void TestGeoMaps::clockTable()
 {
     const QList<ClockCell> &cells = WorldClockCells();
@@ -167,7 +263,7 @@ void TestGeoMaps::clockTable()
     QVERIFY(cells[1].localClock);
     QCOMPARE(cells[29].name, QStringLiteral("Les Açores"));
     QCOMPARE(cells[53].name, QStringLiteral("Yakoutsk"));
-    QCOMPARE(cells[53].offsetHours, 9);
+    QCOMPARE(cells[53].zoneId, QByteArray("Asia/Yakutsk"));
     // The local cell is the computer's clock, whatever its zone (here +05:30).
     const QDateTime local(QDate(2026, 3, 5), QTime(14, 35), QTimeZone(5 * 3600 + 1800));
     QCOMPARE(ClockCellTextAt(cells[1], local.toUTC(), local), QStringLiteral("05 mars 2026\r\n14 : 35"));

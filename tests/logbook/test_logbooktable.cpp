@@ -693,6 +693,48 @@ private slots:
         QVERIFY(!isLogbookLayout(mig.Data()));
     }
 
+    // New logbooks are 9.7; a 9.6a one is converted only after a yes, and
+    // then once, the records and the current record kept.
+    void dataModuleConvertsOnRequest()
+    {
+        QTemporaryDir dir;
+        TDM dm;
+        dm.setSaveTimeWriter([](const QString &) {});
+        int asked = 0;
+        bool answer = false;
+        TDM::setUpgradeAsker([&] { ++asked; return answer; });
+        QVERIFY(!dm.RequestExtended());              // no logbook: nothing asked
+        QCOMPARE(asked, 0);
+        dm.NewLogbook();
+        QVERIFY(dm.IsExtended());
+        QCOMPARE(dm.Table()->FieldCount(), int(QsoField::Count97));
+
+        TraficTable old;
+        old.CreateLogbook(true, LogbookLayout::V96a);
+        old.AppendRecord(qso("F1AA", kDay, QTime(10, 0)));
+        old.AppendRecord(qso("F2AA", kDay, QTime(11, 0)));
+        const QString path = dir.filePath("old.tfb");
+        old.SaveToFile(path);
+        dm.OpenLogbook(path);
+        QVERIFY(!dm.IsExtended());
+        QVERIFY(!dm.RequestExtended());              // the operator says no
+        QCOMPARE(asked, 1);
+        QVERIFY(!dm.IsExtended());
+        QVERIFY(!dm.LogbookModified());
+        answer = true;
+        const int current = dm.Table()->CurrentRow();
+        QVERIFY(dm.RequestExtended());
+        QCOMPARE(asked, 2);
+        QVERIFY(dm.IsExtended());
+        QVERIFY(dm.LogbookModified());
+        QCOMPARE(dm.Table()->CurrentRow(), current);
+        QCOMPARE(dm.Source()->columnCount(), int(QsoField::Count97));
+        QCOMPARE(dm.Table()->Current().AsString(QsoField::Indicatif), QStringLiteral("F2AA"));
+        QVERIFY(dm.RequestExtended());               // once only
+        QCOMPARE(asked, 2);
+        TDM::setUpgradeAsker({});
+    }
+
     void detachedCopy()
     {
         TraficTable t;

@@ -1,4 +1,5 @@
 #include "logbook/logbooktable.h"
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 #include "logbook/tfbfile.h"
 #include "testutil.h"
@@ -366,6 +367,125 @@ private slots:
         } catch (const TableError &e) {
             QCOMPARE(e.message(), error);
         }
+    }
+
+
+    // Release 9.7 files, assembled outside the program, and one of a later
+    // release with fields of its own after them (one of a type name nobody
+    // knows here): every value read, and the file saved back unchanged.
+    void ninetySevenLogbooks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("fields");
+        QTest::newRow("9.7") << "v97.tfb" << int(QsoField::Count97);
+        QTest::newRow("later release") << "v97_later.tfb" << int(QsoField::Count97) + 2;
+    }
+    void ninetySevenLogbooks()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, fields);
+        const QString path = QStringLiteral(TRAFI_FIXTURES_DIR "/") + file;
+        TraficTable t;
+        t.LoadFromFile(path);
+        QVERIFY(isLogbookLayout(t.Data()));
+        QVERIFY(hasExtendedFields(t.Data()));
+        QCOMPARE(t.FieldCount(), fields);
+        QCOMPARE(t.RecordCount(), 2);
+        t.SortOn(u"NmrQso");
+        t.First();
+        const RecordRef r = t.Current();
+        QCOMPARE(r.AsString(QsoField::Indicatif), QStringLiteral("FØABC"));
+        QCOMPARE(frequencyHz(t.Data(), r.row()), std::optional<qint64>(14074123));
+        QCOMPARE(r.AsString(QsoField::SousMode), QStringLiteral("FT4"));
+        QCOMPARE(r.AsString(QsoField::IndicStation), QStringLiteral("FØXYZ"));
+        QCOMPARE(r.AsString(QsoField::MonLocator), QStringLiteral("JN03AB12"));
+        QCOMPARE(r.AsString(QsoField::LotwRec), QStringLiteral("Y"));
+        QCOMPARE(r.AsString(QsoField::LotwDateRec), QStringLiteral("25/03/2023"));
+        QVERIFY(r.IsNull(QsoField::eQslDateRec));
+        QCOMPARE(adifExtraValue(r.AsString(QsoField::AdifExtra), u"app_lotw_mode"), QStringLiteral("FT4"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(writeTfb(t.Data(), t.SaveOrder()).toHex(), f.readAll().toHex());
+        // A copy keeps the later release's values too (packing, Tmp_ files).
+        t.Pack();
+        QVERIFY(f.seek(0));
+        QCOMPARE(writeTfb(t.Data(), t.SaveOrder()).toHex(), f.readAll().toHex());
+    }
+
+    // A type name nobody knows is refused where a field of 9.6a or 9.7
+    // stands; only a later release's own fields may have one.
+    void unknownTypeNames_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("type");
+        QTest::newRow("9.6a memo") << "two.tfb" << QByteArray("Memo");
+        QTest::newRow("9.7 extra memo") << "v97.tfb" << QByteArray("WideMemo");
+        QTest::newRow("later release, AdifCode") << "v97_later.tfb" << QByteArray("Integer");
+    }
+    void unknownTypeNames()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, type);
+        QFile f(QStringLiteral(TRAFI_FIXTURES_DIR "/") + file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        const QByteArray from = str(type), to = str(QByteArray("Geo").append(type.mid(3)));
+        const qsizetype at = bytes.indexOf(from);
+        QVERIFY(at > 0);
+        bytes.replace(at, from.size(), to);
+        TableData d;
+        try {
+            readTfb(bytes, d);
+            QFAIL("loaded");
+        } catch (const TableError &e) {
+            QCOMPARE(e.message(), QStringLiteral("Unknown field type (Geo") + QString::fromLatin1(type.mid(3)) + u')');
+        }
+    }
+
+    // Conversion of a 9.6a logbook: the 19 fields after the 24, null in
+    // every record; every earlier value, status and number stays.
+    void upgradeKeepsEveryValue()
+    {
+        const QString path = QStringLiteral(TRAFI_FIXTURES_DIR "/two.tfb");
+        TraficTable old, t;
+        old.LoadFromFile(path);
+        t.LoadFromFile(path);
+        t.SetIndexName(kByIndicatif);
+        t.Last();
+        const int current = t.CurrentRow();
+        QVERIFY(!hasExtendedFields(t.Data()));
+        t.AppendFieldDefs(extendedFieldDefs());
+        QVERIFY(hasExtendedFields(t.Data()));
+        QCOMPARE(t.CurrentRow(), current);
+        QCOMPARE(t.IndexName(), QString::fromUtf16(kByIndicatif));
+        QTemporaryDir dir;
+        t.SaveToFile(dir.filePath("up.tfb"));
+        TraficTable u;
+        u.LoadFromFile(dir.filePath("up.tfb"));
+        QVERIFY(isLogbookLayout(u.Data()) && hasExtendedFields(u.Data()));
+        QCOMPARE(u.Data().fields[QsoField::AdifCode].name, old.Data().fields[QsoField::AdifCode].name);
+        QCOMPARE(u.RecordCount(), old.RecordCount());
+        for (int row = 0; row < old.Data().rowCount(); ++row) {
+            const int urow = u.LookupFirst(kByNumero, {old.Data().asInteger(row, QsoField::NmrQso)});
+            QVERIFY(urow >= 0);
+            QCOMPARE(u.Data().status(urow), old.Data().status(row));
+            for (int f = 0; f < QsoField::Count; ++f) {
+                QCOMPARE(u.Data().isNull(urow, f), old.Data().isNull(row, f));
+                QCOMPARE(u.Data().value(urow, f), old.Data().value(row, f));
+            }
+            for (int f = QsoField::Count; f < QsoField::Count97; ++f)
+                QVERIFY(u.Data().isNull(urow, f));
+        }
+        // New values go in and come back.
+        u.Edit();
+        u.Fields(QsoField::Frequence).SetAsFloat(mhzOfHz(7035500));
+        u.Fields(QsoField::AdifExtra).SetAsString(u"<SRX:3>001");
+        u.Post();
+        u.SaveToFile(dir.filePath("up2.tfb"));
+        TableData d;
+        loadTfbFile(dir.filePath("up2.tfb"), d);
+        QCOMPARE(frequencyHz(d, u.CurrentRow()), std::optional<qint64>(7035500));
+        QCOMPARE(adifExtraValue(d.asString(u.CurrentRow(), QsoField::AdifExtra), u"SRX"), QStringLiteral("001"));
     }
 
     // The memo takes any text; other text fields keep the code page.

@@ -5,6 +5,7 @@
 
 #include "wsjtx/workedindex.h"
 #include "wsjtx/wsjtxmessages.h"
+#include "logbook/qsoextra.h"
 
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -58,6 +59,7 @@ private slots:
     void everyTruncationIsRefused();
     void qsosReachTheLogbookFieldByField_data();
     void qsosReachTheLogbookFieldByField();
+    void extendedRecordKeepsEverything();
     void failedChecksWaitInTheListOnDisk_data();
     void failedChecksWaitInTheListOnDisk();
     void unreadableListIsSetAside();
@@ -266,6 +268,55 @@ void TestWsjtxLink::qsosReachTheLogbookFieldByField()
     for (int row = 0; row < records.size(); ++row)
         for (int c = 0; c < records[row].size(); ++c)
             QCOMPARE(link.field(row, kColumns[c]), records[row][c]);
+}
+
+void TestWsjtxLink::extendedRecordKeepsEverything()
+{
+    Link link;
+    link.table.Close();
+    link.table.CreateLogbook(true, LogbookLayout::V97);
+    int asked = 0;
+    link.logger.setExtend([&asked] { return ++asked, true; });
+    Logged q = ft8(QStringLiteral("K1ABC"), QStringLiteral("FN42AB12"), 21141512);
+    q.mode = QStringLiteral("FT4");
+    q.exchangeSent = QStringLiteral("599 001");
+    q.exchangeReceived = QStringLiteral("599 123");
+    q.txPower = QStringLiteral("5W");
+    q.operatorCall = QStringLiteral("F4OPR");
+    q.propMode = QStringLiteral("ES");
+    Sender tx(link.rx.boundPort());
+    tx.send(qsoLogged(3, q));
+    tx.send(loggedAdif(3, q.id, adifOf(q, QStringLiteral("MFSK"), QStringLiteral("FT4"))));
+    QTRY_COMPARE(link.rx.handled(), 2);
+    QCOMPARE(link.table.RecordCount(), 1);
+    QCOMPARE(asked, 0); // the logbook had the fields already
+    const RecordRef r = link.table.Record(0);
+    QCOMPARE(r.AsString(QsoField::Mode), QStringLiteral("MFSK"));
+    QCOMPARE(r.AsString(QsoField::SousMode), QStringLiteral("FT4"));
+    QCOMPARE(frequencyHz(link.table.Data(), 0), std::optional<qint64>(21141512));
+    QCOMPARE(r.AsString(QsoField::Bande), QStringLiteral("15m"));
+    QCOMPARE(r.AsString(QsoField::Locator), QStringLiteral("FN42AB"));
+    QCOMPARE(r.AsString(QsoField::IndicStation), QStringLiteral("F5XYZ"));
+    QCOMPARE(r.AsString(QsoField::Operateur), QStringLiteral("F4OPR"));
+    QCOMPARE(r.AsString(QsoField::MonLocator), QStringLiteral("JN18EU"));
+    QCOMPARE(double(r.AsFloat(QsoField::Puissance)), 5.0);
+    QCOMPARE(link.table.Data().value(0, QsoField::HeureFin).toTime(), QTime(14, 6, 45));
+    const QString extra = r.AsString(QsoField::AdifExtra);
+    QCOMPARE(adifExtraValue(extra, u"GRIDSQUARE"), QStringLiteral("FN42AB12"));
+    QCOMPARE(adifExtraValue(extra, u"STX_STRING"), QStringLiteral("599 001"));
+    QCOMPARE(adifExtraValue(extra, u"SRX_STRING"), QStringLiteral("599 123"));
+    QCOMPARE(adifExtraValue(extra, u"PROP_MODE"), QStringLiteral("ES"));
+    QCOMPARE(r.AsString(QsoField::Manager), QStringLiteral("Bob tnx QSO Éch. 599 001 / 599 123"));
+
+    // A 9.6a logbook: the operator is asked; saying no keeps the 24 fields.
+    link.table.Close();
+    link.table.CreateLogbook();
+    link.logger.setExtend([&asked] { return ++asked, false; });
+    q.on = q.off = kOn.addSecs(3600);
+    tx.send(qsoLogged(3, q));
+    QTRY_COMPARE(link.table.RecordCount(), 1);
+    QCOMPARE(asked, 1);
+    QCOMPARE(link.table.Record(0).AsString(QsoField::Mode), QStringLiteral("FT4"));
 }
 
 void TestWsjtxLink::failedChecksWaitInTheListOnDisk_data()

@@ -174,7 +174,7 @@ TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
     info.title = QStringLiteral("Exportation ADIF");
     info.instruction = QStringLiteral("Exportation avec ou sans zéro barré");
     info.content = QStringLiteral(
-        "Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les "
+        "Certains programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les "
         "fichiers ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de "
         "votre carnet de trafic.");
     info.expandedText = QStringLiteral(
@@ -187,7 +187,7 @@ TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
     info.icon = MsgIcon::Question;
     info.links = {
         {100, QStringLiteral("Avec zéros barrés"),
-         QStringLiteral("Exporte le fichier en conservant les zéro barrés s'il y en a")},
+         QStringLiteral("Exporte le fichier en conservant les zéros barrés s'il y en a")},
         {101, QStringLiteral("Sans zéro barré"),
          QStringLiteral("Exporte le fichier en remplaçant les zéros barrés par des zéros normaux")},
         {102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF")},

@@ -68,7 +68,7 @@ TAuthorForm::TAuthorForm(QWidget *parent) : QDialog(parent)
         "version à l'autre.<br><br>73 et bon trafic !"), this);
     text->setObjectName(QStringLiteral("AuthorText"));
     text->setWordWrap(true);
-    auto *memTitle = new QLabel(QStringLiteral("Mémoire disponible pour Windows®:"), this);
+    auto *memTitle = new QLabel(QStringLiteral("Mémoire disponible :"), this);
     memTitle->setObjectName(QStringLiteral("MemTitle"));
     auto *mem = new QLabel(FormatMemoryKo(TotalPhysicalMemoryKb()), this);
     mem->setObjectName(QStringLiteral("MemLabel"));

@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QProcess>
@@ -123,7 +124,7 @@ const ActionDef kActions[] = {
     {"ActionOpen", "&Ouvrir un fichier", "Ouvrir un fichier de trafic existant...", "", Rule::NoFile},
     {"ActionEmptyMRU", "&Vider la liste", "Vider la liste des fichiers récents", "", Rule::MRU},
     {"ActionClose", "&Fermer ce fichier", "Fermer ce fichier", "", Rule::File},
-    {"ActionSave", "&Enregistrer", "Enregistrer le fichier", "", Rule::Modified},
+    {"ActionSave", "&Enregistrer", "Enregistrer le fichier", "Ctrl+S", Rule::Modified},
     {"ActionSaveAs", "Enregistrer &sous", "Sauvegarder ce fichier sous un autre nom...", "", Rule::File},
     {"ActionConfig", "O&ptions", "Options de configuration par défaut", "", Rule::Always},
     {"ActionExit", "&Quitter TRAFILOG", "Quitter TRAFILOG v9.6a", "", Rule::Always},
@@ -151,7 +152,7 @@ const ActionDef kActions[] = {
     {"ActionWeb", "&Sites WebCluster", "Connection à des sites WebCluster (infos DX)", "", Rule::Always},
     {"ActionCascade", "&Cascade", "Disposer les fenêtres en cascade", "", Rule::Always},
     {"ActionTuile", "&Tuilage", "Disposer les fenêtres en tuilage", "", Rule::Always},
-    {"ActionHelp", "&Aide en ligne", "Aide en ligne de TRAFILOG v9.5c", "F1", Rule::HelpExists},
+    {"ActionHelp", "&Aide en ligne", "Aide en ligne de TRAFILOG v9.6a", "F1", Rule::HelpExists},
     {"ActionAbout", "A &propos de TRAFILOG...", "A propos de TRAFILOG v9.6a", "", Rule::Always},
     {"ActionAuthor", "A p&ropos de l'auteur...", "A propos de l'auteur (QX0AA)", "", Rule::Always},
     {"ActionMngr", "&QSL Manager", "Gestion des QSL\n(QSL Manager)", "", Rule::File},
@@ -358,8 +359,9 @@ void TMAIN::createMenus()
     add(file, {"ActionNew", "ActionOpen"});
     m_mruMenu = file->addMenu(QStringLiteral("&Réouvrir"));
     m_mruMenu->setObjectName(QStringLiteral("ReouvrirMenu"));
-    m_mruMenu->addAction(action(QStringLiteral("ActionEmptyMRU")));
+    // The files go on top, newest first; emptying the list comes last.
     m_mruMenu->addSeparator();
+    m_mruMenu->addAction(action(QStringLiteral("ActionEmptyMRU")));
     add(file, {"ActionClose", "ActionSave", "ActionSaveAs", "ActionConfig", "ActionExit"});
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edition"));
@@ -388,9 +390,10 @@ void TMAIN::createMenus()
     net->setObjectName(QStringLiteral("ConnectionsMenu"));
     add(net, {"ActionWeb", "ActionCluster"});
 
-    QMenu *win = bar->addMenu(QStringLiteral("Fe&nêtres"));
-    win->setObjectName(QStringLiteral("FenetresMenu"));
-    add(win, {"ActionCascade", "ActionTuile"});
+    m_winMenu = bar->addMenu(QStringLiteral("Fe&nêtres"));
+    m_winMenu->setObjectName(QStringLiteral("FenetresMenu"));
+    add(m_winMenu, {"ActionCascade", "ActionTuile"});
+    connect(m_winMenu, &QMenu::aboutToShow, this, &TMAIN::ListOpenWindows);
 
     QMenu *help = bar->addMenu(QStringLiteral("&Aide"));
     help->setObjectName(QStringLiteral("AideMenu"));
@@ -399,6 +402,53 @@ void TMAIN::createMenus()
     // The quick search has no menu item; its shortcut-less action still
     // needs a widget to live on for the tool bar.
     addAction(action(QStringLiteral("ActionFastSearch")));
+    // While an entry dialog is open "Saisir des QSO" is off; Ctrl+I then
+    // brings the open dialog back to the front.
+    m_showSaisie = new QAction(this);
+    m_showSaisie->setObjectName(QStringLiteral("ActionShowSaisie"));
+    m_showSaisie->setShortcut(QKeySequence(QStringLiteral("Ctrl+I")));
+    m_showSaisie->setEnabled(false);
+    connect(m_showSaisie, &QAction::triggered, this, [this] {
+        if (State().OpenWindows & quint16(ChildWindow::Saisie))
+            openChildWindow(ChildWindow::Saisie);
+    });
+    addAction(m_showSaisie);
+}
+
+void TMAIN::ListOpenWindows()
+{
+    for (QAction *a : m_windowItems) {
+        m_winMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowItems.clear();
+    const QList<QMdiSubWindow *> subs = m_mdi->subWindowList(QMdiArea::CreationOrder);
+    QMdiSubWindow *active = m_mdi->activeSubWindow();
+    int n = 0;
+    for (QMdiSubWindow *sub : subs) {
+        if (!sub->isVisible() && !sub->isMinimized())
+            continue;
+        if (m_windowItems.isEmpty())
+            m_windowItems << m_winMenu->addSeparator();
+        ++n;
+        QString title = sub->windowTitle().trimmed();
+        title.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        // The first nine get a digit to choose them by.
+        const QString caption = n <= 9 ? QStringLiteral("&%1 %2").arg(n).arg(title) : title;
+        QAction *a = m_winMenu->addAction(caption);
+        a->setCheckable(true);
+        a->setChecked(sub == active);
+        a->setObjectName(QStringLiteral("WindowItem%1").arg(n));
+        QPointer<QMdiSubWindow> target(sub);
+        connect(a, &QAction::triggered, this, [this, target] {
+            if (!target)
+                return;
+            if (target->isMinimized())
+                target->showNormal();
+            m_mdi->setActiveSubWindow(target);
+        });
+        m_windowItems << a;
+    }
 }
 
 void TMAIN::createToolBar()

@@ -1,4 +1,5 @@
 #include "app/mainform.h"
+#include "support/numtext.h"
 #include "app/mainform_p.h"
 
 #include "app/authorform.h"
@@ -164,15 +165,23 @@ void TMAIN::setBit(quint16 bit, bool on)
 {
     quint16 &w = State().OpenWindows;
     w = on ? quint16(w | bit) : quint16(w & ~bit);
+    if (m_showSaisie)
+        m_showSaisie->setEnabled(w & quint16(ChildWindow::Saisie));
 }
 
 QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
 {
     const quint16 bit = quint16(kind);
     if (QWidget *open = m_children.value(bit)) {
+        // Brought back to the front, out of the task bar of the area too.
+        if (open->isMinimized())
+            open->showNormal();
         open->show();
         open->raise();
-        open->activateWindow();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(open))
+            m_mdi->setActiveSubWindow(sub);
+        else
+            open->activateWindow();
         return open;
     }
     const bool minimal = kind == ChildWindow::Saisie && request.argument.toString() == QLatin1String("minimal");
@@ -284,7 +293,7 @@ void TMAIN::MainMessage(int code, qint64 value)
     }
     switch (code) {
     case MainCode::RecordCount:
-        setStatusText(2, QString::number(value) + QStringLiteral(" Contacts"));
+        setStatusText(2, countText(value, u"Contact", u"Contacts"));
         enable("ActionSave", true);
         enable("ActionSaveAs", true);
         break;
@@ -308,7 +317,7 @@ void TMAIN::FichierOuvert(bool open)
     ShellState &st = State();
     if (open) {
         setStatusText(1, st.CurrentName.toLower());
-        setStatusText(2, QString::number(TdmRecordCount()) + QStringLiteral(" Contacts"));
+        setStatusText(2, countText(TdmRecordCount(), u"Contact", u"Contacts"));
     } else {
         m_closing = true;
         for (ChildWindow k : {ChildWindow::Grid, ChildWindow::Browser, ChildWindow::Saisie,
@@ -320,6 +329,8 @@ void TMAIN::FichierOuvert(bool open)
         setStatusText(1, QString());
         setStatusText(2, QString());
         if (CommandHandler f = ShellRegistry::command(QStringLiteral("ClearPrintLists")))
+            f(*this);
+        if (CommandHandler f = ShellRegistry::command(QStringLiteral("CloseWorldMap")))
             f(*this);
         st.CurrentPath.clear();
         st.CurrentDir.clear();
@@ -609,14 +620,14 @@ void TMAIN::TransfereDatas()
 {
     const QString dir = State().ProgramDir;
     QString program;
-    for (const QString &name : {QStringLiteral("rurizorud"), QStringLiteral("RURIZORUD.EXE")})
+    for (const QString &name : {QStringLiteral("trafimig"), QStringLiteral("trafimig.exe")})
         if (QFileInfo(dir + name).isExecutable() && !QFileInfo(dir + name).isDir()) {
             program = dir + name;
             break;
         }
     if (program.isEmpty() || !QProcess::startDetached(program, {}, dir))
         UI().warning(this, kAttention,
-                     QStringLiteral("Le programme [Rurizorud.exe] est introuvable...\r\n"
+                     QStringLiteral("Le programme de migration [trafimig] est introuvable...\r\n"
                                     "Vérifiez qu'il se trouve bien dans le dossier du programme."));
 }
 
@@ -629,9 +640,9 @@ void TMAIN::HelpButtonClick()
 
 void TMAIN::WinCascadeClick()
 {
-    // Qt's own cascade shrinks each window to its size hint (a grid of 250 x
-    // 200): here the windows share one size that fills the area, each one
-    // title bar further down and right.
+    // Each window keeps its own size: Qt's own cascade would shrink a grid
+    // to its size hint, and stretching every window to the area would pull
+    // the dialogs apart. Only a window too big for its place is made smaller.
     QList<QMdiSubWindow *> subs;
     for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::StackingOrder))
         if (w->isVisible() && !w->isMinimized())
@@ -640,15 +651,19 @@ void TMAIN::WinCascadeClick()
         return;
     const QRect area = m_mdi->viewport()->rect();
     const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight) + 4;
-    const int shift = step * int(subs.size() - 1);
-    const QSize common(qMax(area.width() - shift, area.width() / 2), qMax(area.height() - shift, area.height() / 2));
     for (int i = 0; i < subs.size(); ++i) {
         QMdiSubWindow *w = subs[i];
         if (w->isMaximized())
             w->showNormal();
-        const QSize size = common.expandedTo(w->minimumSizeHint());
-        const int offset = qMin(step * i, qMax(0, area.width() - size.width()));
-        w->setGeometry(QRect(QPoint(offset, qMin(step * i, qMax(0, area.height() - size.height()))), size));
+        QPoint at(step * i, step * i);
+        QSize size = w->size();
+        // Past the bottom right the cascade starts again at the top left.
+        if (at.x() + qMin(size.width(), area.width() / 2) > area.width()
+            || at.y() + qMin(size.height(), area.height() / 2) > area.height())
+            at = QPoint(0, 0);
+        size = size.boundedTo(QSize(area.width() - at.x(), area.height() - at.y()))
+                   .expandedTo(w->minimumSizeHint());
+        w->setGeometry(QRect(at, size));
         w->raise();
     }
     subs.last()->setFocus();

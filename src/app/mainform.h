@@ -47,6 +47,9 @@ public:
     bool fileOpen() const { return m_fileOpen; }
     QTimer *launchTimer() const { return m_timer; }
     QList<QAction *> allActions() const { return m_actions; }
+    // The "Fe&nêtres" menu's list of the open windows, made afresh.
+    void ListOpenWindows();
+    QList<QAction *> windowListItems() const { return m_windowItems; }
     // The user's programs: the "&Programmes" menu after its fixed items.
     QList<QAction *> userPrograms() const;
     void addUserProgram(const QString &caption, const QString &path);
@@ -108,6 +111,9 @@ private:
     QList<QAction *> m_actions;
     QMenu *m_mruMenu = nullptr;
     QMenu *m_progMenu = nullptr;
+    QMenu *m_winMenu = nullptr;
+    QList<QAction *> m_windowItems;
+    QAction *m_showSaisie = nullptr;
     QToolBar *m_toolBar = nullptr;
     QToolButton *m_gridButton = nullptr;
     TStatusPanel *m_panels[5] = {};

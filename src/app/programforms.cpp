@@ -109,7 +109,7 @@ TAddPrgForm::TAddPrgForm(QWidget *parent) : QDialog(parent)
     m_name->setToolTip(QStringLiteral("Modifier le nom tel qu'il \nsera affiché dans le menu"));
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("OkBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("Annuler"), this);
+    auto *cancel = new QPushButton(QStringLiteral("&Annuler"), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
 
     connect(m_drives, &QComboBox::textActivated, this, &TAddPrgForm::setFolder);

@@ -201,7 +201,7 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     cl->addWidget(m_loc, 2, 1);
     cl->addWidget(locBtn, 2, 2);
     auto *instruction = named(new QLabel(QStringLiteral(
-        "Entrez les coordonnées ci-dessous au format décimal (43.681358 par exemple). Les "
+        "Entrez les coordonnées ci-dessus au format décimal (43.681358 par exemple). Les "
         "coordonnées sont négatives à l'ouest (en Bretagne ou à Arcachon) et au sud de l'équateur. "
         "Vous obtiendrez automatiquement le QTH locator en cliquant sur le bouton [Locator]. "
         "Utilisez un point, pas une virgule."), station), "InstructionLabel");

@@ -9,6 +9,7 @@
 #include "ui/settings.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHeaderView>
@@ -469,7 +470,9 @@ void PrintAwardView(QWidget *parent, const QTableWidget *grid, AwardKind kind, A
         UI().warning(parent, QStringLiteral("Attention !"), error);
 }
 
-void PrintAwardApplication(QWidget *parent, const AwardResult &r, bool preview)
+namespace {
+// The applicant form of the award (WAS, WAZ, DDFM); false when it is cancelled.
+bool askApplicant(QWidget *parent, const AwardResult &r, Applicant *out)
 {
     Applicant a;
     a.callsign = StationCallsign();
@@ -477,15 +480,57 @@ void PrintAwardApplication(QWidget *parent, const AwardResult &r, bool preview)
         TWasForm form(r.kind == AwardKind::Waz, parent);
         form.setApplicant(a.callsign, StationFirstName() + QStringLiteral(" ") + StationLastName());
         if (UI().execDialog(&form) != QDialog::Accepted)
-            return;
+            return false;
         a = form.applicant();
     } else if (r.kind == AwardKind::Ddfm) {
         TDdfmForm form(parent);
         form.setApplicant(a.callsign, StationLastName() + QStringLiteral(", ") + StationFirstName());
         if (UI().execDialog(&form) != QDialog::Accepted)
-            return;
+            return false;
         a = form.applicant();
     }
+    *out = a;
+    return true;
+}
+} // namespace
+
+bool WriteAwardViewPdf(const QTableWidget *grid, AwardKind kind, AwardView view, const QString &path,
+                       QString *error)
+{
+    return MakeAwardViewReport(grid, kind, view)->writePdf(path, error);
+}
+
+QStringList AwardApplicationPdf(QWidget *parent, const AwardResult &r, const QString &path)
+{
+    Applicant a;
+    if (!askApplicant(parent, r, &a))
+        return {};
+    auto docs = MakeApplication(r, a);
+    QStringList written;
+    const QFileInfo fi(path);
+    for (size_t i = 0; i < docs.size(); ++i) {
+        // The documents after the first one go beside it: "WAS.pdf", "WAS-2.pdf".
+        const QString file = i == 0 ? path
+                                    : fi.path() + QLatin1Char('/') + fi.completeBaseName()
+                                          + QStringLiteral("-%1.pdf").arg(i + 1);
+        QString error;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = docs[i]->writePdf(file, &error);
+        QApplication::restoreOverrideCursor();
+        if (!ok) {
+            UI().warning(parent, QStringLiteral("Attention !"), error);
+            return written;
+        }
+        written << file;
+    }
+    return written;
+}
+
+void PrintAwardApplication(QWidget *parent, const AwardResult &r, bool preview)
+{
+    Applicant a;
+    if (!askApplicant(parent, r, &a))
+        return;
     auto docs = MakeApplication(r, a);
     for (auto &d : docs) {
         if (preview) {

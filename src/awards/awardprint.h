@@ -84,6 +84,12 @@ void PrintAwardView(QWidget *parent, const QTableWidget *grid, AwardKind kind, A
                     bool preview);
 // Asks the applicant form (WAS, WAZ, DDFM), then prints or previews.
 void PrintAwardApplication(QWidget *parent, const AwardResult &r, bool preview);
+// The same to PDF: the list view to `path`; an application's documents to
+// `path` and, after the first, beside it ("WAS-2.pdf"). Returns the files
+// written (none when the form was cancelled); failures are shown.
+bool WriteAwardViewPdf(const QTableWidget *grid, AwardKind kind, AwardView view, const QString &path,
+                       QString *error);
+QStringList AwardApplicationPdf(QWidget *parent, const AwardResult &r, const QString &path);
 // Grid print settings dialog, then printing (the HF summary's detail grid).
 void PrintGridWithSettings(QWidget *parent, const QTableWidget *grid, const QString &dialogTitle,
                            const QString &defaultTitle);

@@ -45,7 +45,7 @@ const std::array<ChartBar, kChartBandBars> &ChartBandBars()
         bar("17m", 0xFFA492, "17 mètres"),   bar("20m", 0xFFC079, "20 mètres"),
         bar("30m", 0xF9FF81, "30 mètres"),   bar("40m", 0x8BFFB2, "40 mètres"),
         bar("60m", 0xB8FFBA, "60 mètres"),   bar("80m", 0x87FFE5, "80 mètres"),
-        bar("160m", 0xFF9AC1, "160 mètres"), bar("Autres", 0xFFFFFF, "d'autres bandes"),
+        bar("160m", 0xFF9AC1, "160 mètres"), bar("Autres", 0xB4B4B4, "d'autres bandes"),
     };
     return bars;
 }

@@ -1,5 +1,6 @@
 #include "awards/chartform.h"
 
+#include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
@@ -63,6 +64,7 @@ TChartForm::TChartForm(const ChartCounts &counts, QWidget *parent)
     m_group->button(0)->setChecked(true);
     showBars(0);
     resize(820, 560);
+    setMinimumSize(480, 340);
 }
 
 QChart *TChartForm::chart() const
@@ -167,6 +169,9 @@ void TChartForm::showEvent(QShowEvent *e)
     if (m_placed)
         return;
     m_placed = true;
+    // The frame is sized to the chart's own size: the area would otherwise
+    // give it the small size of an empty frame, and the bars would not show.
+    FitFrameOnce(this, QSize(820, 560));
     try {
         Settings s;
         RestorePlacement(frame(), chartPlacement(), s);

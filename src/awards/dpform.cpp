@@ -1,4 +1,5 @@
 #include "awards/dpform.h"
+#include "support/numtext.h"
 
 #include "awards/awardmaps.h"
 #include "awards/awardprint.h"
@@ -7,6 +8,8 @@
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
 #include "ui/shell.h"
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -100,10 +103,13 @@ TDPForm::TDPForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_table
 
     m_printBtn = button(this, QStringLiteral("PrintBtn"), QStringLiteral("&Impression"));
     m_previewBtn = button(this, QStringLiteral("PreviewBtn"), QStringLiteral("&Prévisualisation"));
+    m_pdfBtn = button(this, QStringLiteral("PDFBtn"), QStringLiteral("Format P&DF"));
+    m_pdfBtn->setToolTip(QStringLiteral("Enregistrer ce tableau (ou le dossier de demande) au format PDF"));
     m_mapBtn = button(this, QStringLiteral("MAPBtn"), QStringLiteral("&Voir la carte"));
     auto *close = button(this, QStringLiteral("CloseBtn"), QStringLiteral("&Fermer"));
     connect(m_printBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(false); });
     connect(m_previewBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(true); });
+    connect(m_pdfBtn, &QPushButton::clicked, this, &TDPForm::PDFBtnClick);
     connect(m_mapBtn, &QPushButton::clicked, this, &TDPForm::MAPBtnClick);
     connect(close, &QPushButton::clicked, this, [this] {
         if (parentWidget() && !isWindow())
@@ -145,6 +151,7 @@ TDPForm::TDPForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_table
     left->addWidget(m_diploBox);
     left->addWidget(m_printBtn);
     left->addWidget(m_previewBtn);
+    left->addWidget(m_pdfBtn);
     left->addWidget(m_mapBtn);
     left->addStretch();
     left->addWidget(close);
@@ -176,6 +183,8 @@ void TDPForm::setPrinting(bool print, bool preview)
 {
     m_printBtn->setEnabled(print);
     m_previewBtn->setEnabled(preview);
+    // Whatever can be printed can be written to PDF.
+    m_pdfBtn->setEnabled(print || preview);
 }
 
 TDiploForm *TDPForm::diploForm()
@@ -306,8 +315,8 @@ void TDPForm::finishSummary(AwardKind kind)
         m_diploBox->setEnabled(true);
         setPrinting(true, true);
     }
-    m_infoBar->setText(QStringLiteral("Recherche terminée.  ") + QString::number(m_result.list.size())
-                       + QStringLiteral(" enregistrements trouvés."));
+    m_infoBar->setText(QStringLiteral("Recherche terminée.  ")
+                       + countText(m_result.list.size(), u"enregistrement trouvé.", u"enregistrements trouvés."));
     setWindowTitle(AwardCaption(kind));
     if (parentWidget() && !isWindow())
         parentWidget()->setWindowTitle(windowTitle());
@@ -342,8 +351,10 @@ void TDPForm::showRows(const QStringList &headers, const QList<QStringList> &row
     } else {
         m_grid->horizontalHeader()->setStretchLastSection(false);
         const int widths[] = {70, 90, 80, 50, 55, 60, 45, 230, 20};
-        for (int c = 0; c < 9; ++c)
-            m_grid->setColumnWidth(c, widths[c]);
+        // Never narrower than what the column holds (bold dates, long calls).
+        for (int c = 0; c < 9 && c < m_grid->columnCount(); ++c)
+            m_grid->setColumnWidth(c, std::max({widths[c], static_cast<QAbstractItemView *>(m_grid)->sizeHintForColumn(c),
+                                                m_grid->horizontalHeader()->sectionSizeHint(c)}));
     }
     if (!rows.isEmpty())
         m_grid->selectRow(0);
@@ -383,7 +394,7 @@ void TDPForm::DiploGroupClick(int v)
         m_mapBtn->setEnabled(false);
         break;
     }
-    m_infoBar->setText(QString::number(n) + QStringLiteral(" enregistrements."));
+    m_infoBar->setText(countText(n, u"enregistrement.", u"enregistrements."));
     if (n == 0)
         m_noLabel->setText(kNothing);
     QApplication::restoreOverrideCursor();
@@ -403,6 +414,25 @@ void TDPForm::PrintBtnClick(bool preview)
         PrintAwardApplication(this, m_result, preview);
     else
         PrintAwardView(this, m_grid, m_result.kind, view(), preview);
+}
+
+void TDPForm::PDFBtnClick()
+{
+    const QString path = UI().saveFileName(this, QStringLiteral("Sauvegarder au format PDF..."),
+                                           State().ProgramDir, QStringLiteral("Fichiers PDF |*.pdf"),
+                                           QStringLiteral("pdf"));
+    if (path.isEmpty())
+        return;
+    if (view() == AwardView::Confirmes) {
+        AwardApplicationPdf(this, m_result, path);
+        return;
+    }
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = WriteAwardViewPdf(m_grid, m_result.kind, view(), path, &error);
+    QApplication::restoreOverrideCursor();
+    if (!ok)
+        UI().warning(this, QStringLiteral("Attention !"), error);
 }
 
 void TDPForm::MAPBtnClick()

@@ -38,6 +38,8 @@ public:
     void DiploGroupClick(int view);
     // preview: "&Prévisualisation" rather than "&Impression".
     void PrintBtnClick(bool preview);
+    // "Format P&DF": the view (or the application) written to a PDF file.
+    void PDFBtnClick();
     void MAPBtnClick();
     // The award-type dialog, made on first use.
     TDiploForm *diploForm();
@@ -60,7 +62,7 @@ private:
     QTableWidget *m_grid;
     QGroupBox *m_diploBox;
     QButtonGroup *m_diploGroup;
-    QPushButton *m_printBtn, *m_previewBtn, *m_mapBtn;
+    QPushButton *m_printBtn, *m_previewBtn, *m_pdfBtn, *m_mapBtn;
     QLabel *m_noLabel;
     QLabel *m_infoBar;
     QProgressBar *m_bar;

@@ -1,4 +1,5 @@
 #include "awards/dxccsummary.h"
+#include "support/numtext.h"
 
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
@@ -154,17 +155,19 @@ QString DxccClosingMessage(const DxccSummary &s, const QString &fileName)
     const QString label = DxccChoiceLabels().value(s.choice);
     switch (s.kind) {
     case DxccSummaryKind::Contacted:
-        return head + QString::number(s.contacted)
-               + QStringLiteral(" contrées DXCC ont été contactées. ")
-               + QString::number(s.confirmed) + QStringLiteral(" contrées ")
-               + QStringLiteral("ont été confirmées. ") + tail;
+        return head + countText(s.contacted, u"contrée DXCC a été contactée. ",
+                                u"contrées DXCC ont été contactées. ")
+               + countText(s.confirmed, u"contrée a été confirmée. ", u"contrées ont été confirmées. ") + tail;
     case DxccSummaryKind::ModeOrBand:
-        return head + QString::number(s.contacted)
-               + QStringLiteral(" contrées DXCC ont été confirmées en ") + label
+        return head
+               + countText(s.contacted, u"contrée DXCC a été confirmée en ", u"contrées DXCC ont été confirmées en ")
+               + label
                + QStringLiteral(". ") + tail;
     case DxccSummaryKind::EQsl:
-        return head + QString::number(s.contacted)
-               + QStringLiteral(" contrées DXCC ont été confirmées par eQSL en ") + label
+        return head
+               + countText(s.contacted, u"contrée DXCC a été confirmée par eQSL en ",
+                           u"contrées DXCC ont été confirmées par eQSL en ")
+               + label
                + QStringLiteral(". ") + tail;
     }
     return {};

@@ -9,6 +9,8 @@
 #include "ui/settings.h"
 #include "ui/shell.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -295,6 +297,10 @@ void TDXForm::fillGrid()
         for (int c = 0; c < 4; ++c)
             m_grid->setItem(1, c, new QTableWidgetItem);
     applyColours();
+    // The columns before the last one grow to their widest text (the last one stretches).
+    const int widths[] = {60, 100, 200};
+    for (int c = 0; c < 3; ++c)
+        m_grid->setColumnWidth(c, std::max(widths[c], static_cast<QAbstractItemView *>(m_grid)->sizeHintForColumn(c)));
 }
 
 bool TDXForm::ask(const QString &instruction, const QString &content)

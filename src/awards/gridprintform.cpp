@@ -85,7 +85,7 @@ TGridPrintForm::TGridPrintForm(const GridPrintSettings &s, QWidget *parent) : QD
     print->setDefault(true);
     auto *preview = new QPushButton(QStringLiteral("&Aperçu"), this);
     preview->setObjectName(QStringLiteral("PreviewBtn"));
-    auto *cancel = new QPushButton(QStringLiteral("Annuler"), this);
+    auto *cancel = new QPushButton(QStringLiteral("A&nnuler"), this);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     connect(print, &QPushButton::clicked, this, &QDialog::accept);
     connect(preview, &QPushButton::clicked, this, [this] {

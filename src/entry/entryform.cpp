@@ -2,6 +2,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "geo/maplink.h"
+#include "entry/radiofields.h"
 #include "entry/vocabulary.h"
 #include "entry/zerokeyfilter.h"
 #include "logbook/datamodule.h"
@@ -11,6 +12,8 @@
 #include "ui/settings.h"
 #include "ui/shell.h"
 #include "views/logbookcommands.h"
+
+#include <algorithm>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -137,6 +140,15 @@ void TEntryForm::createFields() {
   PaysCombo->setToolTip(QStringLiteral("Liste du Dxcc"));
   for (QComboBox* c : {FreqCombo, ModeCombo, PaysCombo}) c->setEditText(QString());
 
+  // Optional: the band follows a frequency typed in MHz or kHz.
+  FrequenceEdit = line("FrequenceEdit", 16);
+  FrequenceEdit->setToolTip(tip(QStringLiteral(
+      "Fréquence du QSO (facultative), en MHz (14.074)\r\nou en kHz (14074) : la bande suit")));
+  SousModeCombo = new QComboBox(this);
+  SousModeCombo->setObjectName(QStringLiteral("SousModeCombo"));
+  SousModeCombo->setToolTip(QStringLiteral("Sous-mode ADIF du mode choisi (facultatif)"));
+  SousModeCombo->setMaxVisibleItems(20);
+
   ManagerMemo = new QPlainTextEdit(this);
   ManagerMemo->setObjectName(QStringLiteral("ManagerMemo"));
   ManagerMemo->setTabChangesFocus(true);
@@ -222,6 +234,8 @@ void TEntryForm::createFields() {
   connect(RSTMoiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
   connect(FreqCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
   connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
+  connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::fillSubmodes);
+  connect(FrequenceEdit, &QLineEdit::textEdited, this, &TEntryForm::FrequenceEditChange);
   connect(PaysCombo, &QComboBox::textActivated, this, &TEntryForm::PaysComboChange);
   connect(PaysCombo->lineEdit(), &QLineEdit::textEdited, this, &TEntryForm::PaysComboChange);
   connect(RAZBtn, &QToolButton::clicked, this, &TEntryForm::RAZBtnClick);
@@ -232,8 +246,54 @@ void TEntryForm::createFields() {
   for (QWidget* w : std::initializer_list<QWidget*>{
            IndicEdit, DatePicker, HeureEdit, RSTLuiEdit, RSTMoiEdit, FreqCombo, FreqCombo->lineEdit(), ModeCombo,
            ModeCombo->lineEdit(), ManagerMemo, PaysCombo, PaysCombo->lineEdit(), CQZoneEdit, ITUZoneEdit,
-           WACZoneEdit, LOCEdit, IOTAEdit, DIFMEdit, WASDDFMEdit})
+           WACZoneEdit, LOCEdit, IOTAEdit, DIFMEdit, WASDDFMEdit, FrequenceEdit, SousModeCombo})
     w->installEventFilter(this);
+  fillSubmodes();
+}
+
+void TEntryForm::fillSubmodes() {
+  const QString kept = SousModeCombo->currentText();
+  const QStringList submodes = submodesOf(ModeCombo->currentText());
+  const QSignalBlocker block(SousModeCombo);
+  SousModeCombo->clear();
+  SousModeCombo->addItem(QString());
+  SousModeCombo->addItems(submodes);
+  SousModeCombo->setCurrentIndex(std::max(0, int(SousModeCombo->findText(kept))));
+  SousModeCombo->setEnabled(!submodes.isEmpty());
+}
+
+void TEntryForm::FrequenceEditChange(const QString& text) {
+  const std::optional<qint64> hz = parseTypedFrequency(text);
+  QPalette p = FrequenceEdit->palette();
+  p.setColor(QPalette::Text, text.trimmed().isEmpty() || hz ? palette().color(QPalette::Text) : QColor(Qt::red));
+  FrequenceEdit->setPalette(p);
+  if (!hz) return;
+  if (const std::optional<QString> band = bandOfHz(*hz)) {
+    const int i = FreqCombo->findText(*band);
+    if (i >= 0) FreqCombo->setCurrentIndex(i);
+    FreqCombo->setEditText(*band);
+  }
+}
+
+bool TEntryForm::radioFieldsReady(QsoEntry& q) {
+  const QString typed = FrequenceEdit->text().trimmed();
+  if (!typed.isEmpty() && !q.frequencyHz) {
+    UI().warning(this, QStringLiteral("Attention !"),
+                 QStringLiteral("La fréquence « %1 » n'est pas reconnue.\r\n"
+                                "Tapez-la en MHz (14.074) ou en kHz (14074), ou laissez le champ vide.")
+                     .arg(typed));
+    FrequenceEdit->setFocus();
+    return false;
+  }
+  if (!q.frequencyHz && q.submode.isEmpty()) return true;
+  TraficTable* t = table();
+  if (t && hasExtendedFields(t->Data())) return true;
+  // A 9.6a logbook has no column for them: converted once, if the operator agrees.
+  TDM* dm = TDM::instance();
+  if (dm && dm->RequestExtended()) return true;
+  q.frequencyHz.reset();
+  q.submode.clear();
+  return true;
 }
 
 bool TEntryForm::eventFilter(QObject* o, QEvent* e) {
@@ -475,6 +535,8 @@ QsoEntry TEntryForm::collectEntry() const {
   q.wasDdfm = WASDDFMEdit->text();
   q.manager = ManagerMemo->toPlainText();
   q.locator = LOCEdit->text();
+  q.frequencyHz = parseTypedFrequency(FrequenceEdit->text());
+  q.submode = SousModeCombo->currentText();
   return q;
 }
 
@@ -502,6 +564,11 @@ void TEntryForm::placeContactFields(QGridLayout* cg, QWidget* box, const QString
   cg->addWidget(FreqCombo, 3, 2);
   cg->addWidget(ModeCombo, 3, 3);
   cg->addWidget(fieldCaption(infoCaption, box), 4, 0, 1, 4);
+  // The radio's side, beside the time and the mode.
+  cg->addWidget(fieldCaption(QStringLiteral("Fréquence"), box), 0, 4);
+  cg->addWidget(FrequenceEdit, 1, 4);
+  cg->addWidget(fieldCaption(QStringLiteral("Sous-mode"), box), 2, 4);
+  cg->addWidget(SousModeCombo, 3, 4);
 }
 
 void TEntryForm::placeCountryFields(QGridLayout* gg, QWidget* box, const QString& locatorCaption) {

@@ -94,6 +94,14 @@ class TEntryForm : public QWidget {
   QsoEntry collectEntry() const;
   // After a save: the fields emptied, date, time and reports unless kept.
   void resetAfterSave();
+  // Frequency and submode before a save: false (with the message shown) when
+  // the frequency typed is not one; in a 9.6a logbook they need its
+  // conversion, asked once (declined: the QSO is saved without them).
+  bool radioFieldsReady(QsoEntry& q);
+  // The frequency typed: its band chosen, its colour saying whether it reads.
+  void FrequenceEditChange(const QString& text);
+  // The submodes of the mode chosen.
+  void fillSubmodes();
   // Sends the record count to the main window.
   void sendRecordCount() const;
   // byNumero and the last record, as after an empty or short callsign.
@@ -118,6 +126,8 @@ class TEntryForm : public QWidget {
   QLineEdit* RSTMoiEdit = nullptr;
   QComboBox* FreqCombo = nullptr;
   QComboBox* ModeCombo = nullptr;
+  QLineEdit* FrequenceEdit = nullptr;   // MHz or kHz, optional
+  QComboBox* SousModeCombo = nullptr;   // ADIF submodes of the mode
   QPlainTextEdit* ManagerMemo = nullptr;
   QToolButton* RAZBtn = nullptr;
   QToolButton* InfoBtn = nullptr;

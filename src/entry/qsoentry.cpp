@@ -1,5 +1,7 @@
 #include "entry/qsoentry.h"
 
+#include "logbook/qsoextra.h"
+
 #include "dxcc/dxcclist.h"
 #include "entry/vocabulary.h"
 #include "logbook/logbooktable.h"
@@ -51,6 +53,15 @@ QVariantList qsoRecordValues(const QsoEntry& q, const DxccList& list) {
     << q.rstReceived.trimmed() << q.country << q.cqZone << q.ituZone << q.continent << q.iota << q.difm
     << q.wasDdfm << q.manager << false << false << false << q.marked << q.locator << false << false
     << (country ? QVariant(country->FADI) : QVariant());
+  return v;
+}
+
+QVariantList qsoRecordValues(const QsoEntry& q, const DxccList& list, const TableData& table) {
+  QVariantList v = qsoRecordValues(q, list);
+  if (!hasExtendedFields(table)) return v;
+  while (v.size() < table.fieldCount()) v.append(QVariant());
+  if (q.frequencyHz) v[QsoField::Frequence] = QVariant(double(mhzOfHz(*q.frequencyHz)));
+  if (!q.submode.isEmpty()) v[QsoField::SousMode] = q.submode;
   return v;
 }
 

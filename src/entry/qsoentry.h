@@ -10,11 +10,13 @@
 #include <QStringView>
 #include <QVariantList>
 
+#include <optional>
 #include <vector>
 
 namespace trafi {
 
 class DxccList;
+class TableData;
 class TraficTable;
 
 // Captions of the worked-before panel.
@@ -59,12 +61,18 @@ struct QsoEntry {
   QString manager;
   QString locator;
   bool marked = false;
+  // 9.7 logbooks only.
+  std::optional<qint64> frequencyHz;
+  QString submode;
 };
 
 // The 24 values of the record a saved QSO becomes (NmrQso left to the table).
 // AdifCode is the code of the first DXCC-list record named like the country;
 // null (empty) when no record has that name.
 QVariantList qsoRecordValues(const QsoEntry& qso, const DxccList& list);
+// The values for a table of `fieldCount` fields: the 24, then frequency and
+// submode when the table has the 9.7 fields, the rest null.
+QVariantList qsoRecordValues(const QsoEntry& qso, const DxccList& list, const TableData& table);
 
 // A typed text the logbook's code page cannot hold would be written "?".
 // Returns the French message naming the field and the character, or an

@@ -483,10 +483,11 @@ void TSaisiForm::SaveQsoBtnClick() {
     UI().warning(this, SettingsErrorTitle, problem);
     return;
   }
+  if (!radioFieldsReady(q)) return;
   TraficTable* t = table();
   try {
     if (!t || !t->Active()) throw TableError(kSaveErrorText);
-    t->AppendRecord(qsoRecordValues(q, dxccList()));
+    t->AppendRecord(qsoRecordValues(q, dxccList(), t->Data()));
   } catch (const std::exception&) {
     // Nothing typed is lost: the fields keep their contents.
     UI().beep(Interaction::Beep::Warning);

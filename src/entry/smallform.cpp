@@ -76,7 +76,8 @@ TSmallForm::TSmallForm(IShell* shell, QWidget* parent) : TEntryForm(shell, paren
   cg->setContentsMargins(6, 2, 6, 4);
   cg->setHorizontalSpacing(4);
   cg->setVerticalSpacing(0);
-  placeContactFields(cg, contact, QStringLiteral("Informations diverses (Nom, Manager etc.)"));
+  // Named as in the full dialog, the grid and the browser.
+  placeContactFields(cg, contact, QStringLiteral("Informations"));
   ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 2 + 10);
   auto* memoRow = new QHBoxLayout;
   memoRow->setSpacing(2);
@@ -216,16 +217,17 @@ void TSmallForm::IndicEditChange(const QString& text) {
 
 void TSmallForm::SaveQsoBtnClick() {
   if (!SaveQsoBtn->isEnabled()) return;
-  const QsoEntry q = collectEntry();
+  QsoEntry q = collectEntry();
   const QString problem = codePageProblem(q);
   if (!problem.isEmpty()) {
     UI().warning(this, QStringLiteral("Attention !"), problem);
     return;
   }
+  if (!radioFieldsReady(q)) return;
   TraficTable* t = table();
   try {
     if (!t || !t->Active()) throw TableError(kSaveErrorText);
-    t->AppendRecord(qsoRecordValues(q, dxccList()));
+    t->AppendRecord(qsoRecordValues(q, dxccList(), t->Data()));
   } catch (const std::exception&) {
     // Nothing typed is lost: the fields keep their contents.
     UI().beep(Interaction::Beep::Warning);

@@ -58,14 +58,16 @@ TMAPForm *OpenWorldMap(IShell &shell)
     map->setAttribute(Qt::WA_DeleteOnClose);
     worldMap() = map;
     if (QMdiArea *area = shell.mdiArea()) {
-        QMdiSubWindow *sub = area->addSubWindow(map, Qt::SubWindow | Qt::FramelessWindowHint);
+        // A frame of its own: a title, a close button, moved like any window.
+        QMdiSubWindow *sub = area->addSubWindow(map);
         sub->setObjectName(QStringLiteral("TMAPFormFrame"));
         sub->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(map, &QObject::destroyed, sub, [sub] { sub->close(); });
         sub->move(left, top);
         sub->show();
+        area->setActiveSubWindow(sub);
     } else {
-        map->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        map->setWindowFlags(Qt::Window);
         map->move(left, top);
     }
     map->show();
@@ -92,6 +94,11 @@ void RegisterGeoWindows()
         QObject::connect(link, &MapLink::stationShown, map, &TMAPForm::ShowStation, Qt::UniqueConnection);
         QObject::connect(link, &MapLink::worldMapTick, map, &TMAPForm::UpdateMap, Qt::UniqueConnection);
         return map;
+    });
+    // The map shows the logbook's traffic: it goes with the logbook.
+    ShellRegistry::registerCommand(QStringLiteral("CloseWorldMap"), [](IShell &) {
+        if (TMAPForm *map = worldMap())
+            map->close();
     });
     ShellRegistry::registerWindow(ChildWindow::Divers, [](const WindowRequest &r) -> QWidget * {
         return new TDivForm(r.parent);

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,8 +18,7 @@ namespace trafi {
 
 namespace {
 const QString kDivers = QStringLiteral("Divers");
-const QString kHint = QStringLiteral("Click gauche pour fermer\nControl-Click pour déplacer\n"
-                                     "Click droit pour le quadrillage");
+const QString kHint = QStringLiteral("Clic gauche ou Échap pour fermer\nClic droit pour le quadrillage");
 
 QLabel *readoutLabel(QWidget *parent, const QString &name)
 {
@@ -41,6 +41,8 @@ TMAPForm::TMAPForm(QWidget *parent) : QWidget(parent)
     setMouseTracking(true);
     setToolTip(kHint);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Escape and Ctrl+F4 reach the map once its frame is active.
+    setFocusPolicy(Qt::StrongFocus);
     m_canvas = QImage(kMapWidth, kMapHeight, QImage::Format_RGB888);
     m_canvas.fill(Qt::black);
 
@@ -212,6 +214,17 @@ void TMAPForm::mouseReleaseEvent(QMouseEvent *)
     m_dragging = false;
 }
 
+void TMAPForm::keyPressEvent(QKeyEvent *e)
+{
+    const bool ctrlF4 = e->key() == Qt::Key_F4 && (e->modifiers() & Qt::ControlModifier);
+    if ((e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) || ctrlF4) {
+        e->accept();
+        frame()->close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
 void TMAPForm::drawGrid()
 {
     QPainter p(&m_canvas);
@@ -225,6 +238,11 @@ void TMAPForm::askToClose()
 {
     if (!UI().question(this, QStringLiteral("Confirmation"), QStringLiteral("Fermer la mappemonde ?")))
         return;
+    frame()->close();
+}
+
+void TMAPForm::storePlace()
+{
     try {
         Settings s;
         const QPoint pos = frame()->pos();
@@ -233,7 +251,6 @@ void TMAPForm::askToClose()
     } catch (const SettingsError &) {
         UI().warning(this, SettingsErrorTitle, SettingsWriteErrorText);
     }
-    close();
 }
 
 void TMAPForm::clockTick()
@@ -254,6 +271,9 @@ void TMAPForm::closeEvent(QCloseEvent *e)
     if (!m_closed) {
         m_closed = true;
         m_clock->stop();
+        // However it closes (click, Escape, frame button, logbook closed), the
+        // map comes back where it was.
+        storePlace();
         SendToMain(MainCode::CloseWorldMap);
     }
     e->accept();

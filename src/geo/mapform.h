@@ -2,7 +2,7 @@
 // TMAPForm, the world map "Position": the day/night picture for the current
 // UTC time with the sun's glow, the stations sent by the entry dialog (a red
 // label and a white line from the own station), the pointer's coordinates
-// and locator. Borderless, 512 x 256.
+// and locator. 512 x 256 in a frame of its own; Escape closes it.
 //
 //   TMAPForm *map = OpenWorldMap(shell);   // geowindows.h
 //   map->ShowStation(station);             // after each logged contact
@@ -50,6 +50,7 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:
@@ -58,6 +59,7 @@ private:
     void clockTick();
     void drawGrid();
     void askToClose();
+    void storePlace();
 
     DayNightPictures m_pictures;
     bool m_picturesLoaded = false;

@@ -57,6 +57,41 @@ int cmpField(const TableData &da, int ra, const TableData &db, int rb, int f, bo
     return 0;
 }
 
+namespace {
+// Wavelength in millimetres of "160m", "70cm", "1.25cm", "2.5mm"; 0 when the
+// name is not one.
+double bandWavelengthMm(QByteArrayView name)
+{
+    qsizetype i = 0;
+    while (i < name.size() && ((name[i] >= '0' && name[i] <= '9') || name[i] == '.' || name[i] == ','))
+        ++i;
+    if (i == 0)
+        return 0;
+    bool ok = false;
+    const double value = name.first(i).toByteArray().replace(',', '.').toDouble(&ok);
+    if (!ok || value <= 0)
+        return 0;
+    const QByteArray unit = name.sliced(i).toByteArray().trimmed().toLower();
+    if (unit == "m")
+        return value * 1000;
+    if (unit == "cm")
+        return value * 10;
+    if (unit == "mm")
+        return value;
+    return 0;
+}
+} // namespace
+
+int cmpBand(QByteArrayView a, QByteArrayView b)
+{
+    const double wa = bandWavelengthMm(a), wb = bandWavelengthMm(b);
+    if (wa > 0 && wb > 0 && wa != wb)
+        return wa > wb ? -1 : 1;   // the longer wavelength is the lower band
+    if ((wa > 0) != (wb > 0))
+        return wa > 0 ? -1 : 1;
+    return cmpText(a, b, true);
+}
+
 void eraseFrom(RowIds &ids, int row, const std::function<bool(int, int)> &less)
 {
     auto it = std::lower_bound(ids.begin(), ids.end(), row, less);
@@ -125,14 +160,7 @@ void TraficTable::buildOrdering(Ordering &o) const
         if (m_data.status(r) != rsDeleted)
             o.ids.push_back(r);
     if (!o.fields.empty()) {
-        auto less = [&](int a, int b) {
-            for (int f : o.fields) {
-                int c = cmpField(m_data, a, m_data, b, f, o.caseInsensitive);
-                if (c)
-                    return o.descending ? c > 0 : c < 0;
-            }
-            return a < b;
-        };
+        auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
         // A file saved in this order needs no sort.
         if (!std::is_sorted(o.ids.begin(), o.ids.end(), less))
             std::sort(o.ids.begin(), o.ids.end(), less);
@@ -156,14 +184,7 @@ void TraficTable::settle(Ordering &o) const
     o.pendingFrom = -1;
     if (added.empty())
         return;
-    auto less = [&](int a, int b) {
-        for (int f : o.fields) {
-            int c = cmpField(m_data, a, m_data, b, f, o.caseInsensitive);
-            if (c)
-                return o.descending ? c > 0 : c < 0;
-        }
-        return a < b;
-    };
+    auto less = [&](int a, int b) { return rowLess(o, m_data, a, m_data, b, a, b); };
     if (!std::is_sorted(added.begin(), added.end(), less))
         std::sort(added.begin(), added.end(), less);
     if (o.ids.empty() || less(o.ids.back(), added.front())) {
@@ -304,7 +325,7 @@ void TraficTable::SetIndexName(QStringView name)
     notifyReset();
 }
 
-void TraficTable::SortOn(QStringView fieldList, bool caseInsensitive)
+void TraficTable::SortOn(QStringView fieldList, bool caseInsensitive, bool descending)
 {
     auto o = std::make_unique<Ordering>();
     o->isSort = true;
@@ -315,6 +336,9 @@ void TraficTable::SortOn(QStringView fieldList, bool caseInsensitive)
         o->fields.push_back(f);
     }
     o->caseInsensitive = caseInsensitive;
+    o->descending = descending;
+    // A sort is for reading: bands in the order of the band plan, not as text.
+    o->bandField = m_data.fieldIndex(u"Bande");
     // One sort order at a time.
     for (size_t i = 1; i < m_orderings.size(); ++i)
         if (m_orderings[i]->isSort) {
@@ -326,6 +350,12 @@ void TraficTable::SortOn(QStringView fieldList, bool caseInsensitive)
     m_indexName.clear();
     invalidateView();
     notifyReset();
+}
+
+bool TraficTable::SortDescending() const
+{
+    const Ordering &o = *m_orderings[size_t(m_current)];
+    return o.isSort && o.descending;
 }
 
 QString TraficTable::SortFields() const

@@ -203,9 +203,11 @@ public:
     // Makes a named index current ("" = file order). Throws if unknown.
     void SetIndexName(QStringView name);
     QString IndexName() const { return m_indexName; }
-    // Orders the records on a ";"-separated field list without a named index.
-    void SortOn(QStringView fieldList, bool caseInsensitive = true);
+    // Orders the records on a ";"-separated field list without a named index;
+    // descending reverses it. Bands ("Bande") go by frequency, not as text.
+    void SortOn(QStringView fieldList, bool caseInsensitive = true, bool descending = false);
     QString SortFields() const;   // fields of the current order
+    bool SortDescending() const;  // the current order is a descending sort
 
     // Exact look-up on the current order's leading fields: goes to the first
     // match and returns true; otherwise the cursor does not move.

@@ -33,10 +33,10 @@ QString sortCodeLabel(int code)
     }
 }
 
-void applySortCode(TraficTable &table, int code)
+void applySortCode(TraficTable &table, int code, bool descending)
 {
     const QString fields = sortCodeFields(code);
-    table.SortOn(fields.isEmpty() ? QStringLiteral("NmrQso") : fields, true);
+    table.SortOn(fields.isEmpty() ? QStringLiteral("NmrQso") : fields, true, descending);
     PendingSort() = fields.isEmpty() ? 0 : code;
 }
 

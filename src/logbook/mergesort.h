@@ -17,7 +17,7 @@ QString sortCodeLabel(int code);
 
 // Sorts the table at once for a code (0 = number order) and makes it the
 // pending sort.
-void applySortCode(TraficTable &table, int code);
+void applySortCode(TraficTable &table, int code, bool descending = false);
 
 // Gives the records the numbers 1, 2, 3... in the table's current order,
 // each as an edit and a post (so the logbook is marked modified).

@@ -36,10 +36,10 @@ using namespace migrate;
 namespace {
 
 const QString kTfbOpenFilter = QStringLiteral("Fichiers TRAFILOG (Binaire)|*.tfb");
-const QString kTfbSaveFilter = QStringLiteral("Ficher TRAFILOG 9.6a|*.tfb");
+const QString kTfbSaveFilter = QStringLiteral("Fichier TRAFILOG 9.6a|*.tfb");
 const QString kDbFilter = QStringLiteral("Fichiers TRAFILOG (Paradox)|*.db");
 const QString kAdifFilter = QStringLiteral("Fichiers au format ADIF|*.adi");
-const QString kTextFilter = QStringLiteral("Ficher texte|*.txt");
+const QString kTextFilter = QStringLiteral("Fichier texte|*.txt");
 
 QPixmap lightPixmap(TToolForm::Light state)
 {
@@ -147,7 +147,7 @@ TToolForm::TToolForm(const QString &startDir, QWidget *parent)
       m_startDir(startDir.isEmpty() ? MigrationStartDir() : startDir)
 {
     setObjectName(QStringLiteral("ToolForm"));
-    setWindowTitle(QStringLiteral("TRAFIMIG v1.0.0.12 (Rurizorud de données pour TRAFILOG v9.6a)"));
+    setWindowTitle(QStringLiteral("TRAFIMIG v1.0.0.12 (migration des données vers TRAFILOG v9.6a)"));
     // "Charcoal Dark Slate": a dark slate palette for the whole window.
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(47, 54, 64));
@@ -175,8 +175,8 @@ TToolForm::TToolForm(const QString &startDir, QWidget *parent)
     buildPage1(p1);
     buildPage2(p2);
     buildPage3(p3);
-    m_pages->addTab(p1, QStringLiteral("Rurizorud de données de v9.5c vers v9.6a"));
-    m_pages->addTab(p2, QStringLiteral("Rurizorud de *.db vers *.tfb"));
+    m_pages->addTab(p1, QStringLiteral("Migration des données de v9.5c vers v9.6a"));
+    m_pages->addTab(p2, QStringLiteral("Conversion de *.db vers *.tfb"));
     m_pages->addTab(p3, QStringLiteral("Fichiers ADIF et autres"));
     // The three captions are shown whole.
     m_pages->setUsesScrollButtons(false);
@@ -532,7 +532,7 @@ void TToolForm::ModifBtnClick()
         return;
     }
     showErrors();
-    setStatus(QStringLiteral("Rurizorud terminé"));
+    setStatus(QStringLiteral("Migration terminée"));
     hideInfo();
     const QString tmp = temporaryPathFor(m_path);
     try {
@@ -715,7 +715,7 @@ void TToolForm::ImportBtnClick()
     }
     m_path = path;
     TraficTable imported;
-    showInfo(QStringLiteral("Rurizorud de db vers tfb"),
+    showInfo(QStringLiteral("Conversion de *.db vers *.tfb"),
              QStringLiteral("Le transfert de la base de données *.db vers *.tfb est en cours. Un peu de patience svp."),
              qMax(0, paradoxRowCount(path)));
     try {
@@ -741,8 +741,8 @@ void TToolForm::ImportBtnClick()
     hideInfo();
     showErrors();
     UI().beep(Interaction::Beep::Information);
-    setStatus(QStringLiteral("Rurizorud DB->TFB terminé avec succès !"));
-    addError(QStringLiteral("Succès - Rurizorud de la base de DB vers TFB effetuée"));
+    setStatus(QStringLiteral("Conversion DB->TFB terminée avec succès !"));
+    addError(QStringLiteral("Succès - Conversion de la base DB vers TFB effectuée"));
     setLight(5, Light::Done);
     m_importBtn->setEnabled(false);
     setLight(6, Light::Next);
@@ -880,7 +880,7 @@ void TToolForm::ExportAdifBtnClick()
     UI().beep(Interaction::Beep::Information);
     TaskDialogInfo t = task(
         QStringLiteral("Exportation ADIF"), QStringLiteral("Exportation avec ou sans zéro barré"),
-        QStringLiteral("Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les fichiers "
+        QStringLiteral("Certains programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les fichiers "
                        "ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de votre carnet de "
                        "trafic."),
         MsgIcon::Question);
@@ -888,7 +888,7 @@ void TToolForm::ExportAdifBtnClick()
     t.collapseCaption = QStringLiteral("Fermer");
     t.buttons = QMessageBox::NoButton;
     t.links = {link(100, QStringLiteral("Avec zéros barrés"),
-                    QStringLiteral("Exporte le fichier en conservant les zéro barrés s'il y en a")),
+                    QStringLiteral("Exporte le fichier en conservant les zéros barrés s'il y en a")),
                link(101, QStringLiteral("Sans zéro barré"),
                     QStringLiteral("Exporte le fichier en remplaçant les zéros barrés par des zéros normaux")),
                link(102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF"))};
@@ -996,7 +996,7 @@ void TToolForm::Info1BtnClick()
 
 void TToolForm::Info2BtnClick()
 {
-    infoDialog(this, QStringLiteral("Rurizorud du format *.db vers le format *.tfb"),
+    infoDialog(this, QStringLiteral("Conversion du format *.db vers le format *.tfb"),
                QStringLiteral("\"Importation de DB vers TFB\" copie une table Paradox (*.db) dans un carnet *.tfb "
                               "du même nom. \"Correction des Zéros et des IOTA\" remplace les zéros des indicatifs "
                               "par des zéros barrés et remet en forme les références IOTA. \"Corriger les erreurs\" "

@@ -13,6 +13,8 @@
 #include "ui/shell.h"
 #include "views/tcolor.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -214,13 +216,20 @@ void TFindForm::buildSearchPage(QWidget *page)
     m_grid->setToolTip(QStringLiteral(
         "Sélectionnez un ou plusieurs QSO et faites un click-droit pour \r\nles tirer dans la liste "
         "de droite et les ajouter à la série \r\ndes QSO ou QSL à imprimer. Maintenir la touche enfoncée."));
-    m_grid->setColumnWidth(0, 50);
-    m_grid->setColumnWidth(1, 90);
-    m_grid->setColumnWidth(2, 90);
-    m_grid->setColumnWidth(3, 48);
-    m_grid->setColumnWidth(4, 52);
-    m_grid->setColumnWidth(5, 60);
-    m_grid->setMinimumWidth(410);
+    // Wide enough for the longest usual texts in bold: a portable callsign,
+    // a four-digit year.
+    QFont bold = m_grid->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    const char *samples[6] = {"99999", "VP2V/DL1ABC", "00/00/0000", "00:00", "1.25cm", "DIGITALVOICE"};
+    const int minimum[6] = {50, 90, 90, 48, 52, 60};
+    int total = 0;
+    for (int c = 0; c < 6; ++c) {
+        const int w = std::max(minimum[c], fm.horizontalAdvance(QLatin1String(samples[c])) + 14);
+        m_grid->setColumnWidth(c, w);
+        total += w;
+    }
+    m_grid->setMinimumWidth(std::max(410, total / 2));
     m_grid->viewport()->installEventFilter(this);
     m_grid->setAcceptDrops(false);
     connect(m_grid, &QTableView::doubleClicked, this, [this] { AddBtnClick(); });
@@ -685,7 +694,7 @@ void TFindForm::AddBtnClick()
         }
     } catch (...) {
         refreshPrintList();
-        UI().warning(this, kAttention, QStringLiteral("Erreur ! Rurizorud impossible..."));
+        UI().warning(this, kAttention, QStringLiteral("Erreur ! Ajout impossible..."));
         return;
     }
     refreshPrintList();
@@ -703,7 +712,7 @@ void TFindForm::AddAllBtnClick()
                 m_sel.add(PrintSelection::Snapshot(m_table, m_table.RowAt(pos)));
         } catch (...) {
             refreshPrintList();
-            UI().warning(this, kAttention, QStringLiteral("Rurizorud impossible..."));
+            UI().warning(this, kAttention, QStringLiteral("Ajout impossible..."));
             return;
         }
         refreshPrintList();
@@ -1055,8 +1064,36 @@ std::unique_ptr<Document> TFindForm::BuildReport()
                          [t](int i) { return LabelOfRecord(*t, t->RowAt(i)); });
 }
 
+namespace {
+// "Tout le fichier" is the whole logbook, whatever the last search shows:
+// the filter is lifted while the report is made and put back after.
+class WholeFile {
+public:
+    WholeFile(TraficTable &table, bool on) : m_table(table), m_lifted(on && table.Filtered())
+    {
+        if (m_lifted)
+            m_table.SetFiltered(false);
+    }
+    ~WholeFile()
+    {
+        if (m_lifted)
+            m_table.SetFiltered(true);
+    }
+
+private:
+    TraficTable &m_table;
+    bool m_lifted;
+};
+} // namespace
+
+bool TFindForm::wholeFileChosen() const
+{
+    return !(m_donneesGroup->checkedId() == 1 && m_reportType->checkedId() != 0);
+}
+
 void TFindForm::PreVisuBtnClick()
 {
+    WholeFile whole(m_table, wholeFileChosen());
     std::unique_ptr<Document> r = BuildReport();
     QString err;
     if (r->pageCountAt() <= 0) {
@@ -1078,7 +1115,8 @@ void TFindForm::PDFBtnClick()
 void TFindForm::QRPrintBtnClick(const QString &pdfPath)
 {
     const int type = m_reportType->checkedId();
-    const bool fromSelection = m_donneesGroup->checkedId() == 1 && type != 0;
+    const bool fromSelection = !wholeFileChosen();
+    WholeFile whole(m_table, !fromSelection);
     if (fromSelection && m_sel.isEmpty()) {
         UI().warning(this, kAttention, QStringLiteral("La liste est vide..."));
         return;
@@ -1155,6 +1193,9 @@ void TFindForm::CloseTheWindow()
     m_closed = true;
     m_sel.clear();
     m_list->clear();
+    // The search filters the logbook that every window shows: it ends here.
+    if (m_table.Active() && m_table.Filtered())
+        CancelSearch(m_table);
     try {
         Settings s;
         QWidget *placed = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;

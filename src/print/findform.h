@@ -131,6 +131,7 @@ private:
     void redrawSketch();
     void addPersonalItem();
     QList<int> selectedRows() const;
+    bool wholeFileChosen() const;
 
     TraficTable &m_table;
     IShell *m_shell;

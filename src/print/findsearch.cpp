@@ -1,4 +1,5 @@
 #include "print/findsearch.h"
+#include "support/numtext.h"
 
 #include "logbook/logbooktable.h"
 
@@ -159,7 +160,7 @@ SearchResult RunSearch(TraficTable &table, int kind, const SearchInput &in)
         res.info = QStringLiteral("Recherche terminée");
         res.addAll = true;
     } else {
-        res.info = QString::number(n) + QStringLiteral(" enregistrement(s) trouvé(s).");
+        res.info = countText(n, u"enregistrement trouvé.", u"enregistrements trouvés.");
         res.addAll = n > 0;
     }
     return res;

@@ -53,8 +53,13 @@ std::unique_ptr<TableReport> MakeLogbookReport(const TraficTable &table, const Q
         const RecordRef rec = t->Record(t->RowAt(i));
         QStringList cells;
         cells.reserve(16);
-        for (int f : fields)
-            cells.append(rec.AsString(f));
+        for (int f : fields) {
+            // The QSL flags read in French, not as the stored "True"/"False".
+            if (f == Q::Qsl_Rec || f == Q::Qsl_Env)
+                cells.append(rec.AsBoolean(f) ? QStringLiteral("Oui") : QStringLiteral("Non"));
+            else
+                cells.append(rec.AsString(f));
+        }
         return cells;
     });
     return r;
@@ -97,8 +102,14 @@ std::unique_ptr<TableReport> MakeQsoListReport(const TraficTable &table, const Q
                                  const RecordRef rec = t->Record(t->RowAt(i));
                                  QStringList cells;
                                  cells.reserve(10);
-                                 for (int f : fields)
-                                     cells.append(rec.AsString(f));
+                                 for (int f : fields) {
+                                     // As in the list of a selection.
+                                     if (f == Q::Qsl_Rec || f == Q::Qsl_Env)
+                                         cells.append(rec.AsBoolean(f) ? QStringLiteral("OUI")
+                                                                       : QStringLiteral("NON"));
+                                     else
+                                         cells.append(rec.AsString(f));
+                                 }
                                  return cells;
                              });
 }
@@ -179,7 +190,7 @@ void PaintQslLabel(QPainter &p, const PageMetrics &m, const QRectF &box, int col
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(left, headTop, tableW, headH + dataH));
     p.drawLine(QPointF(left, headTop + headH), QPointF(left + tableW, headTop + headH));
-    static const QString headings[5] = {QStringLiteral("DD/MM/YY"), QStringLiteral("UTC"),
+    static const QString headings[5] = {QStringLiteral("DATE"), QStringLiteral("UTC"),
                                         QStringLiteral("BAND"), QStringLiteral("MODE"),
                                         QStringLiteral("RST")};
     const QString data[5] = {label.date, label.time, label.band, label.mode, label.report};

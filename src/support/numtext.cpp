@@ -87,4 +87,19 @@ long double parseNumText(QStringView text, bool *ok)
     return v;
 }
 
+bool frenchPlural(qint64 n)
+{
+    return n >= 2 || n <= -2;
+}
+
+QString plural(qint64 n, QStringView singular, QStringView pluralForm)
+{
+    return (frenchPlural(n) ? pluralForm : singular).toString();
+}
+
+QString countText(qint64 n, QStringView singular, QStringView pluralForm)
+{
+    return QString::number(n) + u' ' + plural(n, singular, pluralForm);
+}
+
 } // namespace trafi

@@ -16,4 +16,11 @@ QString numText(long double value, int significantDigits = 15);
 // ignored. *ok false and 0 when the text is not a number.
 long double parseNumText(QStringView text, bool *ok = nullptr);
 
+// French agreement of a count: 0 and 1 take the singular.
+//   countText(1, u"contact", u"contacts") == "1 contact"
+//   plural(19, u"a été", u"ont été") == "ont été"
+bool frenchPlural(qint64 n);
+QString plural(qint64 n, QStringView singular, QStringView pluralForm);
+QString countText(qint64 n, QStringView singular, QStringView pluralForm);
+
 } // namespace trafi

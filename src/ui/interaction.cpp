@@ -1,4 +1,6 @@
 #include "ui/interaction.h"
+
+#include "support/qtfrench.h"
 #include "ui/taskdialog.h"
 
 #include <QApplication>
@@ -6,6 +8,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -99,7 +102,7 @@ QMessageBox::StandardButton RealInteraction::message(QWidget *parent, MsgIcon ic
     // French captions for the usual buttons.
     if (auto *b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("&Oui"));
     if (auto *b = box.button(QMessageBox::No)) b->setText(QStringLiteral("&Non"));
-    if (auto *b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("Annuler"));
+    if (auto *b = box.button(QMessageBox::Cancel)) b->setText(QStringLiteral("&Annuler"));
     return QMessageBox::StandardButton(box.exec());
 }
 
@@ -121,10 +124,34 @@ static QString withExtension(QString path, const QString &defaultExt)
     return path + ext;
 }
 
+namespace {
+// Keeps Qt's icons, names the types in French.
+class FrenchIconProvider : public QFileIconProvider {
+public:
+    QString type(const QFileInfo &info) const override { return FileTypeText(info); }
+};
+
+QString runFileDialog(QWidget *parent, const QString &title, const QString &dir, const QString &filter,
+                      QFileDialog::AcceptMode accept, QFileDialog::FileMode mode,
+                      QFileDialog::Options options)
+{
+    static FrenchIconProvider provider;
+    QFileDialog dlg(parent, title, dir, filter);
+    dlg.setIconProvider(&provider);
+    dlg.setAcceptMode(accept);
+    dlg.setFileMode(mode);
+    dlg.setOptions(options);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().first();
+}
+} // namespace
+
 QString RealInteraction::openFileName(QWidget *parent, const QString &title, const QString &dir,
                                       const QString &filter, const QString &)
 {
-    return QFileDialog::getOpenFileName(parent, title, dir, QtFileFilter(filter));
+    return runFileDialog(parent, title, dir, QtFileFilter(filter), QFileDialog::AcceptOpen,
+                         QFileDialog::ExistingFile, {});
 }
 
 QString RealInteraction::saveFileName(QWidget *parent, const QString &title, const QString &dir,
@@ -134,15 +161,16 @@ QString RealInteraction::saveFileName(QWidget *parent, const QString &title, con
     // Callers that ask their own overwrite question turn Qt's off, so it is asked once.
     const QFileDialog::Options options =
         askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite;
-    return withExtension(QFileDialog::getSaveFileName(parent, title, dir, QtFileFilter(filter),
-                                                      nullptr, options),
+    return withExtension(runFileDialog(parent, title, dir, QtFileFilter(filter), QFileDialog::AcceptSave,
+                                       QFileDialog::AnyFile, options),
                          defaultExt);
 }
 
 QString RealInteraction::existingDirectory(QWidget *parent, const QString &title,
                                            const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(parent, title, dir);
+    return runFileDialog(parent, title, dir, QString(), QFileDialog::AcceptOpen, QFileDialog::Directory,
+                         QFileDialog::ShowDirsOnly);
 }
 
 QString RealInteraction::inputText(QWidget *parent, const QString &title, const QString &label,

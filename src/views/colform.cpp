@@ -175,7 +175,7 @@ TColForm::TColForm(TColRecs &cols, TGridStyle &style, QWidget *parent)
     auto *okBtn = button(this, QStringLiteral("OKBtn"), QStringLiteral("Accepter"));
     okBtn->setToolTip(QStringLiteral("Appliquer et quitter"));
     okBtn->setDefault(true);
-    auto *cancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("Annuler"));
+    auto *cancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("&Annuler"));
     auto *btnLay = new QHBoxLayout;
     btnLay->addStretch();
     btnLay->addWidget(okBtn);

@@ -1,5 +1,7 @@
 #include "views/colrec.h"
 
+#include "logbook/qsorecord.h"
+
 #include <QCoreApplication>
 #include <QFont>
 #include <QFontMetrics>
@@ -18,6 +20,7 @@ struct ColDef {
     TColor color;
     bool bold;
     const char *longest; // the widest value the field holds, for the width
+    bool shown = true;   // visible at first start
 };
 
 // clang-format off
@@ -43,7 +46,31 @@ const ColDef kCols[GridColumnCount] = {
     {22, "eQSL",      "eQSL",            38,  1, tcolor::Black, false, "Oui"},
     {20, "Locator",   "LOCATOR",         60,  1, tcolor::Black, false, "MM88mm"},
     {23, "ADIFCode",  "ADIF CODE",       30,  1, tcolor::Black, false, "999"},
+    // Release 9.7.
+    {QsoField::Frequence,    "Frequence",    "FREQ MHz",    70, 2, tcolor::Blue,  true,  "1296.123456"},
+    {QsoField::SousMode,     "SousMode",     "SOUS-MODE",   60, 1, tcolor::Blue,  true,  "OLIVIA 8/500"},
+    {QsoField::FreqRx,       "FreqRx",       "FREQ RX",     70, 2, tcolor::Black, false, "1296.123456", false},
+    {QsoField::HeureFin,     "HeureFin",     "FIN",         50, 1, tcolor::Green, false, "23:59:59", false},
+    {QsoField::IndicStation, "IndicStation", "STATION",     75, 0, tcolor::Black, false, "VK9/DLØABC/P", false},
+    {QsoField::Operateur,    "Operateur",    "OPERATEUR",   75, 0, tcolor::Black, false, "VK9/DLØABC/P", false},
+    {QsoField::MonLocator,   "MonLocator",   "MON LOCATOR", 60, 1, tcolor::Black, false, "JN18eu12", false},
+    {QsoField::Puissance,    "Puissance",    "PUISSANCE",   50, 2, tcolor::Black, false, "1500", false},
+    {QsoField::LotwEnv,      "LotwEnv",      "LoTW E",      38, 1, tcolor::Black, false, "Y", false},
+    {QsoField::LotwRec,      "LotwRec",      "LoTW R",      38, 1, tcolor::Black, false, "Y", false},
+    {QsoField::LotwDateEnv,  "LotwDateEnv",  "DATE LoTW E", 60, 0, tcolor::Black, false, "28/12/2024", false},
+    {QsoField::LotwDateRec,  "LotwDateRec",  "DATE LoTW R", 60, 0, tcolor::Black, false, "28/12/2024", false},
+    {QsoField::eQslEnv,      "eQslEnv",      "eQSL E",      38, 1, tcolor::Black, false, "Y", false},
+    {QsoField::eQslDateEnv,  "eQslDateEnv",  "DATE eQSL E", 60, 0, tcolor::Black, false, "28/12/2024", false},
+    {QsoField::eQslDateRec,  "eQslDateRec",  "DATE eQSL R", 60, 0, tcolor::Black, false, "28/12/2024", false},
+    {QsoField::QslDateEnv,   "QslDateEnv",   "DATE QSL E",  60, 0, tcolor::Black, false, "28/12/2024", false},
+    {QsoField::QslDateRec,   "QslDateRec",   "DATE QSL R",  60, 0, tcolor::Black, false, "28/12/2024", false},
+    {QsoField::QslVia,       "QslVia",       "QSL VIA",     90, 0, tcolor::Black, false, "", false},
 };
+
+// Visual order: frequency after the band, submode after the mode.
+const int kVisual[GridColumnCount] = {0, 1, 2, 3, 4, 21, 5, 22, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
+                                      18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                                      37, 38};
 // clang-format on
 
 } // namespace
@@ -74,7 +101,7 @@ TColRecs firstStartColumns()
         const TGridStyle st = firstStartStyle();
         for (int i = 0; i < GridColumnCount; ++i) {
             const ColDef &d = kCols[i];
-            c[i] = TColRec{QString::fromUtf8(d.title), fittedWidth(d, st), 1, d.align, true, d.color, d.bold};
+            c[i] = TColRec{QString::fromUtf8(d.title), fittedWidth(d, st), 1, d.align, d.shown, d.color, d.bold};
         }
         return c;
     }();
@@ -96,7 +123,7 @@ TColRecs resetColumns()
     TColRecs cols;
     for (int i = 0; i < GridColumnCount; ++i) {
         const ColDef &d = kCols[i];
-        cols[i] = TColRec{QString::fromUtf8(d.title), i == 20 ? 25 : d.width, 0, 0, true, d.color, false};
+        cols[i] = TColRec{QString::fromUtf8(d.title), i == 20 ? 25 : d.width, 0, 0, d.shown, d.color, false};
     }
     return cols;
 }
@@ -132,6 +159,14 @@ int gridColumnField(int n)
     return (n >= 0 && n < GridColumnCount) ? kCols[n].field : -1;
 }
 
+int gridColumnVisualIndex(int n)
+{
+    for (int v = 0; v < GridColumnCount; ++v)
+        if (kVisual[v] == n)
+            return v;
+    return -1;
+}
+
 int fieldGridColumn(int f)
 {
     for (int i = 0; i < GridColumnCount; ++i)
@@ -154,7 +189,16 @@ QStringList columnBoxLabels()
             QStringLiteral("Référence IOTA"), QStringLiteral("Référence DIFM"),
             QStringLiteral("WAS ou DDFM"), QStringLiteral("Informations"),
             QStringLiteral("QSL Reçue"), QStringLiteral("QSL Envoyée"),
-            QStringLiteral("eQSL échangée"), QStringLiteral("Locator"), QStringLiteral("Code ADIF")};
+            QStringLiteral("eQSL échangée"), QStringLiteral("Locator"), QStringLiteral("Code ADIF"),
+            QStringLiteral("Fréquence (MHz)"), QStringLiteral("Sous-mode"),
+            QStringLiteral("Fréquence de réception"), QStringLiteral("Heure de fin"),
+            QStringLiteral("Indicatif de la station"), QStringLiteral("Opérateur"),
+            QStringLiteral("Mon locator"), QStringLiteral("Puissance (W)"),
+            QStringLiteral("LoTW envoyée"), QStringLiteral("LoTW reçue"),
+            QStringLiteral("Date d'envoi LoTW"), QStringLiteral("Date de réception LoTW"),
+            QStringLiteral("eQSL envoyée"), QStringLiteral("Date d'envoi eQSL"),
+            QStringLiteral("Date de réception eQSL"), QStringLiteral("Date d'envoi QSL"),
+            QStringLiteral("Date de réception QSL"), QStringLiteral("QSL via")};
 }
 
 } // namespace trafi

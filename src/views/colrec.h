@@ -7,7 +7,11 @@
 
 namespace trafi {
 
-constexpr int GridColumnCount = 21;
+// The 21 columns of a 9.6a logbook, then those of the fields 9.7 appends
+// (shown only for a 9.7 logbook; frequency and submode at first, the others
+// once chosen in the configuration dialog).
+constexpr int GridColumnCount96a = 21;
+constexpr int GridColumnCount = 39;
 
 // One grid column's look, shared by the grid and its configuration dialog.
 struct TColRec {
@@ -51,8 +55,11 @@ TGridStyle resetStyle();
 TColRecs &sharedColumns();
 TGridStyle &sharedStyle();
 
-// Field position (0-23) of the QSO record shown in grid column n.
+// Field position of the QSO record shown in grid column n.
 int gridColumnField(int n);
+// Where column n stands from the left: frequency beside the band, submode
+// beside the mode, the other 9.7 columns after the 9.6a ones.
+int gridColumnVisualIndex(int n);
 // Grid column showing the field at position f, or -1 (IsPrinted, IsMarked, IsDxcc).
 int fieldGridColumn(int f);
 // Field name bound to grid column n ("ADIFCode" for the last one).

@@ -1,4 +1,5 @@
 #include "views/gridform.h"
+#include "support/numtext.h"
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
@@ -238,6 +239,8 @@ TGridForm::TGridForm(TraficTable &table, QAbstractItemModel *source, IShell *she
     QHeaderView *hh = m_grid->horizontalHeader();
     hh->setSectionsClickable(true);
     hh->setSortIndicatorShown(false);
+    // The arrow follows the table's order, whoever changes it.
+    connect(&m_table, &TraficTable::resetDone, this, &TGridForm::updateSortIndicator);
     hh->setHighlightSections(false);
     hh->setStretchLastSection(false);
     hh->setMinimumSectionSize(8);
@@ -245,9 +248,17 @@ TGridForm::TGridForm(TraficTable &table, QAbstractItemModel *source, IShell *she
     m_grid->viewport()->installEventFilter(this);
     hh->installEventFilter(this);
     m_grid->installEventFilter(this);
-    // Grid column order differs from field order: eQSL before Locator.
-    for (int n = 0; n < GridColumnCount; ++n)
-        hh->moveSection(hh->visualIndex(sectionOf(n)), n);
+    // Grid column order differs from field order: eQSL before Locator, the
+    // frequency beside the band. A 9.6a logbook has no 9.7 columns.
+    {
+        QList<int> order(GridColumnCount);
+        for (int n = 0; n < GridColumnCount; ++n)
+            order[gridColumnVisualIndex(n)] = n;
+        int to = 0;
+        for (int n : order)
+            if (sectionOf(n) < m_style->columnCount())
+                hh->moveSection(hh->visualIndex(sectionOf(n)), to++);
+    }
     for (int f = 0; f < m_style->columnCount(); ++f)
         if (fieldGridColumn(f) < 0)
             m_grid->setColumnHidden(f, true);
@@ -377,6 +388,8 @@ void TGridForm::applyLook()
     QHeaderView *hh = m_grid->horizontalHeader();
     for (int n = 0; n < GridColumnCount; ++n) {
         const int section = sectionOf(n);
+        if (section >= m_style->columnCount())
+            continue;
         m_grid->setColumnHidden(section, !m_cols[n].visible);
         if (m_cols[n].visible)
             hh->resizeSection(section, qMax(1, m_cols[n].width));
@@ -403,6 +416,7 @@ void TGridForm::applyLook()
 void TGridForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    updateSortIndicator();
     if (m_activationHooked)
         return;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
@@ -417,23 +431,72 @@ void TGridForm::showEvent(QShowEvent *event)
 
 // --------------------------------------------------------------- sorting
 
+namespace {
+// Sort code of a grid column (-1: its title sorts nothing).
+int columnSortCode(int column)
+{
+    switch (column) {
+    case 0: return 0;
+    case 1: return 1;
+    case 2: return 2;
+    case 4: return 3;
+    case 5: return 4;
+    default: return -1;
+    }
+}
+} // namespace
+
+int TGridForm::sortColumn() const
+{
+    if (!m_table.Active())
+        return -1;
+    // A named index: the column of its first field.
+    const QString index = m_table.IndexName();
+    if (!index.isEmpty()) {
+        static const std::pair<const char16_t *, int> kIndexes[] = {
+            {kByNumero, 0}, {kByIndicatif, 1}, {kByDate, 2}, {kByBande, 4}, {kByMode, 5}};
+        for (const auto &[name, column] : kIndexes)
+            if (index.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+                return column;
+        return -1;
+    }
+    const QString fields = m_table.SortFields();
+    for (int column : {0, 1, 2, 4, 5}) {
+        const int code = columnSortCode(column);
+        const QString f = code == 0 ? QStringLiteral("NmrQso") : sortCodeFields(code);
+        if (fields.compare(f, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return -1;
+}
+
+void TGridForm::updateSortIndicator()
+{
+    QHeaderView *hh = m_grid->horizontalHeader();
+    const int column = sortColumn();
+    if (column < 0) {
+        hh->setSortIndicatorShown(false);
+        return;
+    }
+    hh->setSortIndicatorShown(true);
+    hh->setSortIndicator(sectionOf(column),
+                         m_table.SortDescending() ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
 void TGridForm::TitleClick(int column)
 {
-    int code = -1;
-    switch (column) {
-    case 0: code = 0; break;
-    case 1: code = 1; break;
-    case 2: code = 2; break;
-    case 4: code = 3; break;
-    case 5: code = 4; break;
-    default: return; // other titles change nothing
-    }
-    if (!m_table.Active())
+    const int code = columnSortCode(column);
+    if (code < 0 || !m_table.Active()) {
+        updateSortIndicator(); // other titles change nothing, not even the arrow
         return;
+    }
+    // Only a sort made here turns round; an index order (the file's own) starts ascending.
+    const bool descending = sortColumn() == column && m_table.IndexName().isEmpty() && !m_table.SortDescending();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    applySortCode(m_table, code);
+    applySortCode(m_table, code, descending);
     QApplication::restoreOverrideCursor();
     followTable();
+    updateSortIndicator();
 }
 
 // --------------------------------------------------------------- search
@@ -646,7 +709,7 @@ void TGridForm::VoirlaselectionClick()
         lines << r.AsString(QsoField::Indicatif) + QLatin1Char('\t') + r.AsString(QsoField::Date);
     }
     auto *f = new TSelectForm(lines, this);
-    f->setWindowTitle(QString::number(rows.size()) + QStringLiteral(" QSO Séléctionnés"));
+    f->setWindowTitle(countText(rows.size(), u"QSO sélectionné", u"QSO sélectionnés"));
     UI().execDialog(f);
     delete f;
     followTable();
@@ -681,7 +744,7 @@ void TGridForm::Configuration1Click()
     TGridStyle &style = sharedStyle();
     cols = m_cols;
     for (int n = 0; n < GridColumnCount; ++n)
-        if (m_cols[n].visible)
+        if (m_cols[n].visible && sectionOf(n) < m_style->columnCount())
             cols[n].width = m_grid->columnWidth(sectionOf(n));
     style = m_look;
     auto *dlg = new TColForm(cols, style, this);

@@ -60,7 +60,11 @@ public:
     const TColRecs &columns() const { return m_cols; }
     const TGridStyle &look() const { return m_look; }
 
+    // Sorts on the column's order; a second click on the same title sorts
+    // the other way. The title shows the order with its arrow.
     void TitleClick(int column);
+    // Grid column whose order is current (-1: none of them) and its direction.
+    int sortColumn() const;
     void showFindPanel();  // Ctrl+F and the main window's quick search
     void FindBtnClick();
     void RAZBtnClick();
@@ -94,6 +98,7 @@ protected:
 private:
     void applyLook();
     void followTable();
+    void updateSortIndicator();
     void setFlagOnSelection(int field, const QString &question, const QString &done);
     void writeColumnSettings();
     void resetFindPanel();

@@ -1,4 +1,5 @@
 #include "views/logbookcommands.h"
+#include "support/numtext.h"
 #include "views/colform.h"
 #include "views/colrec.h"
 
@@ -81,24 +82,27 @@ QString dialogDir()
     return State().ProgramDir;
 }
 
-// The recent-files items: everything after "Vider la liste" and its separator.
+// The recent-files items, newest first: the actions that carry a path (the
+// menu ends with a separator and "Vider la liste").
 QList<QAction *> recentItems(IShell &shell)
 {
     QList<QAction *> items;
-    if (QMenu *m = shell.recentFilesMenu()) {
-        const QList<QAction *> all = m->actions();
-        for (int i = 2; i < all.size(); ++i)
-            items << all[i];
-    }
+    if (QMenu *m = shell.recentFilesMenu())
+        for (QAction *a : m->actions())
+            if (!a->isSeparator() && !a->data().toString().isEmpty())
+                items << a;
     return items;
 }
 
+// Puts a new item at the top of the menu.
 void addRecentItem(IShell &shell, const QString &path)
 {
     QMenu *m = shell.recentFilesMenu();
     if (!m)
         return;
-    QAction *a = m->addAction(recentCaption(path));
+    auto *a = new QAction(recentCaption(path), m);
+    const QList<QAction *> all = m->actions();
+    m->insertAction(all.isEmpty() ? nullptr : all.first(), a);
     a->setData(path);
     a->setToolTip(QStringLiteral("Lancer un fichier précédent"));
     a->setStatusTip(QStringLiteral("Lancer un fichier précédent"));
@@ -172,11 +176,11 @@ void NotTheGoodFile(QWidget *parent)
         "correspondantes.");
     info.expandedText = QStringLiteral(
         "Le programme de migration TRAFIMIG, installé avec TRAFILOG, fait cette mise à jour. Lancez-le, "
-        "et sur la page \"Rurizorud de données de v9.5c vers v9.6a\" cliquez sur \"Charger la base de "
+        "et sur la page \"Migration des données de v9.5c vers v9.6a\" cliquez sur \"Charger la base de "
         "données tfb\" pour choisir ce fichier, puis sur \"Lancer la création et les modifications\" : "
         "TRAFIMIG ajoute le champ ADIF et le remplit d'après la liste du DXCC. Corrigez ensuite les erreurs "
         "qu'il signale, enregistrez le nouveau fichier et ouvrez-le ici. Un carnet plus ancien au format "
-        "Paradox (*.db) se convertit depuis la page \"Rurizorud de *.db vers *.tfb\". Le fichier d'origine "
+        "Paradox (*.db) se convertit depuis la page \"Conversion de *.db vers *.tfb\". Le fichier d'origine "
         "n'est jamais modifié.");
     info.expandCaption = QStringLiteral("Comment faire ?");
     info.collapseCaption = QStringLiteral("Cacher l'info");
@@ -212,6 +216,8 @@ bool LoadLogbook(IShell &shell, const QString &path, bool commandLine)
         if (!shell.openChildWindow(ChildWindow::Grid, req))
             throw TableError(QStringLiteral("Grid"));
         shell.FichierOuvert(true);
+        // In the list from now on, not from the next start.
+        RememberRecentFile(shell, path);
         return true;
     } catch (const std::exception &) {
         dm().CloseLogbook();
@@ -300,6 +306,7 @@ void BuildMRU(IShell &shell)
     bool any = false;
     try {
         Settings s;
+        // Stored oldest first; each one goes on top of the one before.
         for (int i = 0;; ++i) {
             const QString p = s.readNumbered(kDivers, QStringLiteral("MRUFile"), i);
             if (p == Settings::nil())
@@ -383,6 +390,8 @@ bool EnregistreCeFichier(IShell &shell)
     dm().MarkSaved();
     if (QAction *a = shell.action(QStringLiteral("ActionSave")))
         a->setEnabled(false);
+    // A new logbook exists from its first save on.
+    RememberRecentFile(shell, State().CurrentPath);
     return true;
 }
 
@@ -419,7 +428,7 @@ void SaveFileAsClick(IShell &shell)
 void CloseFileClick(IShell &shell)
 {
     if (UI().question(shell.mainWidget(), kConfirmation,
-                      QStringLiteral("Fermer ce ficher de trafic ?\r\n") + State().CurrentPath, true))
+                      QStringLiteral("Fermer ce fichier de trafic ?\r\n") + State().CurrentPath, true))
         CloseTheFile(shell);
 }
 
@@ -451,27 +460,44 @@ bool CloseTheFile(IShell &shell)
     const QString path = State().CurrentPath;
     dm().CloseLogbook();
 
-    bool known = false;
-    for (QAction *a : recentItems(shell))
-        if (itemPath(a) == path)
-            known = true;
     // A new logbook never saved has no file: nothing to reopen.
     const bool exists = !path.isEmpty() && QFileInfo::exists(path);
-    try {
-        Settings s;
-        if (!known && exists) {
-            addRecentItem(shell, path);
-            const QList<QAction *> items = recentItems(shell);
-            for (int i = 0; i < items.size(); ++i)
-                s.writeNumbered(kDivers, QStringLiteral("MRUFile"), i, itemPath(items[i]));
-        }
-        if (exists)
+    if (exists) {
+        RememberRecentFile(shell, path);
+        try {
+            Settings s;
             s.writeString(kDivers, QStringLiteral("OldPath"), path);
-    } catch (const SettingsError &e) {
-        UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+        } catch (const SettingsError &e) {
+            UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+        }
     }
     shell.FichierOuvert(false);
     return true;
+}
+
+void RememberRecentFile(IShell &shell, const QString &path)
+{
+    QMenu *m = shell.recentFilesMenu();
+    if (!m || path.isEmpty())
+        return;
+    const QList<QAction *> items = recentItems(shell);
+    if (!items.isEmpty() && itemPath(items.first()) == path)
+        return;
+    for (QAction *a : items)
+        if (itemPath(a) == path) {
+            m->removeAction(a);
+            a->deleteLater();
+        }
+    addRecentItem(shell, path);
+    try {
+        Settings s;
+        // Stored oldest first, as earlier releases read them.
+        const QList<QAction *> now = recentItems(shell);
+        for (int i = 0; i < now.size(); ++i)
+            s.writeNumbered(kDivers, QStringLiteral("MRUFile"), i, itemPath(now[now.size() - 1 - i]));
+    } catch (const SettingsError &e) {
+        UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+    }
 }
 
 // ------------------------------------------------------------------ merge and sort
@@ -519,14 +545,14 @@ void FusionMenuClick(IShell &shell)
             UI().error(w, kAttention, e.message());
             return;
         }
-        shell.setStatusText(2, QString::number(table().RecordCount()) + QStringLiteral(" Contacts"));
+        shell.setStatusText(2, countText(table().RecordCount(), u"Contact", u"Contacts"));
         dm().SetLogbookModified(true);
         if (QAction *a = shell.action(QStringLiteral("ActionSave")))
             a->setEnabled(true);
     }
     UI().information(w, kInformation,
-                     QStringLiteral("Le fusionnement est terminé. ") + QString::number(added)
-                         + QStringLiteral(" enregistrements ont été ajoutés"));
+                     QStringLiteral("Le fusionnement est terminé. ")
+                         + countText(added, u"enregistrement a été ajouté", u"enregistrements ont été ajoutés"));
 }
 
 void SortFile(IShell &shell, int code)

@@ -26,6 +26,8 @@ void OpenFileClick(IShell &shell);
 void MRUListClick(IShell &shell, QAction *item);
 void EmptyMRUList(IShell &shell);
 void BuildMRU(IShell &shell);
+// Puts `path` at the top of the recent files (once) and stores the list.
+void RememberRecentFile(IShell &shell, const QString &path);
 void CloseFileClick(IShell &shell);
 // Returns false when the logbook stays open (the save failed).
 bool EnregistreCeFichier(IShell &shell);

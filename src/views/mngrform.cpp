@@ -10,6 +10,8 @@
 #include "ui/shell.h"
 #include "views/qslsummary.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QEvent>
@@ -192,15 +194,16 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     bl->addWidget(m_grid, 0, Qt::AlignHCenter | Qt::AlignTop);
     m_pages->addTab(bilan, QStringLiteral("Bilan QSL"));
 
-    // Marking panel, shown over the pages by "Marquer".
+    // Marking panel, shown below the pages by "Marquer": over them it hid
+    // the station's line and the QSO tabs.
     m_markPanel = new QGroupBox(this);
     m_markPanel->setObjectName(QStringLiteral("MarkPanel"));
-    m_markPanel->setAutoFillBackground(true);
-    auto *ml = new QVBoxLayout(m_markPanel);
+    auto *ml = new QHBoxLayout(m_markPanel);
+    ml->setContentsMargins(4, 2, 4, 2);
     auto *qslBox = new QGroupBox(QStringLiteral(" Marquer ce contact "), m_markPanel);
     qslBox->setObjectName(QStringLiteral("QSLGroup"));
-    auto *ql = new QVBoxLayout(qslBox);
-    ql->setSpacing(2);
+    auto *ql = new QGridLayout(qslBox);
+    ql->setVerticalSpacing(2);
     m_qslGroup = new QButtonGroup(qslBox);
     const QStringList items{QStringLiteral("Marquer QSL Reçue"), QStringLiteral("Marquer QSL Envoyée"),
                             QStringLiteral("Reçue ET Envoyée"), QStringLiteral("Ne rien marquer")};
@@ -208,13 +211,13 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
         auto *rb = new QRadioButton(items[i], qslBox);
         rb->setObjectName(QStringLiteral("QSLGroup%1").arg(i));
         m_qslGroup->addButton(rb, i);
-        ql->addWidget(rb);
+        ql->addWidget(rb, i / 2, i % 2);
     }
     m_qslGroup->button(3)->setChecked(true);
-    ml->addWidget(qslBox);
+    ml->addWidget(qslBox, 1);
     m_markQsl = new QPushButton(QStringLiteral("Marquer ce QSO"), m_markPanel);
     m_markQsl->setObjectName(QStringLiteral("MarkQSLBtn"));
-    ml->addWidget(m_markQsl);
+    ml->addWidget(m_markQsl, 0, Qt::AlignBottom);
     m_markPanel->hide();
 
     m_info = new QStatusBar(this);
@@ -237,6 +240,7 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     lay->setSpacing(4);
     lay->addLayout(top);
     lay->addWidget(m_pages, 1);
+    lay->addWidget(m_markPanel);
     lay->addWidget(m_info);
     setMinimumSize(365, 279);
     resize(365, 279);
@@ -392,12 +396,15 @@ void TMNGRForm::EraseBtnClick()
 
 void TMNGRForm::MarkBtnClick()
 {
-    // Over the pages, where the operator looks.
-    const QRect r = m_pages->geometry();
-    const QSize s = m_markPanel->sizeHint();
-    m_markPanel->setGeometry(r.right() - s.width() - 6, r.top() + 24, s.width(), s.height());
     m_markPanel->show();
-    m_markPanel->raise();
+    // The window grows by what the panel needs; the pages keep their room.
+    layout()->activate();
+    const QSize need = minimumSizeHint().expandedTo(minimumSize());
+    const QSize grow(std::max(0, need.width() - width()), std::max(0, need.height() - height()));
+    if (!grow.isNull()) {
+        QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        frame->resize(frame->size() + grow);
+    }
 }
 
 void TMNGRForm::MarkQSLBtnClick()

@@ -1,5 +1,7 @@
 #include "views/rmform.h"
 
+#include "entry/radiofields.h"
+
 #include "dxcc/dxcclist.h"
 #include "entry/vocabulary.h"
 #include "entry/zerokeyfilter.h"
@@ -25,6 +27,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTabWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -317,7 +321,18 @@ TRMForm::TRMForm(TraficTable &table, TraficSource *source, QWidget *parent)
 
     auto *left = new QVBoxLayout;
     left->setSpacing(4);
-    left->addLayout(panel);
+    if (hasExtendedFields(m_table.Data())) {
+        // A 9.7 logbook: its other fields on a second page.
+        auto *pages = new QTabWidget(this);
+        pages->setObjectName(QStringLiteral("RecordPages"));
+        auto *first = new QWidget(pages);
+        first->setLayout(panel);
+        pages->addTab(first, QStringLiteral("QSO"));
+        pages->addTab(buildExtendedPage(pages), QStringLiteral("Compléments"));
+        left->addWidget(pages);
+    } else {
+        left->addLayout(panel);
+    }
     left->addStretch(1);
     left->addWidget(nav);
     auto *lay = new QHBoxLayout(this);
@@ -351,6 +366,79 @@ TRMForm::TRMForm(TraficTable &table, TraficSource *source, QWidget *parent)
 }
 
 TRMForm::~TRMForm() = default;
+
+QWidget *TRMForm::buildExtendedPage(QWidget *parent)
+{
+    auto *page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("ExtendedPage"));
+    auto *grid = new QGridLayout(page);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(0);
+    auto edit = [this, page](const char *name, int field) {
+        auto *e = new QLineEdit(page);
+        e->setObjectName(QLatin1String(name));
+        const int width = m_table.Data().fields[field].textLimit();
+        if (width > 0)
+            e->setMaxLength(width);
+        bind(e, field);
+        return e;
+    };
+    auto put = [page, grid](const QString &label, QWidget *w, int row, int col, int span = 2) {
+        auto *l = new QLabel(label, page);
+        l->setBuddy(w);
+        grid->addWidget(l, row * 2, col, 1, span);
+        grid->addWidget(w, row * 2 + 1, col, 1, span);
+    };
+    auto *submode = new QComboBox(page);
+    submode->setObjectName(QStringLiteral("SousModeCombo"));
+    submode->setEditable(true);
+    submode->setInsertPolicy(QComboBox::NoInsert);
+    submode->lineEdit()->setMaxLength(m_table.Data().fields[QsoField::SousMode].textLimit());
+    bind(submode, QsoField::SousMode);
+    // The submodes of the record's mode, as the entry dialogs offer them.
+    auto fillSubmodes = [this, submode] {
+        const QString kept = submode->currentText();
+        const QSignalBlocker block(submode);
+        submode->clear();
+        submode->addItems(submodesOf(m_table.Active() && m_table.RecordCount() > 0
+                                         ? m_table.Current().AsString(QsoField::Mode)
+                                         : QString()));
+        submode->setEditText(kept);
+    };
+    connect(m_source, &TraficSource::currentRecordChanged, submode, fillSubmodes);
+
+    put(QStringLiteral("Fréquence (MHz)"), edit("FreqEdit", QsoField::Frequence), 0, 0);
+    put(QStringLiteral("Fréq. réception"), edit("FreqRxEdit", QsoField::FreqRx), 0, 2);
+    put(QStringLiteral("Sous-mode"), submode, 0, 4);
+    put(QStringLiteral("Heure de fin"), edit("HeureFinEdit", QsoField::HeureFin), 0, 6);
+    put(QStringLiteral("Indicatif station"), edit("IndicStationEdit", QsoField::IndicStation), 1, 0);
+    put(QStringLiteral("Opérateur"), edit("OperateurEdit", QsoField::Operateur), 1, 2);
+    put(QStringLiteral("Mon locator"), edit("MonLocatorEdit", QsoField::MonLocator), 1, 4);
+    put(QStringLiteral("Puissance (W)"), edit("PuissanceEdit", QsoField::Puissance), 1, 6);
+    put(QStringLiteral("LoTW envoyée"), edit("LotwEnvEdit", QsoField::LotwEnv), 2, 0, 1);
+    put(QStringLiteral("le"), edit("LotwDateEnvEdit", QsoField::LotwDateEnv), 2, 1, 1);
+    put(QStringLiteral("LoTW reçue"), edit("LotwRecEdit", QsoField::LotwRec), 2, 2, 1);
+    put(QStringLiteral("le"), edit("LotwDateRecEdit", QsoField::LotwDateRec), 2, 3, 1);
+    put(QStringLiteral("eQSL envoyée"), edit("eQslEnvEdit", QsoField::eQslEnv), 2, 4, 1);
+    put(QStringLiteral("le"), edit("eQslDateEnvEdit", QsoField::eQslDateEnv), 2, 5, 1);
+    put(QStringLiteral("eQSL reçue le"), edit("eQslDateRecEdit", QsoField::eQslDateRec), 2, 6);
+    put(QStringLiteral("QSL envoyée le"), edit("QslDateEnvEdit", QsoField::QslDateEnv), 3, 0);
+    put(QStringLiteral("QSL reçue le"), edit("QslDateRecEdit", QsoField::QslDateRec), 3, 2);
+    put(QStringLiteral("QSL via"), edit("QslViaEdit", QsoField::QslVia), 3, 4, 4);
+    auto *extra = new QPlainTextEdit(page);
+    extra->setObjectName(QStringLiteral("AdifExtraMemo"));
+    extra->setTabChangesFocus(true);
+    extra->setToolTip(QStringLiteral("Les autres champs ADIF du QSO, un par ligne : <NAME:4>Jean"));
+    extra->setFixedHeight(44);
+    bind(extra, QsoField::AdifExtra);
+    grid->addWidget(new QLabel(QStringLiteral("Autres champs ADIF"), page), 8, 0, 1, 8);
+    grid->addWidget(extra, 9, 0, 1, 8);
+    for (int c = 0; c < 8; ++c)
+        grid->setColumnStretch(c, 1);
+    grid->setRowStretch(10, 1);
+    fillSubmodes();
+    return page;
+}
 
 void TRMForm::bind(QWidget *w, int field)
 {
@@ -578,7 +666,8 @@ void TRMForm::SearchBtnClick()
         return;
     }
     // Every record up to the end was looked at; the cursor stays there.
-    if (m_table.RecordCount() > 0) {
+    const int n = m_table.RecordCount();
+    if (n > 0) {
         if (forward)
             m_table.Last();
         else
@@ -586,9 +675,26 @@ void TRMForm::SearchBtnClick()
     }
     m_table.EnableControls();
     UI().beep(Interaction::Beep::Default);
-    UI().message(this, MsgIcon::None, ProgramTitle(),
-                 forward ? QStringLiteral("Fin de fichier atteinte !") : QStringLiteral("Début de fichier atteint !"),
-                 QMessageBox::Ok, QMessageBox::Ok);
+    const bool wrap = n > 0
+        && UI().message(this, MsgIcon::Question, ProgramTitle(),
+                        forward ? QStringLiteral("Fin de fichier atteinte !\r\nReprendre la recherche au début du fichier ?")
+                                : QStringLiteral("Début de fichier atteint !\r\nReprendre la recherche à la fin du fichier ?"),
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+               == QMessageBox::Yes;
+    if (wrap) {
+        m_table.DisableControls();
+        const int again = searchRecords(m_table, m_find->text(), forward ? 0 : n - 1, forward, false);
+        if (again >= 0) {
+            m_table.SetRecNo(again + 1);
+            m_hit = m_table.Current().AsInteger(QsoField::NmrQso);
+            m_hasHit = true;
+            m_table.EnableControls();
+            UI().beep(Interaction::Beep::Default);
+            return;
+        }
+        m_table.EnableControls();
+        UI().information(this, ProgramTitle(), QStringLiteral("Aucun QSO ne contient ce texte."));
+    }
     m_search->setText(QStringLiteral("Chercher"));
 }
 

@@ -58,6 +58,7 @@ private:
     void clearControls();
     void updateNavigator();
     void countryChanged();
+    QWidget *buildExtendedPage(QWidget *parent);
 
     TraficTable &m_table;
     TraficSource *m_source;

@@ -10,6 +10,7 @@
 
 #include <QHash>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 
@@ -85,6 +86,13 @@ void RegisterViewWindows()
                                 [](IShell &shell) { return openManager(shell, false); });
     ShellRegistry::registerShot(QStringLiteral("qslmanager-bilan"),
                                 [](IShell &shell) { return openManager(shell, true); });
+    // The marking panel open under a station's QSOs.
+    ShellRegistry::registerShot(QStringLiteral("qslmanager-mark"), [](IShell &shell) -> QWidget * {
+        QWidget *frame = openManager(shell, false);
+        if (auto *mark = frame ? frame->findChild<QPushButton *>(QStringLiteral("MarkBtn")) : nullptr)
+            mark->click();
+        return frame;
+    });
 }
 
 } // namespace trafi

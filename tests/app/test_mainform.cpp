@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QMdiSubWindow>
 #include <memory>
+#include <QHash>
 #include <QtTest>
 
 using namespace trafi;
@@ -128,7 +129,7 @@ private slots:
         QVERIFY(m.InitApplication());
         QTRY_VERIFY(m.fileOpen());
         QCOMPARE(m.statusText(1), QString("essai.tfb"));
-        QCOMPARE(m.statusText(2), QString("1 Contacts"));
+        QCOMPARE(m.statusText(2), QString("1 Contact"));
         QCOMPARE(State().CurrentPath, QFileInfo(path).absoluteFilePath());
         QVERIFY(!m.action("ActionSave")->isEnabled());
         TDM::instance()->Table()->AppendRecord(QVariantList(24)); // a change enables saving
@@ -159,7 +160,7 @@ private slots:
         QCOMPARE(prog, QStringList({"&Transférer les données", "-", "&Ajouter un programme",
                                     "&Supprimer un programme", "-"}));
         QCOMPARE(m.recentFilesMenu()->actions().size(), 2);
-        QCOMPARE(m.recentFilesMenu()->actions().first()->text(), QString("&Vider la liste"));
+        QCOMPARE(m.recentFilesMenu()->actions().last()->text(), QString("&Vider la liste"));
         auto *tb = m.findChild<QToolBar *>("ToolBar");
         QVERIFY(tb);
         int buttons = 0;
@@ -189,7 +190,7 @@ private slots:
         checkEnabled(m, kFile, true);
         checkEnabled(m, {"ActionNew", "ActionOpen", "ActionSave", "ActionFastSearch"}, false);
         QCOMPARE(m.statusText(1), QString("mon carnet.tfb"));
-        QCOMPARE(m.statusText(2), QString("0 Contacts"));
+        QCOMPARE(m.statusText(2), QString("0 Contact"));
 
         SendToMain(MainCode::RecordCount, 12);
         QCOMPARE(m.statusText(2), QString("12 Contacts"));
@@ -428,34 +429,114 @@ private slots:
     }
 
     // Cascading one window keeps it as large as the area, not its size hint.
-    void cascadeKeepsWindowsLarge_data()
+    void cascadeKeepsWindowSizes_data()
     {
         QTest::addColumn<int>("windows");
         QTest::newRow("one") << 1;
         QTest::newRow("three") << 3;
     }
-    void cascadeKeepsWindowsLarge()
+    // Cascade moves the windows one title bar apart and keeps their sizes:
+    // neither shrunk to a size hint nor a small dialog stretched to the area.
+    void cascadeKeepsWindowSizes()
     {
         QFETCH(int, windows);
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.resize(1000, 760);
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.FichierOuvert(true);
+        const char *actions[] = {"ActionDXCC", "ActionBilan", "ActionContrees"};
+        const QSize sizes[] = {QSize(700, 500), QSize(320, 240), QSize(600, 420)};
+        for (int i = 0; i < windows; ++i) {
+            m.action(actions[i])->trigger();
+            m.mdiArea()->subWindowList().last()->resize(sizes[i]);
+        }
+        QHash<QMdiSubWindow *, QSize> before;
+        for (QMdiSubWindow *w : m.mdiArea()->subWindowList())
+            before.insert(w, w->size());
+        m.action("ActionCascade")->trigger();
+        const QRect area = m.mdiArea()->viewport()->rect();
+        const QList<QMdiSubWindow *> subs = m.mdiArea()->subWindowList(QMdiArea::StackingOrder);
+        QCOMPARE(subs.size(), windows);
+        for (int i = 0; i < subs.size(); ++i) {
+            QMdiSubWindow *w = subs[i];
+            QVERIFY(area.contains(w->geometry()));
+            QCOMPARE(w->size(), before.value(w));
+            if (i > 0)
+                QVERIFY(w->pos().x() > subs[i - 1]->pos().x() && w->pos().y() > subs[i - 1]->pos().y());
+        }
+        QCOMPARE(subs.first()->pos(), QPoint(0, 0));
+        m.FichierOuvert(false);
+    }
+
+    // "Fe&nêtres" lists the open windows, the active one ticked; an item
+    // brings its window back, even from the minimised state.
+    void windowsMenuListsOpenWindows()
+    {
         registerFakes();
         TMAIN m;
         QVERIFY(m.InitApplication());
         m.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         m.FichierOuvert(true);
-        const char *actions[] = {"ActionDXCC", "ActionBilan", "ActionContrees"};
-        for (int i = 0; i < windows; ++i)
-            m.action(actions[i])->trigger();
-        m.action("ActionCascade")->trigger();
-        const QRect area = m.mdiArea()->viewport()->rect();
-        const QList<QMdiSubWindow *> subs = m.mdiArea()->subWindowList();
-        QCOMPARE(subs.size(), windows);
-        for (QMdiSubWindow *w : subs) {
-            QVERIFY(area.contains(w->geometry()));
-            QVERIFY(w->width() >= area.width() / 2 && w->height() >= area.height() / 2);
-        }
-        if (windows == 1)
-            QCOMPARE(subs.first()->geometry(), area);
+        m.action("ActionDXCC")->trigger();
+        m.childWindow(ChildWindow::DXCC)->setWindowTitle("Bilan du DXCC");
+        m.action("ActionBilan")->trigger();
+        m.childWindow(ChildWindow::Bilan)->setWindowTitle("Bilan HF & VHF");
+        m.ListOpenWindows();
+        QList<QAction *> items = m.windowListItems();
+        QCOMPARE(items.size(), 3);   // separator, then one per window
+        QVERIFY(items[0]->isSeparator());
+        QCOMPARE(items[1]->text(), QString("&1 Bilan du DXCC"));
+        QCOMPARE(items[2]->text(), QString("&2 Bilan HF && VHF"));
+        QVERIFY(!items[1]->isChecked());
+        QVERIFY(items[2]->isChecked());
+
+        auto *dxcc = qobject_cast<QMdiSubWindow *>(m.childWindow(ChildWindow::DXCC));
+        dxcc->showMinimized();
+        items[1]->trigger();
+        QVERIFY(!dxcc->isMinimized());
+        QCOMPARE(m.mdiArea()->activeSubWindow(), dxcc);
+        // Made afresh each time: a closed window leaves the list.
+        m.childWindow(ChildWindow::Bilan)->close();
+        QTRY_VERIFY(!m.childWindow(ChildWindow::Bilan));
+        m.ListOpenWindows();
+        QCOMPARE(m.windowListItems().size(), 2);
+        m.FichierOuvert(false);
+    }
+
+    // Ctrl+S saves; Ctrl+I opens the entry dialog, or brings the open one back.
+    void keyboardShortcuts()
+    {
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        QCOMPARE(m.action("ActionSave")->shortcut(), QKeySequence("Ctrl+S"));
+        QCOMPARE(m.action("ActionSaisie")->shortcut(), QKeySequence("Ctrl+I"));
+        auto *again = m.findChild<QAction *>("ActionShowSaisie");
+        QVERIFY(again);
+        QCOMPARE(again->shortcut(), QKeySequence("Ctrl+I"));
+        QVERIFY(!again->isEnabled());
+        m.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.FichierOuvert(true);
+        WindowRequest full;
+        full.argument = QStringLiteral("full");
+        m.openChildWindow(ChildWindow::Saisie, full);
+        // One of the two is on at a time: the key is never ambiguous.
+        QVERIFY(again->isEnabled());
+        QVERIFY(!m.action("ActionSaisie")->isEnabled());
+        m.action("ActionDXCC")->trigger();
+        auto *entry = qobject_cast<QMdiSubWindow *>(m.childWindow(ChildWindow::Saisie));
+        entry->showMinimized();
+        again->trigger();
+        QVERIFY(!entry->isMinimized());
+        QCOMPARE(m.mdiArea()->activeSubWindow(), entry);
+        entry->close();
+        QTRY_VERIFY(!again->isEnabled());
+        QVERIFY(m.action("ActionSaisie")->isEnabled());
         m.FichierOuvert(false);
     }
 
@@ -576,16 +657,16 @@ private slots:
         QTRY_COMPARE(ran, QStringList({"BuildMRU", handler}));
     }
 
-    void transferStartsOnlyRurizorud()
+    void transferStartsTheMigrationProgram()
     {
         TMAIN m;
         QVERIFY(m.InitApplication());
         m.action("ActionTransfer")->trigger();
         QCOMPARE(ui->last()->text,
-                 QString("Le programme [Rurizorud.exe] est introuvable...\r\n"
+                 QString("Le programme de migration [trafimig] est introuvable...\r\n"
                          "Vérifiez qu'il se trouve bien dans le dossier du programme."));
         const QString marker = State().ProgramDir + "ran";
-        QFile script(State().ProgramDir + "rurizorud");
+        QFile script(State().ProgramDir + "trafimig");
         QVERIFY(script.open(QIODevice::WriteOnly));
         script.write(QString("#!/bin/sh\ntouch '%1'\n").arg(marker).toUtf8());
         script.close();

@@ -2,6 +2,7 @@
 // with the scripted interaction layer over small reference files.
 #include <QComboBox>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <QTest>
 
 #include "../app/apptestutil.h"
+#include "../print/pdftext.h"
 #include "awardfixtures.h"
 #include "awards/awardmaps.h"
 #include "awards/diploform.h"
@@ -79,6 +81,7 @@ private slots:
 
     void opening();
     void wasSummaryAndViews();
+    void viewsToPdf();
     void missingReferenceFile();
     void answerNoChangesNothing();
     void ddfmCancelled();
@@ -179,6 +182,51 @@ void TestAwardWindows::wasSummaryAndViews()
     QCOMPARE(g->rowCount(), 3);
 }
 
+// Every award view can be written to PDF as the DXCC list can, and no
+// column cuts its text (four-digit years in bold).
+void TestAwardWindows::viewsToPdf()
+{
+    TDPForm f(m_table);
+    f.show();
+    QVERIFY(!enabled(&f, "PDFBtn"));
+    m_ui->answer(QMessageBox::Yes);
+    f.WASBtnClick();
+    QVERIFY(enabled(&f, "PDFBtn"));
+    QTableWidget *g = f.grid();
+    QFont bold = g->font();
+    bold.setBold(true);
+    for (int c = 0; c < g->columnCount(); ++c) {
+        if (g->isColumnHidden(c))
+            continue;
+        for (int r = 0; r < g->rowCount(); ++r) {
+            const QTableWidgetItem *it = g->item(r, c);
+            if (it && !it->text().isEmpty())
+                QVERIFY2(QFontMetrics(bold).horizontalAdvance(it->text()) < g->columnWidth(c),
+                         qPrintable(it->text()));
+        }
+    }
+    const QString path = m_dir.filePath("was-contactes.pdf");
+    m_ui->answerFile(path);
+    f.findChild<QPushButton *>("PDFBtn")->click();
+    const QString text = testing::pdfText(path);
+    QVERIFY2(text.contains("W1D") && text.contains("California"), qPrintable(text));
+    QVERIFY(text.contains("KL7A"));
+
+    f.findChild<QRadioButton *>("DiploGroup3")->click();   // Non contactés
+    QVERIFY(enabled(&f, "PDFBtn"));
+    const QString missing = m_dir.filePath("was-manquants.pdf");
+    m_ui->answerFile(missing);
+    f.findChild<QPushButton *>("PDFBtn")->click();
+    QVERIFY(testing::pdfText(missing).contains("Montana"));
+
+    // Cancelled file dialog: nothing written, nothing said.
+    const int shown = int(m_ui->shown.size());
+    m_ui->answerFile(QString());
+    f.findChild<QPushButton *>("PDFBtn")->click();
+    QCOMPARE(int(m_ui->shown.size()), shown + 1);
+    QCOMPARE(m_ui->last()->kind, QStringLiteral("save"));
+}
+
 void TestAwardWindows::missingReferenceFile()
 {
     TDPForm f(m_table);
@@ -262,7 +310,7 @@ void TestAwardWindows::wazNothingFoundAfterAnotherAward()
         return -1;
     });
     f.WAZBtnClick();
-    QCOMPARE(text(&f, "InfoBar"), QStringLiteral("Recherche terminée.  0 enregistrements trouvés."));
+    QCOMPARE(text(&f, "InfoBar"), QStringLiteral("Recherche terminée.  0 enregistrement trouvé."));
     QCOMPARE(text(&f, "NOLabel"), QStringLiteral("Aucun enregistrement trouvé"));
     QVERIFY(!enabled(&f, "DiploGroup"));
     QVERIFY(!enabled(&f, "PrintBtn"));

@@ -160,9 +160,10 @@ void TestDxccSummary::modeOrBand()
     QCOMPARE(listed(s), expected);
     QCOMPARE(s.contacted, expected.size());
     QCOMPARE(DxccClosingMessage(s, "a.tfb"),
-             QStringLiteral("L'analyse du fichier a.tfb est terminée. %1 contrées DXCC ont été "
-                            "confirmées en %2. Cliquez dans la liste ci-contre pour en savoir plus.")
-                 .arg(expected.size())
+             QStringLiteral("L'analyse du fichier a.tfb est terminée. %1 en %2. Cliquez dans la liste "
+                            "ci-contre pour en savoir plus.")
+                 .arg(expected.size() < 2 ? QStringLiteral("%1 contrée DXCC a été confirmée").arg(expected.size())
+                                          : QStringLiteral("%1 contrées DXCC ont été confirmées").arg(expected.size()))
                  .arg(DxccChoiceLabels()[choice]));
 }
 
@@ -180,8 +181,8 @@ void TestDxccSummary::eqslUsesFlagAndCallsignOrder()
     // DL2B comes first by callsign, whatever the dates.
     QCOMPARE(listed(s), QStringList{"DL2B@01/01/2023 10:00=Mixte"});
     QCOMPARE(DxccClosingMessage(s, "x.tfb"),
-             QStringLiteral("L'analyse du fichier x.tfb est terminée. 1 contrées DXCC ont été "
-                            "confirmées par eQSL en Mixte. Cliquez dans la liste ci-contre pour en "
+             QStringLiteral("L'analyse du fichier x.tfb est terminée. 1 contrée DXCC a été "
+                            "confirmée par eQSL en Mixte. Cliquez dans la liste ci-contre pour en "
                             "savoir plus."));
 }
 
@@ -213,7 +214,7 @@ void TestDxccSummary::emptyLogbook()
     const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::Contacted);
     QVERIFY(s.rows.isEmpty());
     QCOMPARE(s.contacted, 0);
-    QVERIFY(DxccClosingMessage(s, "v.tfb").contains(" 0 contrées DXCC ont été contactées. 0 contrées"));
+    QVERIFY(DxccClosingMessage(s, "v.tfb").contains(" 0 contrée DXCC a été contactée. 0 contrée a été confirmée."));
 }
 
 void TestDxccSummary::choiceMatches_data()

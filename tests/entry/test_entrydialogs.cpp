@@ -1,10 +1,12 @@
 // What both entry dialogs do alike, each case run on the full and on the
 // minimal dialog: Enter, the country typed by hand, the fields a failed or
 // refused save keeps.
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "entry/saisiform.h"
+#include "logbook/qsoextra.h"
 #include "entry/smallform.h"
 
 #include "entrytestutil.h"
@@ -153,6 +155,108 @@ class TestEntryDialogs : public QObject {
     QCOMPARE(child<QComboBox>(f.get(), "PaysCombo")->currentText(), QString());
     QCOMPARE(child<QLineEdit>(f.get(), "CQZoneEdit")->text(), QString());
     QVERIFY(!child<QToolButton>(f.get(), "RAZBtn")->isEnabled());
+  }
+
+  // A frequency typed in MHz or kHz chooses the band and is kept to the
+  // hertz with the submode chosen among those of the mode.
+  void frequencyAndSubmode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<qint64>("hz");
+    QTest::newRow("MHz") << "14.0745" << "20m" << qint64(14074500);
+    QTest::newRow("kHz") << "7074" << "40m" << qint64(7074000);
+    QTest::newRow("out of the bands") << "9.5" << "20m" << qint64(9500000);
+  }
+  void frequencyAndSubmode() {
+    QFETCH(QString, typed);
+    QFETCH(QString, band);
+    QFETCH(qint64, hz);
+    std::unique_ptr<TEntryForm> f(open());
+    typeCall(f.get(), "DL1AA");
+    child<QComboBox>(f.get(), "FreqCombo")->setEditText("20m");
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText("SSB");
+    auto* freq = child<QLineEdit>(f.get(), "FrequenceEdit");
+    freq->setFocus();
+    QTest::keyClicks(freq, typed);
+    QCOMPARE(child<QComboBox>(f.get(), "FreqCombo")->currentText(), band);
+    auto* sub = child<QComboBox>(f.get(), "SousModeCombo");
+    QVERIFY(sub->isEnabled());
+    QCOMPARE(sub->findText("USB") >= 0 && sub->findText("LSB") >= 0, true);
+    sub->setCurrentIndex(sub->findText("USB"));
+    save(f.get());
+    QCOMPARE(env.table().RecordCount(), 8);
+    QCOMPARE(frequencyHz(env.table().Data(), 7).value_or(0), hz);
+    QCOMPARE(env.table().Data().asString(7, QsoField::SousMode), QStringLiteral("USB"));
+    QCOMPARE(env.table().Data().asString(7, QsoField::Bande), band);
+    // The radio stays where it was for the next QSO; a mode without
+    // submodes offers none.
+    QCOMPARE(freq->text(), typed);
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText("FT8");
+    QVERIFY(!sub->isEnabled());
+    QCOMPARE(sub->currentText(), QString());
+  }
+
+  // A frequency that does not read is said, and nothing is saved or lost.
+  void badFrequencyIsRefused() {
+    std::unique_ptr<TEntryForm> f(open());
+    typeCall(f.get(), "DL1AA");
+    auto* freq = child<QLineEdit>(f.get(), "FrequenceEdit");
+    freq->setFocus();
+    QTest::keyClicks(freq, "14.07.4");
+    QCOMPARE(freq->palette().color(QPalette::Text), QColor(Qt::red));
+    save(f.get());
+    QCOMPARE(env.table().RecordCount(), 7);
+    QCOMPARE(env.ui->last()->text,
+             QStringLiteral("La fréquence « 14.07.4 » n'est pas reconnue.\r\n"
+                            "Tapez-la en MHz (14.074) ou en kHz (14074), ou laissez le champ vide."));
+    QCOMPARE(child<QLineEdit>(f.get(), "IndicEdit")->text(), QStringLiteral("DL1AA"));
+    freq->clear();
+    save(f.get());
+    QCOMPARE(env.table().RecordCount(), 8);
+    QVERIFY(env.table().Data().isNull(7, QsoField::Frequence));
+  }
+
+  // A 9.6a logbook has no column for them: converted if the operator agrees,
+  // else the QSO goes in without them.
+  void frequencyInA96aLogbook_data() {
+    QTest::addColumn<bool>("convert");
+    QTest::newRow("converted") << true;
+    QTest::newRow("declined") << false;
+  }
+  void frequencyInA96aLogbook() {
+    QFETCH(bool, convert);
+    TraficTable& t = env.table();
+    t.CreateLogbook(true, LogbookLayout::V96a);
+    for (const Qso& q : standardLog()) append(t, q);
+    t.SetIndexName(kByNumero);
+    int asked = 0;
+    TDM::setUpgradeAsker([&] {
+      ++asked;
+      return convert;
+    });
+    std::unique_ptr<TEntryForm> f(open());
+    typeCall(f.get(), "DL1AA");
+    auto* freq = child<QLineEdit>(f.get(), "FrequenceEdit");
+    freq->setFocus();
+    QTest::keyClicks(freq, "14074");
+    save(f.get());
+    TDM::setUpgradeAsker(nullptr);
+    QCOMPARE(asked, 1);
+    QCOMPARE(t.RecordCount(), 8);
+    QCOMPARE(hasExtendedFields(t.Data()), convert);
+    if (convert) QCOMPARE(frequencyHz(t.Data(), 7).value_or(0), qint64(14074000));
+    QCOMPARE(t.Data().asString(7, QsoField::Bande), QStringLiteral("20m"));
+  }
+
+  // Both dialogs name the information field alike.
+  void informationsCaption() {
+    std::unique_ptr<TEntryForm> f(open());
+    bool found = false;
+    for (QLabel* l : f->findChildren<QLabel*>()) {
+      QVERIFY2(!l->text().startsWith("Informations diverses"), qPrintable(l->text()));
+      found = found || l->text() == "Informations";
+    }
+    QVERIFY(found);
   }
 };
 

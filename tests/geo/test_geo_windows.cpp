@@ -112,6 +112,9 @@ private slots:
     void worldMapClosesOnlyAfterItsQuestion();
     void worldMapWithoutPicturesSaysSoOnce();
     void openWorldMapIsSingle();
+    void worldMapFrameAndKeys_data();
+    void worldMapFrameAndKeys();
+    void worldMapGoesWithTheLogbook();
 
     void euroMapLocatesTypedLocator();
     void euroMapTypingChecks_data();
@@ -253,6 +256,51 @@ void TestGeoWindows::openWorldMapIsSingle()
     QVERIFY(a->ownClock());
     a->close();
     QTRY_VERIFY(!WorldMap());
+}
+
+void TestGeoWindows::worldMapFrameAndKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << int(Qt::ControlModifier);
+}
+
+// A frame with a title and a close button; a key closes it without a
+// question, and the place is kept as with the click.
+void TestGeoWindows::worldMapFrameAndKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    TMAPForm *map = OpenWorldMap(*m_shell);
+    map->setOwnClock(false);
+    m_ui->clear();   // no map library here: its pictures are missing
+    auto *sub = qobject_cast<QMdiSubWindow *>(map->parentWidget());
+    QVERIFY(sub);
+    QVERIFY(!(sub->windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(sub->windowTitle(), QStringLiteral("Position"));
+    QVERIFY(map->focusPolicy() & Qt::TabFocus);
+    sub->move(60, 30);
+    QTest::keyClick(map, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!WorldMap());
+    QVERIFY2(m_ui->shown.isEmpty(), qPrintable(m_ui->texts().join(" | ")));
+    QCOMPARE(m_shell->codes.count(MainCode::CloseWorldMap), 1);
+    QTRY_VERIFY(m_shell->area.subWindowList().isEmpty());
+    Settings s;
+    QCOMPARE(s.readInteger("Divers", "MpmLeft", -1), 60);
+    QCOMPARE(s.readInteger("Divers", "MpmTop", -1), 30);
+}
+
+// Closing the logbook runs this command: the map does not outlive it.
+void TestGeoWindows::worldMapGoesWithTheLogbook()
+{
+    CommandHandler closeMap = ShellRegistry::command(QStringLiteral("CloseWorldMap"));
+    QVERIFY(closeMap);
+    closeMap(*m_shell);  // nothing open: nothing happens
+    OpenWorldMap(*m_shell)->setOwnClock(false);
+    closeMap(*m_shell);
+    QTRY_VERIFY(!WorldMap());
+    QTRY_VERIFY(m_shell->area.subWindowList().isEmpty());
 }
 
 void TestGeoWindows::euroMapLocatesTypedLocator()

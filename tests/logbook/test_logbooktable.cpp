@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <random>
 
 using namespace trafi;
@@ -165,6 +166,41 @@ private slots:
         }
     }
 
+    // A sort puts the bands in the order of the band plan, and reverses it
+    // when asked; names that are not a wavelength come last, as text.
+    void bandSortByFrequency()
+    {
+        TraficTable t;
+        t.CreateLogbook();
+        const QStringList typed{"10m", "12m", "15m", "160m", "17m", "20m", "2m", "70cm", "1.25m",
+                                "6m", "QO-100", "2.5mm", "23cm", "80m", "1.25cm"};
+        for (const QString &b : typed)
+            t.AppendRecord(qso(QStringLiteral("F1") + b, kDay, QTime(10, 0), b, "CW"));
+        const QStringList expected{"160m", "80m", "20m", "17m", "15m", "12m", "10m", "6m", "2m",
+                                   "1.25m", "70cm", "23cm", "1.25cm", "2.5mm", "QO-100"};
+        auto bands = [&t] {
+            QStringList out;
+            for (int pos = 0; pos < t.RecordCount(); ++pos)
+                out << t.Record(t.RowAt(pos)).AsString(QsoField::Bande);
+            return out;
+        };
+        t.SortOn(u"Bande;Mode");
+        QCOMPARE(bands(), expected);
+        QVERIFY(!t.SortDescending());
+        t.SortOn(u"Bande;Mode", true, true);
+        QStringList reversed = expected;
+        std::reverse(reversed.begin(), reversed.end());
+        QCOMPARE(bands(), reversed);
+        QVERIFY(t.SortDescending());
+        // A record added or changed takes its place in the order.
+        t.AppendRecord(qso("F1NEW", kDay, QTime(11, 0), "40m", "CW"));
+        QCOMPARE(bands().indexOf("40m"), bands().indexOf("80m") - 1);
+        QCOMPARE(bands().indexOf("40m"), bands().indexOf("20m") + 1);
+        // Indexes keep their stored order.
+        t.SetIndexName(u"byIndicatif");
+        QVERIFY(!t.SortDescending());
+    }
+
     void indexesAndSorts()
     {
         TraficTable t;
@@ -192,7 +228,8 @@ private slots:
         t.Next();
         QCOMPARE(t.Fields(QsoField::Date).AsString(), QStringLiteral("30/04/2024"));
         t.SortOn(u"Bande;Mode");
-        QCOMPARE(calls(t), QStringList({"F5ABC", "F0ABC", "FØABC", "DL1AB", "F5ABC", "f5xyz"})); // "20m" < "2m" < "40m"
+        // Bands by frequency: 40m, 20m, 2m; then the mode.
+        QCOMPARE(calls(t), QStringList({"f5xyz", "F5ABC", "F0ABC", "FØABC", "DL1AB", "F5ABC"}));
         t.SortOn(u"AdifCode;Date;Heure");
         t.SortOn(u"Mode;Bande");
         t.First();
@@ -289,6 +326,9 @@ private slots:
         QStringList currentFields{"NmrQso", "Indicatif", "Date", "Bande", "Mode"};
         t.SetFilter([](const RecordRef &r) { return r.AsString(QsoField::Bande) != u"2m"; });
 
+        bool currentIsSort = false;
+        // Sorts put bands by frequency; the named indexes keep the text order.
+        const QStringList bandsUp{"40m", "20m", "10m", "2m"};
         auto keyLess = [&](int a, int b) {
             // Strictly less on the current order's fields; false when equal.
             for (const QString &name : currentFields) {
@@ -298,7 +338,11 @@ private slots:
                     return d.isNull(a, f);
                 if (d.isNull(a, f))
                     continue;
-                if (d.fields[f].storage() == Storage::Text) {
+                if (currentIsSort && f == QsoField::Bande) {
+                    const qsizetype x = bandsUp.indexOf(d.asString(a, f)), y = bandsUp.indexOf(d.asString(b, f));
+                    if (x != y)
+                        return x < y;
+                } else if (d.fields[f].storage() == Storage::Text) {
                     const QByteArray x = toWin1252(d.asString(a, f)), y = toWin1252(d.asString(b, f));
                     QByteArray ux, uy;
                     for (char c : x) ux.append(char(win1252Upper(uchar(c))));
@@ -343,9 +387,11 @@ private slots:
                 const QString o = orders[pick(orders.size())];
                 t.SortOn(o);
                 currentFields = o.split(u';');
+                currentIsSort = true;
             } else if (op == 8) {
                 const QString i = indexes[pick(indexes.size())];
                 t.SetIndexName(i);
+                currentIsSort = false;
                 currentFields = i.isEmpty() ? QStringList()
                                             : t.Data().indexes[t.Data().indexDefIndex(i)].fields.split(u';');
             } else {

@@ -66,7 +66,7 @@ private slots:
 
     void startsOnPageOne()
     {
-        QCOMPARE(m_form->windowTitle(), QStringLiteral("TRAFIMIG v1.0.0.12 (Rurizorud de données pour TRAFILOG v9.6a)"));
+        QCOMPARE(m_form->windowTitle(), QStringLiteral("TRAFIMIG v1.0.0.12 (migration des données vers TRAFILOG v9.6a)"));
         QVERIFY(enabled("LoadBtn"));
         QVERIFY(!enabled("ModifBtn"));
         QVERIFY(!enabled("CorrectBtn"));
@@ -185,8 +185,8 @@ private slots:
         m_ui->answerFile(path("TRAFIC.db"));
         m_form->ImportBtnClick();
         QVERIFY(QFile::exists(path("TRAFIC.tfb")));
-        QCOMPARE(m_form->statusText(), QStringLiteral("Rurizorud DB->TFB terminé avec succès !"));
-        QCOMPARE(m_form->errorLines().last(), QStringLiteral("Succès - Rurizorud de la base de DB vers TFB effetuée"));
+        QCOMPARE(m_form->statusText(), QStringLiteral("Conversion DB->TFB terminée avec succès !"));
+        QCOMPARE(m_form->errorLines().last(), QStringLiteral("Succès - Conversion de la base DB vers TFB effectuée"));
         QCOMPARE(m_form->light(5), TToolForm::Light::Done);
         QVERIFY(enabled("ZeroBtn"));
         QVERIFY(!enabled("ImportBtn"));

@@ -229,22 +229,22 @@ private slots:
         for (int i = 0; i <= 24; ++i)
             if (i != 2)
                 notSent << i;
-        const QString one = QStringLiteral("1 enregistrement(s) trouvé(s).");
+        const QString one = QStringLiteral("1 enregistrement trouvé.");
         QTest::newRow("callsign typed in lower case with a zero")
             << int(Indicatif) << "f0abd" << QList<qint64>{4} << "Indicatif='FØABD'" << one << true;
         QTest::newRow("callsign not in the logbook")
             << int(Indicatif) << "zz9zz" << QList<qint64>{} << "Indicatif='ZZ9ZZ'"
-            << "0 enregistrement(s) trouvé(s)." << false;
+            << "0 enregistrement trouvé." << false;
         QTest::newRow("date") << int(Date) << "03/02/2024" << QList<qint64>{2, 3} << "Date='03/02/2024'"
-                              << "2 enregistrement(s) trouvé(s)." << true;
+                              << "2 enregistrements trouvés." << true;
         QTest::newRow("band") << int(Bande) << "20m" << k20 << "Bande='20m'"
-                              << "21 enregistrement(s) trouvé(s)." << true;
+                              << "21 enregistrements trouvés." << true;
         QTest::newRow("mode") << int(Mode) << "RTTY" << QList<qint64>{4} << "Mode='RTTY'" << one << true;
         QTest::newRow("QSL received") << int(QslRecues) << "" << QList<qint64>{1, 2} << "QSL_REC = 'TRUE'"
-                                      << "2 enregistrement(s) trouvé(s)." << true;
+                                      << "2 enregistrements trouvés." << true;
         QTest::newRow("QSL sent") << int(QslEnvoyees) << "" << QList<qint64>{2} << "QSL_ENV = 'TRUE'" << one << true;
         QTest::newRow("QSL not sent") << int(QslNonEnvoyees) << "" << notSent << "QSL_ENV = 'FALSE'"
-                                      << "24 enregistrement(s) trouvé(s)." << true;
+                                      << "24 enregistrements trouvés." << true;
         QTest::newRow("marked") << int(QsoMarques) << "" << QList<qint64>{3} << "ISMARKED = 'TRUE'" << one << true;
         QTest::newRow("printed") << int(QslImprimees) << "" << QList<qint64>{4} << "ISPRINTED = 'TRUE'" << one << true;
         QTest::newRow("between 10 and 20")
@@ -516,7 +516,8 @@ private slots:
             QVERIFY2(t.contains(QLatin1String(call)) || t.contains(QString::fromUtf8(call)), call);
         QCOMPARE(t.count(QStringLiteral("is pleased to confirm this Qso")), 3);
         QCOMPARE(t.count(QStringLiteral("73's and good Dx")), 3);
-        QVERIFY(t.contains(QStringLiteral("DD/MM/YY")));
+        // The heading says what the cell holds, a date with its four-digit year.
+        QVERIFY(t.contains(QStringLiteral("DATE")) && !t.contains(QStringLiteral("DD/MM/YY")));
         QVERIFY(t.contains(QStringLiteral("05/02/2024")));
         QCOMPARE(table().SortFields(), QStringLiteral("Date;Heure"));
         QCOMPARE(calls(table()).first(), QStringLiteral("DL1XY"));
@@ -571,6 +572,9 @@ private slots:
         for (const QString &c : calls(table()))
             QVERIFY2(t.contains(c), qPrintable(c));
         QVERIFY(t.contains(QStringLiteral("via bureau")));
+        // QSL flags in French.
+        QVERIFY(t.contains(QStringLiteral("Oui")) && t.contains(QStringLiteral("Non")));
+        QVERIFY(!t.contains(QStringLiteral("True")) && !t.contains(QStringLiteral("False")));
         QCOMPARE(table().SortFields(), QStringLiteral("Date;Heure"));
     }
 
@@ -598,21 +602,40 @@ private slots:
             QVERIFY(t.contains(QStringLiteral("OUI")) && t.contains(QStringLiteral("NON")));
         } else {
             QCOMPARE(t.count(QStringLiteral("K1A")), 20);
-            QVERIFY(t.contains(QStringLiteral("True")) && t.contains(QStringLiteral("False")));
+            QVERIFY(t.contains(QStringLiteral("OUI")) && t.contains(QStringLiteral("NON")));
+            QVERIFY(!t.contains(QStringLiteral("True")) && !t.contains(QStringLiteral("False")));
         }
     }
 
-    // An empty selection or an unusable label layout prints nothing.
+    // "Tout le fichier" prints the whole logbook even while a search that
+    // found nothing filters it; the search is still there afterwards.
+    void wholeFileIgnoresTheSearch()
+    {
+        m_form->FindRadioGroupClick(Indicatif);
+        w<QLineEdit>("FindEdit")->setText(QStringLiteral("NOBODY"));
+        m_form->FindBtnClick();
+        QCOMPARE(table().RecordCount(), 0);
+        m_form->ReportTypeClick(1);
+        const QString t = pdfText(printPdf(QStringLiteral("tout.pdf")));
+        QCOMPARE(t.count(QStringLiteral("K1A")), 20);
+        QVERIFY(t.contains(QStringLiteral("F5ABC")));
+        QVERIFY(table().Filtered());
+        QCOMPARE(table().RecordCount(), 0);
+    }
+
+    // An empty logbook or an unusable label layout prints nothing.
     void nothingToPrint()
     {
-        table().SetFilter([](const RecordRef &) { return false; }, QStringLiteral("rien"));
-        table().SetFiltered(true);
+        delete m_form;
+        m_form = nullptr;
+        fill(table(), {});
+        openForm();
         m_form->ReportTypeClick(2);
         answerStatus(true, true, true);
         const QString pdf = printPdf(QStringLiteral("vide.pdf"));
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(m_ui->last()->text, NothingToPrintText);
-        CancelSearch(table());
+        fill(table(), logbook());
         w<QDoubleSpinBox>("COLSpin")->setValue(0);
         printPdf(QStringLiteral("zero.pdf"));
         QCOMPARE(m_ui->last()->text, LabelLayoutErrorText);
@@ -719,8 +742,9 @@ private slots:
         QCOMPARE(s.readInteger(QStringLiteral("Impression"), QStringLiteral("Modele"), 0), 3424);
         QVERIFY(s.contains(QStringLiteral("Divers"), QStringLiteral("FdfLeft")));
         QVERIFY(m_form->selection().isEmpty());
-        // The search filter stays on the table.
-        QCOMPARE(table().RecordCount(), 2);
+        // The search ends with its window: the grid shows the whole logbook again.
+        QVERIFY(!table().Filtered());
+        QCOMPARE(table().RecordCount(), 25);
 
         Settings::setWriteFailure(true);
         openForm();

@@ -8,6 +8,8 @@
 #include "resourcelimits.h"
 
 #include <QTemporaryDir>
+#include <QDir>
+#include <QFileInfo>
 #include <QtTest>
 #include <cfloat>
 #include <clocale>
@@ -311,12 +313,39 @@ private slots:
         std::setlocale(LC_NUMERIC, keep.constData());
     }
 
+    // French agreement: 0 and 1 singular, from 2 on plural.
+    void countTexts_data()
+    {
+        QTest::addColumn<qint64>("n");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0") << qint64(0) << "0 contrée a été confirmée";
+        QTest::newRow("1") << qint64(1) << "1 contrée a été confirmée";
+        QTest::newRow("2") << qint64(2) << "2 contrées ont été confirmées";
+        QTest::newRow("19") << qint64(19) << "19 contrées ont été confirmées";
+        QTest::newRow("1 000 000") << qint64(1000000) << "1000000 contrées ont été confirmées";
+        QTest::newRow("-1") << qint64(-1) << "-1 contrée a été confirmée";
+    }
+    void countTexts()
+    {
+        QFETCH(qint64, n);
+        QFETCH(QString, text);
+        QCOMPARE(trafi::countText(n, u"contrée", u"contrées") + u' '
+                     + trafi::plural(n, u"a été confirmée", u"ont été confirmées"),
+                 text);
+    }
+
     // Qt's own dialogs (message box buttons) must read in French.
     void qtDialogsSpeakFrench()
     {
         QVERIFY(trafi::installQtFrench(*QCoreApplication::instance()));
         QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Oui"));
-        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Annuler"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("&Annuler"));
+        // The file dialogs' type column, missing from Qt's French texts.
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder"), QStringLiteral("Dossier"));
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Unknown"), QStringLiteral("Inconnu"));
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&No"), QStringLiteral("&Non"));
+        QCOMPARE(trafi::FileTypeText(QFileInfo(QDir::tempPath())), QStringLiteral("Dossier"));
+        QCOMPARE(trafi::FileTypeText(QFileInfo(QStringLiteral("/x/Trafic.tfb"))), QStringLiteral("Fichier TFB"));
     }
 };
 

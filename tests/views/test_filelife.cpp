@@ -48,6 +48,14 @@ class TestFileLife : public QObject {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    QAction *recentItem(const QString &p)
+    {
+        for (QAction *a : m_shell->recentFilesMenu()->actions())
+            if (a->data().toString() == p)
+                return a;
+        return nullptr;
+    }
+
 private slots:
     void init()
     {
@@ -78,16 +86,23 @@ private slots:
         m_ui = nullptr;
     }
 
-    void recentListOncePerPathOldestFirst()
+    // Newest first in the menu, once per path, there as soon as the file is
+    // open; stored oldest first as earlier releases read them.
+    void recentListOncePerPathNewestFirst()
     {
-        for (const char *name : {"A.tfb", "B.tfb", "A.tfb"}) {
+        open(path("A.tfb"));
+        QCOMPARE(m_shell->recentPaths(), QStringList{path("A.tfb")});
+        QVERIFY(CloseTheFile(*m_shell));
+        for (const char *name : {"B.tfb", "A.tfb"}) {
             open(path(QString::fromLatin1(name)));
+            QCOMPARE(m_shell->recentPaths().first(), path(QString::fromLatin1(name)));
             QVERIFY(CloseTheFile(*m_shell));
         }
         const QStringList expected{path("A.tfb"), path("B.tfb")};
         QCOMPARE(m_shell->recentPaths(), expected);
-        QCOMPARE(readSetting("MRUFile0"), expected[0]);
-        QCOMPARE(readSetting("MRUFile1"), expected[1]);
+        QCOMPARE(m_shell->recentFilesMenu()->actions().last()->text(), QStringLiteral("&Vider la liste"));
+        QCOMPARE(readSetting("MRUFile0"), expected[1]);
+        QCOMPARE(readSetting("MRUFile1"), expected[0]);
         QCOMPARE(readSetting("MRUFile2"), QStringLiteral("nil"));
         QCOMPARE(readSetting("OldPath"), expected[0]);
         QVERIFY(m_shell->action("ActionEmptyMRU")->isEnabled());
@@ -107,7 +122,7 @@ private slots:
         open(path("B.tfb"));
         QVERIFY(CloseTheFile(*m_shell));
         QFile::remove(path("B.tfb"));
-        QAction *item = m_shell->recentFilesMenu()->actions().at(2);
+        QAction *item = recentItem(path("B.tfb"));
         MRUListClick(*m_shell, item);
         QVERIFY(m_ui->wasShown(QStringLiteral("Ce fichier [") + path("B.tfb")
                                + QStringLiteral("] n'existe pas !\r\nIl a peut-être été supprimé ou déplacé.")));
@@ -120,7 +135,7 @@ private slots:
         open(path("B.tfb"));
         QVERIFY(CloseTheFile(*m_shell));
         open(path("A.tfb"));
-        QAction *item = m_shell->recentFilesMenu()->actions().at(2);
+        QAction *item = recentItem(path("B.tfb"));
         m_ui->answer(QMessageBox::No);
         MRUListClick(*m_shell, item);
         QCOMPARE(State().CurrentPath, path("A.tfb"));
@@ -391,7 +406,8 @@ private slots:
         QVERIFY(m_dm->LogbookModified());
         QCOMPARE(State().CurrentPath, path("logs/C.tfb"));
         QCOMPARE(bytes(path("moved/C.tfb")), old);
-        QVERIFY(m_shell->recentPaths().isEmpty());
+        // In the recent files since it was opened; the failure changes nothing there.
+        QCOMPARE(m_shell->recentPaths(), QStringList{path("logs/C.tfb")});
     }
 
     void mergeIntoItselfDoublesWithNewNumbers()
@@ -432,7 +448,7 @@ private slots:
         m_ui->answerFile(path("Empty.tfb"));
         m_ui->answer(QMessageBox::Yes);
         FusionMenuClick(*m_shell);
-        QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 0 enregistrements ont été ajoutés"));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 0 enregistrement a été ajouté"));
         QCOMPARE(table().RecordCount(), 3);
         // A logbook of an older release (no ADIF code field): nothing of it is added.
         {

@@ -108,7 +108,7 @@ private slots:
         int shown = 0;
         for (int s = 0; s < h->count(); ++s)
             shown += v->isColumnHidden(s) ? 0 : 1;
-        QCOMPARE(shown, GridColumnCount);
+        QCOMPARE(shown, GridColumnCount96a);   // a 9.6a logbook: no 9.7 column
         // Visual order: eQSL before Locator; titles from the defaults.
         QCOMPARE(h->logicalIndex(18), int(QsoField::eQSL));
         QCOMPARE(h->logicalIndex(19), int(QsoField::Locator));
@@ -131,8 +131,8 @@ private slots:
         QTest::addColumn<int>("pending");
         QTest::newRow("callsign") << 1 << QStringList{"dl1xy", "EA8AA", "F5ABC", "F5ABD", "G4ABC"} << 1;
         QTest::newRow("date") << 2 << QStringList{"dl1xy", "F5ABD", "G4ABC", "EA8AA", "F5ABC"} << 2;
-        QTest::newRow("band") << 4 << QStringList{"G4ABC", "EA8AA", "F5ABC", "dl1xy", "F5ABD"} << 3;
-        QTest::newRow("mode") << 5 << QStringList{"G4ABC", "F5ABC", "EA8AA", "F5ABD", "dl1xy"} << 4;
+        QTest::newRow("band") << 4 << QStringList{"F5ABD", "dl1xy", "F5ABC", "EA8AA", "G4ABC"} << 3;
+        QTest::newRow("mode") << 5 << QStringList{"F5ABC", "G4ABC", "EA8AA", "F5ABD", "dl1xy"} << 4;
         QTest::newRow("time: nothing") << 3 << QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"} << 0;
         QTest::newRow("country: nothing") << 8 << QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"} << 0;
         QTest::newRow("locator: nothing") << 19 << QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"} << 0;
@@ -152,6 +152,40 @@ private slots:
         m_grid->TitleClick(0);
         QCOMPARE(calls(table()), (QStringList{"F5ABC", "dl1xy", "EA8AA", "G4ABC", "F5ABD"}));
         QCOMPARE(PendingSort(), 0);
+    }
+
+    // A second click on a title sorts the other way; the arrow shows the
+    // order, and a title that sorts nothing leaves it where it was.
+    void titleClicksBothWaysWithArrow()
+    {
+        QHeaderView *h = m_grid->grid()->horizontalHeader();
+        auto click = [h](int column) {
+            const int section = TGridForm::sectionOf(column);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(section) + 5, h->height() / 2));
+        };
+        QVERIFY(h->isSortIndicatorShown());
+        QCOMPARE(h->sortIndicatorSection(), TGridForm::sectionOf(0));
+        click(4);
+        QCOMPARE(calls(table()), (QStringList{"F5ABD", "dl1xy", "F5ABC", "EA8AA", "G4ABC"}));
+        QCOMPARE(h->sortIndicatorSection(), TGridForm::sectionOf(4));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        click(4);
+        QCOMPARE(calls(table()), (QStringList{"G4ABC", "EA8AA", "F5ABC", "dl1xy", "F5ABD"}));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(PendingSort(), 3);
+        click(8);   // country: no order of its own
+        QCOMPARE(calls(table()), (QStringList{"G4ABC", "EA8AA", "F5ABC", "dl1xy", "F5ABD"}));
+        QCOMPARE(h->sortIndicatorSection(), TGridForm::sectionOf(4));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        click(1);
+        QCOMPARE(calls(table()).first(), QStringLiteral("dl1xy"));
+        QCOMPARE(h->sortIndicatorSection(), TGridForm::sectionOf(1));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        // An order set elsewhere (the browser, printing) moves the arrow too.
+        table().SortOn(u"Date;Heure");
+        QCOMPARE(h->sortIndicatorSection(), TGridForm::sectionOf(2));
+        m_grid->TitleClick(0);
     }
 
     void searchForwardsAndBackwards()
@@ -233,13 +267,62 @@ private slots:
     // At the first-start widths every default title and the widest value of
     // each field show whole with the default fonts (the header's border and
     // padding, the cell's margins and grid line included).
+    // A 9.7 logbook: frequency beside the band and submode beside the mode
+    // from the start, the other new columns once chosen.
+    void extendedColumns()
+    {
+        const QString path = m_dir->filePath("G97.tfb");
+        {
+            TraficTable t;
+            t.CreateLogbook(true, LogbookLayout::V97);
+            QVariantList v = values({"F5ABC", "05/02/2024", "10:00", "20m", "SSB"});
+            while (v.size() < QsoField::Count97)
+                v.append(QVariant());
+            v[QsoField::Frequence] = 14.2705;
+            v[QsoField::SousMode] = QStringLiteral("USB");
+            v[QsoField::QslVia] = QStringLiteral("EA5XX");
+            t.AppendRecord(v);
+            t.SaveToFile(path);
+        }
+        m_grid = nullptr;
+        QVERIFY(CloseTheFile(*m_shell));
+        QVERIFY(LoadLogbook(*m_shell, path));
+        m_grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        QVERIFY(m_grid);
+        QTableView *v = m_grid->grid();
+        QHeaderView *h = v->horizontalHeader();
+        auto visual = [h](int field) { return h->visualIndex(field); };
+        QCOMPARE(visual(QsoField::Frequence), visual(QsoField::Bande) + 1);
+        QCOMPARE(visual(QsoField::SousMode), visual(QsoField::Mode) + 1);
+        QVERIFY(!v->isColumnHidden(QsoField::Frequence));
+        QVERIFY(!v->isColumnHidden(QsoField::SousMode));
+        QVERIFY(v->isColumnHidden(QsoField::QslVia));
+        QVERIFY(v->isColumnHidden(QsoField::AdifExtra));
+        auto *m = m_grid->styleModel();
+        QCOMPARE(m->data(m->index(0, QsoField::Frequence)).toString(), QStringLiteral("14.2705"));
+        QCOMPARE(m->data(m->index(0, QsoField::SousMode)).toString(), QStringLiteral("USB"));
+        QCOMPARE(m->headerData(QsoField::Frequence, Qt::Horizontal).toString(), QStringLiteral("FREQ MHz"));
+        // Chosen in the configuration dialog: the QSL route shows.
+        m_ui->answerDialog([](QDialog *d) {
+            auto *box = d->findChild<QListWidget *>("ColBox");
+            const int row = columnBoxLabels().indexOf(QStringLiteral("QSL via"));
+            box->setCurrentRow(row);
+            d->findChild<QRadioButton *>("COLVisiGroup0")->click();
+            d->findChild<QPushButton *>("OKBtn")->click();
+            return -1;
+        });
+        m_grid->Configuration1Click();
+        QVERIFY(!v->isColumnHidden(QsoField::QslVia));
+        QCOMPARE(m->data(m->index(0, QsoField::QslVia)).toString(), QStringLiteral("EA5XX"));
+    }
+
     void defaultWidthsShowTitlesAndValues()
     {
         QTableView *view = m_grid->grid();
         QHeaderView *hh = view->horizontalHeader();
         const TColRecs def = firstStartColumns();
         QStringList cut;
-        for (int n = 0; n < GridColumnCount; ++n) {
+        for (int n = 0; n < GridColumnCount96a; ++n) {
             const int section = TGridForm::sectionOf(n);
             const int width = hh->sectionSize(section);
             QCOMPARE(width, def[n].width);
@@ -334,7 +417,7 @@ private slots:
             return memo && memo->toPlainText() == "G4ABC\t03/02/2024\nF5ABC\t05/02/2024\nEA8AA\t03/02/2024" ? 1 : 0;
         });
         m_grid->findChild<QAction *>("Voirlaselection")->trigger();
-        QCOMPARE(m_ui->last()->title, QStringLiteral("3 QSO Séléctionnés"));
+        QCOMPARE(m_ui->last()->title, QStringLiteral("3 QSO sélectionnés"));
 
         table().SetRecNo(2); // dl1xy
         m_ui->answer(QMessageBox::Yes);
@@ -419,7 +502,7 @@ private slots:
         m_grid->parentWidget()->close();
         QCOMPARE(setting("ColWidth15"), QStringLiteral("260"));
         QVERIFY(!setting("GrfLeft").isEmpty());
-        QVERIFY(m_ui->wasShown(QStringLiteral("Fermer ce ficher de trafic ?\r\n") + m_dir->filePath("G.tfb")));
+        QVERIFY(m_ui->wasShown(QStringLiteral("Fermer ce fichier de trafic ?\r\n") + m_dir->filePath("G.tfb")));
         QVERIFY(table().Active()); // "No": the logbook stays open
     }
 

@@ -115,7 +115,7 @@ private slots:
         QVERIFY(LoadLogbook(m, m_tmp.filePath("logs/W.tfb")));
         m_ui->answer(QMessageBox::Yes);
         m.childWindow(ChildWindow::Grid)->close();
-        QVERIFY(m_ui->wasShown(QStringLiteral("Fermer ce ficher de trafic ?\r\n") + m_tmp.filePath("logs/W.tfb")));
+        QVERIFY(m_ui->wasShown(QStringLiteral("Fermer ce fichier de trafic ?\r\n") + m_tmp.filePath("logs/W.tfb")));
         QVERIFY(!m.fileOpen());
         QVERIFY(!table().Active());
         QVERIFY(m.action("ActionOpen")->isEnabled());

@@ -239,6 +239,12 @@ private slots:
         child<QTabBar>("TabSet")->setCurrentIndex(1); // QSO 2, nothing yet
         child<QPushButton>("MarkBtn")->click();
         QVERIFY(child<QGroupBox>("MarkPanel")->isVisibleTo(m_form));
+        // The panel leaves the station's line and the QSO tabs in sight.
+        auto place = [this](QWidget *w) { return QRect(w->mapTo(m_form, QPoint(0, 0)), w->size()); };
+        const QRect panel = place(child<QGroupBox>("MarkPanel"));
+        QVERIFY(!panel.intersects(place(child<QLabel>("DJALabel"))));
+        QVERIFY(!panel.intersects(place(child<QTabBar>("TabSet"))));
+        QVERIFY(m_form->rect().contains(panel));
         child<QRadioButton>(QStringLiteral("QSLGroup%1").arg(choice).toLatin1().constData())->click();
         m_shell->messages.clear();
         child<QPushButton>("MarkQSLBtn")->click();

@@ -261,9 +261,37 @@ private slots:
         QCOMPARE(found, hits);
         QCOMPARE(m_ui->shown.size(), 1);
         QCOMPARE(m_ui->last()->text,
-                 forward ? QStringLiteral("Fin de fichier atteinte !") : QStringLiteral("Début de fichier atteint !"));
+                 forward ? QStringLiteral("Fin de fichier atteinte !\r\nReprendre la recherche au début du fichier ?")
+                         : QStringLiteral("Début de fichier atteint !\r\nReprendre la recherche à la fin du fichier ?"));
         QCOMPARE(btn->text(), QStringLiteral("Chercher"));
         QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Default);
+    }
+
+    // At the end the search offers to go on from the other end: the first
+    // hit comes back; a text found nowhere is said so.
+    void searchWraps()
+    {
+        auto *find = child<QLineEdit>("TrouveEdit");
+        auto *btn = child<QPushButton>("SearchBtn");
+        find->setText(QStringLiteral("cw599"));
+        child<QRadioButton>("DirGroup1")->click();
+        table().First();
+        QStringList found;
+        m_ui->answer(QMessageBox::Yes);
+        for (int i = 0; i < 3; ++i) {
+            btn->click();
+            found << current();
+        }
+        QCOMPARE(found, (QStringList{"F5ABC", "G4ABC", "F5ABC"}));
+        QCOMPARE(m_ui->shown.size(), 1);
+        QCOMPARE(btn->text(), QStringLiteral("Suivant"));
+
+        m_ui->clear();
+        find->setText(QStringLiteral("ZZ9"));
+        m_ui->answer(QMessageBox::Yes);
+        btn->click();
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Aucun QSO ne contient ce texte."));
+        QCOMPARE(btn->text(), QStringLiteral("Chercher"));
     }
 
     void searchNeedsTwoCharacters()

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPointer>
 
+#include "support/numtext.h"
 #include "ui/shell.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
@@ -23,8 +24,8 @@ public:
         m_mdi = new QMdiArea(this);
         setCentralWidget(m_mdi);
         m_recent = new QMenu(QStringLiteral("&Réouvrir"), this);
-        m_recent->addAction(QStringLiteral("&Vider la liste"));
         m_recent->addSeparator();
+        m_recent->addAction(QStringLiteral("&Vider la liste"));
         for (const char *n : {"ActionEmptyMRU", "ActionSave", "ActionSaveAs", "ActionGrid", "ActionModif",
                               "ActionClose", "ActionMerge"}) {
             auto *a = new QAction(QString::fromLatin1(n), this);
@@ -49,7 +50,7 @@ public:
         } else if (code == MainCode::SaveNow) {
             runCommand(QStringLiteral("EnregistreCeFichier"));
         } else if (code == MainCode::RecordCount) {
-            m_status[2] = QString::number(value) + QStringLiteral(" Contacts");
+            m_status[2] = countText(value, u"Contact", u"Contacts");
         }
     }
 
@@ -115,8 +116,9 @@ public:
     {
         QStringList out;
         const QList<QAction *> all = m_recent->actions();
-        for (int i = 2; i < all.size(); ++i)
-            out << all[i]->data().toString();
+        for (QAction *a : all)
+            if (!a->data().toString().isEmpty())
+                out << a->data().toString();
         return out;
     }
 

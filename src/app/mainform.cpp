@@ -222,7 +222,7 @@ QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
         showSettingsError(false);
     }
     // A place stored on a larger screen or after a bad tiling comes back into view.
-    if (!topLevel && !m_mdi->viewport()->rect().isEmpty()) {
+    if (!topLevel && m_mdi->isVisible() && !m_mdi->viewport()->rect().isEmpty()) {
         const QRect area = m_mdi->viewport()->rect();
         QRect g = frame->geometry();
         g.setSize(g.size().boundedTo(area.size()));

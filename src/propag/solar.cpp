@@ -55,7 +55,7 @@ void parseGeomagneticIndexes(QByteArrayView body, SolarBulletin *b)
 {
     // "... estimated planetary A-index 5." and "The estimated planetary
     // K-index at 0900 UTC on 13 December was 1."
-    const QString text = QString::fromLatin1(body.left(SolarFetch::kMaxBody));
+    const QString text = QString::fromLatin1(body.first(qMin<qsizetype>(body.size(), SolarFetch::kMaxBody)));
     static const QRegularExpression a(QStringLiteral("A-index\\s+(\\d{1,3})"));
     static const QRegularExpression k(QStringLiteral("K-index[^.\\n]*?\\bwas\\s+(\\d)"));
     const QRegularExpressionMatch am = a.match(text);

@@ -482,6 +482,7 @@ private slots:
         TMAIN m;
         QVERIFY(m.InitApplication());
         m.show();
+        m.resize(1400, 950);
         QVERIFY(QTest::qWaitForWindowExposed(&m));
         m.FichierOuvert(true);
         const char *actions[] = {"ActionDXCC", "ActionBilan", "ActionContrees", "ActionHours",
@@ -496,7 +497,9 @@ private slots:
         QCOMPARE(m.size(), before);
         const QRect area = m.mdiArea()->viewport()->rect();
         for (QMdiSubWindow *w : m.mdiArea()->subWindowList())
-            QVERIFY2(area.contains(w->geometry()), qPrintable(w->objectName()));
+            QVERIFY2(area.contains(w->geometry()),
+                     qPrintable(w->objectName() + QString(" %1,%2 %3x%4 in %5x%6").arg(w->x()).arg(w->y())
+                                .arg(w->width()).arg(w->height()).arg(area.width()).arg(area.height())));
 
         // Far off every screen at exit: stored where it can be seen.
         m.FichierOuvert(false);

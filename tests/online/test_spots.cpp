@@ -101,7 +101,7 @@ void TestSpots::noColon()
     const std::optional<TDXSPOT> late = parseSpotLine(at(QStringLiteral("DX de"), 30, u":"_qs), nullptr);
     QVERIFY(late);
     QCOMPARE(late->SpotFreq, QString());
-    QCOMPARE(late->SpotCall, QString());
+    QCOMPARE(late->SpotBy, QString());
 }
 
 // Lines as real nodes send them: DXSpider, AR-Cluster, CC-Cluster, the

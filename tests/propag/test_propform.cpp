@@ -184,9 +184,9 @@ void TestPropForm::bulletinFailures()
     QTRY_VERIFY(!w->bulletinPending());
     // One quiet line, no dialog; the fallback flux says what it is.
     QVERIFY(m_ui->shown.isEmpty());
-    const QString status = child<QLabel>(w, "SolarStatus")->text();
-    QVERIFY2(status.startsWith(u"Bulletin solaire non reçu de "_qs + server.address()), qPrintable(status));
-    QVERIFY(status.contains(u"Flux 100 par défaut"_qs));
+    const QString line = child<QLabel>(w, "SolarStatus")->text();
+    QVERIFY2(line.startsWith(u"Bulletin solaire non reçu de "_qs + server.address()), qPrintable(line));
+    QVERIFY(line.contains(u"Flux 100 par défaut"_qs));
     QCOMPARE(child<QDoubleSpinBox>(w, "FLXSpin")->value(), 100.0);
     QCOMPARE(child<QGroupBox>(w, "SolarBox")->title(), u" Flux par défaut "_qs);
     QCOMPARE(child<QLabel>(w, "FLXPanel")->text(), u"Flux solaire : 100.0 (défaut)"_qs);

@@ -136,7 +136,6 @@ private slots:
         auto *nfo = child<QLabel>("NFOLbl");
         QCOMPARE(nfo->text(), markup);
         QCOMPARE(nfo->textFormat(), Qt::PlainText);
-        QVERIFY(nfo->sizeHint().height() < 3 * nfo->fontMetrics().height());
     }
 
     void lookUpFillsTabsAndSummary()

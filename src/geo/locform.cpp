@@ -260,7 +260,7 @@ void TLOCForm::drawGrid(const QSet<QString> &worked)
             const QRect plate(n.at, QSize(fm.horizontalAdvance(n.name), fm.height()));
             p.fillRect(plate.adjusted(-1, 0, 1, 0), QColor(255, 255, 255, 225));
         }
-        p.setPen(done ? QColor(0x00, 0x64, 0x00) : QColor(Qt::black));
+        p.setPen(done ? QColor(0x00, 0x80, 0x00) : QColor(Qt::black));
         // Written from the top-left corner, as text is placed on a canvas.
         p.drawText(n.at + QPoint(0, fm.ascent()), n.name);
     }

@@ -90,7 +90,7 @@ void RegisterAppShots()
     });
     // Eight windows tiled: all inside the area, the main window keeps its size.
     ShellRegistry::registerShot(QStringLiteral("tiling"), [](IShell &s) -> QWidget * {
-        s.mainWidget()->resize(1260, 880);
+        s.mainWidget()->resize(1200, 820);
         for (ChildWindow w : {ChildWindow::Grid, ChildWindow::Contrees, ChildWindow::Chart, ChildWindow::Divers,
                               ChildWindow::Propag, ChildWindow::Cluster, ChildWindow::Bilan, ChildWindow::Relais})
             s.openChildWindow(w);

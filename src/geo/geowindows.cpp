@@ -58,7 +58,7 @@ TMAPForm *OpenWorldMap(IShell &shell)
     map->setAttribute(Qt::WA_DeleteOnClose);
     worldMap() = map;
     if (QMdiArea *area = shell.mdiArea()) {
-        // A frame of its own: a title, a close button, moved like any window.
+        // A frame like every other window: it can be moved, closed and cascaded.
         QMdiSubWindow *sub = area->addSubWindow(map);
         sub->setObjectName(QStringLiteral("TMAPFormFrame"));
         sub->setAttribute(Qt::WA_DeleteOnClose);

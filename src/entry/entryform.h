@@ -159,5 +159,7 @@ class TEntryForm : public QWidget {
 
 // Texts of the entry dialogs that both show.
 inline const QString kSaisieCaption = QStringLiteral("Saisie des QSO");
+// The caption over the information field, the same in both dialogs.
+inline const QString kInfoCaption = QStringLiteral("Informations (prénom, QTH, manager, etc.)");
 
 }  // namespace trafi

@@ -118,7 +118,7 @@ void TSaisiForm::buildPageOne(QWidget* page) {
   IndicEdit->setFont(big);
   auto* cg = new QGridLayout(contact);
   cg->setVerticalSpacing(1);
-  placeContactFields(cg, contact, QStringLiteral("Informations (Prénom, QTH, Manager etc.)"));
+  placeContactFields(cg, contact, kInfoCaption);
   ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 3 + 10);
   auto* buttons = new QVBoxLayout;
   buttons->setSpacing(2);
@@ -161,13 +161,20 @@ void TSaisiForm::buildPageOne(QWidget* page) {
   // " Station ": the worked-before panel.
   CTT_BOX = new QGroupBox(kStationCaption, page);
   CTT_BOX->setObjectName(QStringLiteral("CTT_BOX"));
-  TabSet = new QTabBar(CTT_BOX);
-  TabSet->setObjectName(QStringLiteral("TabSet"));
-  TabSet->setToolTip(QStringLiteral("Visualisation des contacts"));
-  TabSet->setShape(QTabBar::TriangularSouth);
-  TabSet->setExpanding(false);
-  TabSet->setUsesScrollButtons(true);
-  TabSet->setDrawBase(true);
+  auto tabBar = [this](const char* name) {
+    auto* bar = new QTabBar(CTT_BOX);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setToolTip(QStringLiteral("Visualisation des contacts"));
+    bar->setShape(QTabBar::TriangularSouth);
+    bar->setExpanding(false);
+    bar->setUsesScrollButtons(true);
+    bar->setDrawBase(true);
+    connect(bar, &QTabBar::currentChanged, this, &TSaisiForm::TabSetChange);
+    return bar;
+  };
+  TabSet = tabBar("TabSet");
+  m_spareTabs = tabBar("SpareTabSet");
+  m_spareTabs->hide();
   STN_LBL = valueLabel("STN_LBL", CTT_BOX);
   STN_LBL->setFont(big);
   CALL_LBL = valueLabel("CALL_LBL", CTT_BOX);
@@ -185,6 +192,7 @@ void TSaisiForm::buildPageOne(QWidget* page) {
   auto* sg = new QGridLayout(CTT_BOX);
   sg->setVerticalSpacing(2);
   sg->addWidget(TabSet, 0, 0, 1, 2);
+  sg->addWidget(m_spareTabs, 0, 0, 1, 2);
   sg->addWidget(STN_LBL, 1, 0, 1, 2);
   sg->addWidget(new QLabel(QStringLiteral("Contacté le"), CTT_BOX), 2, 0);
   sg->addWidget(CALL_LBL, 2, 1);
@@ -203,7 +211,6 @@ void TSaisiForm::buildPageOne(QWidget* page) {
   sg->setRowStretch(6, 1);
   sg->setColumnStretch(1, 1);
   CTT_BOX->setMinimumWidth(220);
-  connect(TabSet, &QTabBar::currentChanged, this, &TSaisiForm::TabSetChange);
 
   // " Mémo ", " Conserver ", " Saisie " and the buttons.
   auto* memo = new QGroupBox(QStringLiteral(" Mémo "), page);
@@ -345,7 +352,31 @@ void TSaisiForm::clearWorked() {
   CTT_BOX->setTitle(kStationCaption);
 }
 
+void TSaisiForm::swapTabBars() {
+  std::swap(TabSet, m_spareTabs);
+  std::swap(m_shownLabels, m_spareLabels);
+  TabSet->setObjectName(QStringLiteral("TabSet"));
+  m_spareTabs->setObjectName(QStringLiteral("SpareTabSet"));
+  m_spareTabs->hide();
+  TabSet->show();
+}
+
 void TSaisiForm::setWorkedTabs(const QStringList& labels) {
+  if (labels == m_shownLabels) {
+    const QSignalBlocker block(TabSet);
+    if (!labels.isEmpty()) TabSet->setCurrentIndex(0);
+    return;
+  }
+  // A long list goes aside rather than away; the one aside comes back when
+  // it is asked for again.
+  if (!labels.isEmpty() && labels == m_spareLabels) {
+    swapTabBars();
+    const QSignalBlocker block(TabSet);
+    TabSet->setCurrentIndex(0);
+    return;
+  }
+  if (m_shownLabels.size() > 32) swapTabBars();
+  m_shownLabels = labels;
   const QSignalBlocker block(TabSet);
   // A visible tab bar lays itself out again at each tab: with many tabs it
   // is hidden meanwhile and laid out once at the end.

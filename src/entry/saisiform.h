@@ -70,6 +70,11 @@ class TSaisiForm : public TEntryForm {
   QPushButton* BilanBtn = nullptr;
   QGroupBox* CTT_BOX = nullptr;
   QTabBar* TabSet = nullptr;
+  // The list shown before, kept hidden: a callsign typed again (after a
+  // correction) shows it back instead of building its tabs anew.
+  QTabBar* m_spareTabs = nullptr;
+  QStringList m_shownLabels, m_spareLabels;
+  void swapTabBars();
   QLabel* STN_LBL = nullptr;
   QLabel* CALL_LBL = nullptr;
   QLabel* HOUR_LBL = nullptr;

@@ -76,8 +76,7 @@ TSmallForm::TSmallForm(IShell* shell, QWidget* parent) : TEntryForm(shell, paren
   cg->setContentsMargins(6, 2, 6, 4);
   cg->setHorizontalSpacing(4);
   cg->setVerticalSpacing(0);
-  // Named as in the full dialog, the grid and the browser.
-  placeContactFields(cg, contact, QStringLiteral("Informations"));
+  placeContactFields(cg, contact, kInfoCaption);
   ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 2 + 10);
   auto* memoRow = new QHBoxLayout;
   memoRow->setSpacing(2);

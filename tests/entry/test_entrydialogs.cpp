@@ -254,7 +254,7 @@ class TestEntryDialogs : public QObject {
     bool found = false;
     for (QLabel* l : f->findChildren<QLabel*>()) {
       QVERIFY2(!l->text().startsWith("Informations diverses"), qPrintable(l->text()));
-      found = found || l->text() == "Informations";
+      found = found || l->text() == "Informations (prénom, QTH, manager, etc.)";
     }
     QVERIFY(found);
   }

@@ -512,6 +512,37 @@ class TestSaisiForm : public QObject {
     QCOMPARE(child<QDateEdit>(f.get(), "DatePicker")->date(), QDate(2000, 1, 1));
     QVERIFY(!child<QCheckBox>(f.get(), "ConsHeureCheckBox")->isChecked());
   }
+
+  // A long worked-before list put aside by a correction comes back whole
+  // when the callsign is typed again, its first QSO shown; another
+  // callsign's list replaces it.
+  void longWorkedListAfterACorrection() {
+    for (int i = 0; i < 40; ++i)
+      append(env.table(), {"TX5BBB", QStringLiteral("%1/03/2021").arg(1 + i % 28, 2, 10, QLatin1Char('0')),
+                           "12:00", i % 2 ? "20m" : "40m", "CW", QStringLiteral("Op %1").arg(i)});
+    std::unique_ptr<TSaisiForm> f(open());
+    typeCall(f.get(), "TX5BBB");
+    QStringList expected;
+    for (int i = 0; i < 40; ++i) expected << QStringLiteral("%1 ").arg(7 + i);
+    QCOMPARE(tabs(f.get()), expected);
+    auto* edit = child<QLineEdit>(f.get(), "IndicEdit");
+    for (int round = 0; round < 2; ++round) {
+      QTest::keyClick(edit, Qt::Key_Backspace);
+      QVERIFY(tabs(f.get()).isEmpty());
+      QCOMPARE(label(f.get(), "STN_LBL"), QString());
+      QTest::keyClick(edit, 'B');
+      QCOMPARE(tabs(f.get()), expected);
+      QCOMPARE(child<QTabBar>(f.get(), "TabSet")->currentIndex(), 0);
+      QVERIFY(child<QTabBar>(f.get(), "TabSet")->isVisible());
+      QCOMPARE(label(f.get(), "INFO_LBL"), QStringLiteral("Op 0"));
+    }
+    child<QTabBar>(f.get(), "TabSet")->setCurrentIndex(3);
+    QCOMPARE(label(f.get(), "INFO_LBL"), QStringLiteral("Op 3"));
+    edit->clear();
+    typeCall(f.get(), "F5ABC");
+    QCOMPARE(tabs(f.get()), (QStringList{"0 ", "2 "}));
+    QCOMPARE(label(f.get(), "INFO_LBL"), QStringLiteral("Jean, Paris"));
+  }
 };
 
 QTEST_MAIN(TestSaisiForm)

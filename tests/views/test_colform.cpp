@@ -39,7 +39,8 @@ private slots:
             QCOMPARE(cols[i].align, 0);
             QCOMPARE(cols[i].titleAlign, 0);
             QVERIFY(!cols[i].bold);
-            QVERIFY(cols[i].visible);
+            // The 9.7 columns keep their first-start visibility.
+            QCOMPARE(cols[i].visible, i < GridColumnCount96a || firstStartColumns()[i].visible);
         }
         QCOMPARE(cols[3].title, QStringLiteral("HEURE"));
         QCOMPARE(cols[20].width, 25);

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "logbook/filelife.h"
+#include "logbook/qsorecord.h"
 #include "views/colrec.h"
 #include "views/gridsearch.h"
 
@@ -76,8 +77,16 @@ private slots:
         QCOMPARE(c[15].width, 175);
         for (int i : {1, 2, 8, 15})
             QCOMPARE(c[i].align, 0);
-        for (int i = 0; i < GridColumnCount; ++i)
+        for (int i = 0; i < GridColumnCount96a; ++i)
             QCOMPARE(c[i].bold, (i <= 7) || (i >= 9 && i <= 11));
+        // 9.7: frequency and submode shown (bold, beside band and mode), the others hidden.
+        for (int i = GridColumnCount96a; i < GridColumnCount; ++i) {
+            const bool first = gridColumnField(i) == QsoField::Frequence || gridColumnField(i) == QsoField::SousMode;
+            QCOMPARE(c[i].visible, first);
+            QCOMPARE(c[i].bold, first);
+        }
+        QCOMPARE(gridColumnVisualIndex(21), gridColumnVisualIndex(4) + 1);
+        QCOMPARE(columnBoxLabels().size(), GridColumnCount);
     }
 
     void backups()

@@ -226,6 +226,8 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             const QTime t = adifTime(v);
             if (t.isValid() && heure.isValid())
                 heure = t;
+            // Written back as hhmm unless it has seconds: 101600 is kept as it came.
+            keep = t.isValid() && v.size() == 6 && t.second() == 0;
             break;
         }
         case xFreq:
@@ -260,7 +262,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
         case xOwnBand: text(x.ownBand, 10); break;
         case xTimeOff:
             x.timeOff = adifTime(v);
-            keep = !x.timeOff.isValid();
+            keep = !x.timeOff.isValid() || (v.size() == 6 && x.timeOff.second() == 0);
             break;
         case xTxPwr:
             x.txPower = power(v);
@@ -458,8 +460,20 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
 
     put(u"CALL", plain(whole(u"CALL", Indicatif, 12)));
     put(u"QSO_DATE", orKept(u"QSO_DATE", dateValue(d, row, Date)));
-    put(u"TIME_ON", orKept(u"TIME_ON", timeValue(d, row, Heure)));
-    put(u"TIME_OFF", orKept(u"TIME_OFF", timeValue(d, row, HeureFin)));
+    // A time as it came (101600 stays 101600) while it is the column's time.
+    auto timeOf = [&](const char16_t *tag, int f) {
+        const QString col = timeValue(d, row, f);
+        const int i = find(tag);
+        if (i < 0)
+            return col;
+        if (col.isEmpty() || adifTime(items[i].value.toLatin1()) == daysToTime(d.floatValue(row, f))) {
+            used[size_t(i)] = 1;
+            return items[i].value;
+        }
+        return col;
+    };
+    put(u"TIME_ON", timeOf(u"TIME_ON", Heure));
+    put(u"TIME_OFF", timeOf(u"TIME_OFF", HeureFin));
 
     const QString freq = orKept(u"FREQ", mhz(Frequence));
     const QString band = whole(u"BAND", Bande, 10, true);

@@ -349,7 +349,7 @@ QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zer
         // ADIF 3.1, every field back.
         const QDateTime created = today == QDate::currentDate()
             ? QDateTime::currentDateTimeUtc()
-            : QDateTime(today, QTime(0, 0), QTimeZone::UTC);
+            : QDateTime(today, QTime(0, 0), Qt::UTC);
         QByteArray out = adif31Header(source, created);
         out.reserve(out.size() + qsizetype(rows.size()) * 400 + 16);
         int done = 0;

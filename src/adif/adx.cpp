@@ -34,6 +34,26 @@ bool isXmlName(QByteArrayView name)
     return !name.startsWith("xml") && !name.startsWith("XML");
 }
 
+// Characters XML 1.0 cannot carry become U+FFFD; a carriage return goes as
+// a character reference, or the reader would fold CR LF into LF.
+void writeValue(QXmlStreamWriter &w, const QString &value)
+{
+    QString part;
+    for (QChar c : value) {
+        const char16_t u = c.unicode();
+        if (u == u'\r') {
+            w.writeCharacters(part);
+            part.clear();
+            w.writeEntityReference(QStringLiteral("#13"));
+        } else if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF) {
+            part += QChar(0xFFFD);
+        } else {
+            part += c;
+        }
+    }
+    w.writeCharacters(part);
+}
+
 QString text(const RawRecord &rec, QByteArrayView v)
 {
     return rec.utf8 ? QString::fromUtf8(v) : fromCp1252(v);
@@ -101,11 +121,11 @@ bool adxToAdi(QByteArrayView xml, QByteArray *adi, QString *error)
             QByteArray type;
             const QXmlStreamAttributes a = r.attributes();
             if (name.compare(u"APP", Qt::CaseInsensitive) == 0) {
-                tag = "APP_" + a.value(u"PROGRAMID").toUtf8() + '_' + a.value(u"FIELDNAME").toUtf8();
-                type = a.value(u"TYPE").toUtf8();
+                tag = "APP_" + a.value(QLatin1StringView("PROGRAMID")).toUtf8() + '_' + a.value(QLatin1StringView("FIELDNAME")).toUtf8();
+                type = a.value(QLatin1StringView("TYPE")).toUtf8();
             } else if (name.compare(u"USERDEF", Qt::CaseInsensitive) == 0) {
-                tag = a.value(u"FIELDNAME").toUtf8();
-                type = a.value(u"TYPE").toUtf8();
+                tag = a.value(QLatin1StringView("FIELDNAME")).toUtf8();
+                type = a.value(QLatin1StringView("TYPE")).toUtf8();
             }
             const QString value = r.readElementText(QXmlStreamReader::IncludeChildElements);
             if (r.hasError())
@@ -168,8 +188,9 @@ QByteArray adiToAdx(QByteArrayView adi)
                 const int len = line.sliced(colon + 1, gt - colon - 1).toInt();
                 if (!isXmlName(name) || len < 0 || gt + 1 + len > line.size())
                     continue;
-                w.writeTextElement(QString::fromUtf8(name),
-                                   QString::fromUtf8(line.sliced(gt + 1, len)));
+                w.writeStartElement(QString::fromUtf8(name));
+                writeValue(w, QString::fromUtf8(line.sliced(gt + 1, len)));
+                w.writeEndElement();
             }
         }
     }
@@ -191,16 +212,18 @@ QByteArray adiToAdx(QByteArrayView adi)
                 w.writeAttribute(QStringLiteral("FIELDNAME"), text(rec, name.sliced(second + 1)));
                 if (!type.isEmpty())
                     w.writeAttribute(QStringLiteral("TYPE"), type);
-                w.writeCharacters(value);
+                writeValue(w, value);
                 w.writeEndElement();
             } else if (isXmlName(name)) {
-                w.writeTextElement(text(rec, name).toUpper(), value);
+                w.writeStartElement(text(rec, name).toUpper());
+                writeValue(w, value);
+                w.writeEndElement();
             } else {
                 w.writeStartElement(QStringLiteral("USERDEF"));
                 w.writeAttribute(QStringLiteral("FIELDNAME"), text(rec, name));
                 if (!type.isEmpty())
                     w.writeAttribute(QStringLiteral("TYPE"), type);
-                w.writeCharacters(value);
+                writeValue(w, value);
                 w.writeEndElement();
             }
         }

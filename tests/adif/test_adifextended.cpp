@@ -226,8 +226,9 @@ void TestAdifExtended::columnsTakeWhatTheyHoldWhole()
     QCOMPARE(d.asString(0, MonLocator), QStringLiteral("JN18EU"));
     QCOMPARE(double(d.floatValue(0, Puissance)), 50.0);
     QCOMPARE(d.asString(0, Manager), QStringLiteral("FT4  Sent: -10  Rcvd: -14"));
-    // Only what no column takes: the end date.
-    QCOMPARE(d.asString(0, AdifExtra), QStringLiteral("<qso_date_off:8>20240315"));
+    // Only what no column takes: the end date, and the end time's own form
+    // (its seconds are zero: the column alone would give 1016).
+    QCOMPARE(d.asString(0, AdifExtra), QStringLiteral("<qso_date_off:8>20240315\n<time_off:6>101600"));
 
     QCOMPARE(d.asString(1, Locator), QStringLiteral("PM95vq"));
     QCOMPARE(adifExtraValue(d.asString(1, AdifExtra), u"GRIDSQUARE"), QStringLiteral("PM95vq42"));
@@ -347,7 +348,7 @@ void TestAdifExtended::peerFiles()
         + el("QSO_DATE", "20240101") + el("TIME_ON", "120015") + el("MODE", "FT8") + "<EOR>";
     auto t = importInto97(wsjtx, m_list);
     const QByteArray out = exported(*reopened(*t), m_list);
-    QVERIFY2(out.contains("<TIME_ON:4>1200 ") && out.contains("<TIME_ON:6>120015 "),
+    QVERIFY2(out.contains("<TIME_ON:6>120000 ") && out.contains("<TIME_ON:6>120015 "),
              out.constData());
 
     // Slashed zeros: UTF-8 in the 9.7 export, plain on request everywhere a callsign goes.

@@ -88,6 +88,16 @@ void RegisterAppShots()
             a->trigger();
         return nullptr;
     });
+    // Eight windows tiled: all inside the area, the main window keeps its size.
+    ShellRegistry::registerShot(QStringLiteral("tiling"), [](IShell &s) -> QWidget * {
+        s.mainWidget()->resize(1260, 880);
+        for (ChildWindow w : {ChildWindow::Grid, ChildWindow::Contrees, ChildWindow::Chart, ChildWindow::Divers,
+                              ChildWindow::Propag, ChildWindow::Cluster, ChildWindow::Bilan, ChildWindow::Relais})
+            s.openChildWindow(w);
+        if (QAction *a = s.action(QStringLiteral("ActionTuile")))
+            a->trigger();
+        return nullptr;
+    }, 2500);
     // Task dialogs with long texts, as the program shows them (unfolded).
     auto task = [](const char *name, std::function<TaskDialogInfo(IShell &)> info) {
         ShellRegistry::registerShot(QLatin1String(name), [info](IShell &s) -> QWidget * {

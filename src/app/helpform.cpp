@@ -99,6 +99,9 @@ THelpForm::THelpForm(const QString &collectionFile, QWidget *parent)
     l->addWidget(split);
     connect(contents, &QHelpContentWidget::linkActivated, m_browser,
             [this](const QUrl &url) { m_browser->setSource(url); });
+    // The chapters show at once, not folded under the title.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents] { contents->expandToDepth(0); });
     // One click on an entry opens it, as in the other help viewers.
     connect(contents, &QTreeView::clicked, this, [this](const QModelIndex &i) {
         if (QHelpContentItem *item = m_engine->contentModel()->contentItemAt(i))

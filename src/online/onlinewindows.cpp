@@ -52,7 +52,7 @@ void RegisterOnlineWindows()
         ShellRegistry::registerShot(QString::fromLatin1(shot.name), [shot](IShell &s) -> QWidget * {
             // The gallery runs on throwaway settings: no system keychain either.
             SetSecrets(new MemorySecretStore);
-            s.mainWidget()->resize(shot.maximised ? 1260 : 1000, 880);
+            s.mainWidget()->resize(shot.maximised ? 1200 : 1000, shot.maximised ? 820 : 880);
             auto *w = qobject_cast<TSpotForm *>(s.openChildWindow(ChildWindow::Cluster));
             if (!w)
                 return nullptr;

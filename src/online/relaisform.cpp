@@ -231,7 +231,7 @@ TRelaisForm::TRelaisForm(QWidget *parent, const QString &listDir, const QString 
     bl->addWidget(m_acceptBtn);
     bl->addWidget(m_cancelBtn);
     pl->addLayout(bl, 8, 0, 1, 4);
-    m_panel->setFixedWidth(420);
+    m_panel->setFixedWidth(500);
     m_panel->adjustSize();
     m_panel->move(16, 16);
     m_panel->hide();

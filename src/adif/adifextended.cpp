@@ -220,8 +220,9 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             keep = true;
             break;
         case xCall: keep = !fits(12); break;
-        case xBand: keep = !x.hasOwnBand && !fits(10); break;
-        case xMode: keep = !x.hasOwnMode && !fits(10); break;
+        // Beside our own word, the ADIF value the export wrote goes; any other stays.
+        case xBand: keep = x.hasOwnBand ? !isAdifBand(decoded(rec, v)) : !fits(10); break;
+        case xMode: keep = x.hasOwnMode ? !isAdifMode(decoded(rec, v)) : !fits(10); break;
         case xRstRcvd: case xRstSent: keep = !fits(3); break;
         case xGrid: case xIota: keep = !fits(6); break;
         case xState: keep = !fits(2); break;
@@ -258,6 +259,8 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
         case xSubmode:
             if (!ownSubmode)
                 text(x.submode, 20);
+            else
+                keep = !isAdifSubmode(decoded(rec, v));
             break;
         case xOwnSubmode: text(x.submode, 20); break;
         case xStation: text(x.stationCall, 20); break;

@@ -23,6 +23,7 @@
 #include "views/viewswindows.h"
 
 #include <QAction>
+#include <QTabWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QPrintDialog>
@@ -40,6 +41,15 @@ void RegisterAppShots()
     ShellRegistry::registerShot(QStringLiteral("setup"), [](IShell &s) -> QWidget * {
         auto *f = new TSetupForm(s.mainWidget());
         f->CreateForm();
+        f->show();
+        return f;
+    });
+    // The station page, with the update address.
+    ShellRegistry::registerShot(QStringLiteral("setup_station"), [](IShell &s) -> QWidget * {
+        auto *f = new TSetupForm(s.mainWidget());
+        f->CreateForm();
+        if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("PageControl")))
+            pages->setCurrentIndex(1);
         f->show();
         return f;
     });

@@ -10,16 +10,16 @@ class QWidget;
 namespace trafi {
 
 class ZeroKeyFilter : public QObject {
-  Q_OBJECT
- public:
-  explicit ZeroKeyFilter(QObject* parent = nullptr);
+    Q_OBJECT
+public:
+    explicit ZeroKeyFilter(QObject *parent = nullptr);
 
-  // Installs one filter, owned by the widget, on a QLineEdit, an editable QComboBox
-  // (its line edit too) or a QPlainTextEdit. Returns the filter.
-  static ZeroKeyFilter* install(QWidget* widget);
+    // Installs one filter, owned by the widget, on a QLineEdit, an editable QComboBox
+    // (its line edit too) or a QPlainTextEdit. Returns the filter.
+    static ZeroKeyFilter *install(QWidget *widget);
 
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-}  // namespace trafi
+} // namespace trafi

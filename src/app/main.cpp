@@ -7,7 +7,7 @@
 
 #include "app/mainform.h"
 #include "app/splashform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "support/qtfrench.h"
 #include "ui/interaction.h"

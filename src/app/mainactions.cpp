@@ -10,7 +10,7 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"

@@ -10,7 +10,9 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
-#include "app/tdmlink.h"
+#include "app/logbookcommands.h"
+#include "app/openlogbook.h"
+#include "entry/entryform.h"
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
@@ -74,6 +76,11 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
     m_timer->setSingleShot(true);
+    m_autoSave = new QTimer(this);
+    m_autoSave->setObjectName(QStringLiteral("AutoSaveClock"));
+    m_autoSave->setInterval(5000);
+    connect(m_autoSave, &QTimer::timeout, this, [this] { autoSaveTick(QDateTime::currentDateTime()); });
+    m_autoSave->start();
 
     connect(MainMessenger::instance(), &MainMessenger::message, this, &TMAIN::MainMessage);
     if (TDM *dm = TDM::instance())
@@ -301,6 +308,19 @@ void TMAIN::MainMessage(int code, qint64 value)
     default:
         break;
     }
+}
+
+bool TMAIN::autoSaveTick(const QDateTime &now)
+{
+    // No entry dialog whose clock runs, no automatic save.
+    QWidget *w = childWindow(ChildWindow::Saisie);
+    auto *entry = w ? qobject_cast<TEntryForm *>(w) : nullptr;
+    if (w && !entry)
+        entry = w->findChild<TEntryForm *>();
+    if (!entry || !entry->clockRunning() || !AutoSaveDue(now))
+        return false;
+    runCommand(QStringLiteral("EnregistreCeFichier"));
+    return true;
 }
 
 void TMAIN::FichierOuvert(bool open)

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class QDateTime;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -46,6 +47,9 @@ public:
     bool startupFailed() const { return m_startupFailed; }
     bool fileOpen() const { return m_fileOpen; }
     QTimer *launchTimer() const { return m_timer; }
+    // Automatic save, checked every 5 seconds while an entry dialog's clock
+    // runs; true when it saved.
+    bool autoSaveTick(const QDateTime &now);
     QList<QAction *> allActions() const { return m_actions; }
     // The user's programs: the "&Programmes" menu after its fixed items.
     QList<QAction *> userPrograms() const;
@@ -112,6 +116,7 @@ private:
     QToolButton *m_gridButton = nullptr;
     TStatusPanel *m_panels[5] = {};
     QTimer *m_timer = nullptr;
+    QTimer *m_autoSave = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QHash<quint16, QPointer<QWidget>> m_children;
     QPointer<QWidget> m_smallSaisie;

@@ -19,7 +19,7 @@
 #include "ui/shell.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/viewswindows.h"
 
 #include <QAction>

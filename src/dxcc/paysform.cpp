@@ -3,7 +3,7 @@
 #include "dxcc/dxccedit.h"
 #include "dxcc/dxcclist.h"
 #include "dxcc/moddxdlg.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/maplib.h"

@@ -3,14 +3,13 @@
 #include "dxcc/dxcclist.h"
 #include "geo/maplink.h"
 #include "entry/vocabulary.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
-#include "views/logbookcommands.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -375,7 +374,6 @@ void TEntryForm::clockTick()
     const QDateTime utc = utcNow();
     DatePicker->setDate(utc.date());
     HeureEdit->setText(clockTimeText(utc.time()));
-    AutoSaveTick(utc.toLocalTime());
     if (!m_minimal)
         MapLink::instance()->clockTick(utc);
 }

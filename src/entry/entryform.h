@@ -52,7 +52,7 @@ public:
 
     // Handlers, public so that tests and the shell can drive them.
     void checkAll();             // every check, then the callsign field gets the focus
-    void clockTick();            // date and time from UTC now, then the automatic save
+    void clockTick();            // date and time from UTC now
     void SAGroupClick(int item); // 0 "Temps réel", 1 "Temps différé"
     void RAZBtnClick();
     void InfoBtnClick();

@@ -1,6 +1,6 @@
 #include "print/findform.h"
 
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/traficsource.h"
 #include "print/labelsketch.h"

@@ -3,7 +3,7 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"

@@ -2,7 +2,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "entry/vocabulary.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"

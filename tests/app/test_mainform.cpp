@@ -2,7 +2,7 @@
 
 #include "app/mainform.h"
 #include "ui/maplib.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"

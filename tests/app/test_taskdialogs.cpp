@@ -9,7 +9,7 @@
 #include "logbook/logbooktable.h"
 #include "ui/maplib.h"
 #include "views/gridsearch.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
 #include <QtTest>
 

@@ -468,23 +468,16 @@ class TestSaisiForm : public QObject {
     QTRY_VERIFY(!f);
   }
 
-  void clockAndAutomaticSave() {
-    DefaultData().AUT = true;
-    DefaultData().SPA = 10;
-    {
-      Settings s;
-      s.writeString("Divers", "SaveTime", "15/03/2024 13:00");
-    }
+  // The clock only shows the time; the main window runs the automatic save.
+  void clock() {
     std::unique_ptr<TSaisiForm> f(open());
     QCOMPARE(child<QDateEdit>(f.get(), "DatePicker")->date(), QDate(2024, 3, 15));
     QCOMPARE(text(f.get(), "HeureEdit"), QStringLiteral("14:05"));
     QCOMPARE(child<QTimer>(f.get(), "Horloge")->interval(), 5000);
-    QVERIFY(!env.codes().contains(MainCode::SaveNow));  // nothing to save yet
-    TDM::instance()->SetLogbookModified(true);
     TEntryForm::setUtcClock([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 10), Qt::UTC).toLocalTime(); });
     f->clockTick();
     QCOMPARE(text(f.get(), "HeureEdit"), QStringLiteral("14:10"));
-    QVERIFY(env.codes().contains(MainCode::SaveNow));
+    QVERIFY(!env.codes().contains(MainCode::SaveNow));
   }
 
   void recordCountOnlyWithPendingChanges() {

@@ -9,7 +9,7 @@
 #include "logbook/filelife.h"
 #include "logbook/mergesort.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
 #include "logfixtures.h"
 #include "testshell.h"

@@ -22,7 +22,7 @@
 #include "views/colrec.h"
 #include "views/gridform.h"
 #include "views/gridsearch.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
 #include "logfixtures.h"
 #include "testshell.h"

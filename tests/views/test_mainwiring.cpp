@@ -9,12 +9,12 @@
 #include "ui/interaction.h"
 #include "app/mainform.h"
 #include "ui/settings.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "logbook/datamodule.h"
 #include "logbook/mergesort.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
 #include "logfixtures.h"
 

@@ -14,7 +14,7 @@
 #include "logbook/mergesort.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/mngrform.h"
 #include "views/qslsummary.h"
 #include "views/viewswindows.h"

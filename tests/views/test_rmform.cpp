@@ -20,7 +20,7 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/recordsearch.h"
 #include "views/rmform.h"
 #include "views/viewswindows.h"

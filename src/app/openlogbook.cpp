@@ -1,4 +1,4 @@
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 
 #include "ui/interaction.h"
 #include "ui/settings.h"

@@ -1,4 +1,4 @@
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/colform.h"
 #include "views/colrec.h"
 
@@ -386,7 +386,7 @@ bool EnregistreCeFichier(IShell &shell)
     return true;
 }
 
-bool AutoSaveTick(const QDateTime &now)
+bool AutoSaveDue(const QDateTime &now)
 {
     QString text = QStringLiteral("0");
     try {
@@ -395,10 +395,7 @@ bool AutoSaveTick(const QDateTime &now)
     } catch (const SettingsError &) {
     }
     const TDefaultData &d = DefaultData();
-    if (!autoSaveDue(d.AUT, d.SPA, parseSaveTime(text), now, dm().LogbookModified()))
-        return false;
-    SendToMain(MainCode::SaveNow);
-    return true;
+    return autoSaveDue(d.AUT, d.SPA, parseSaveTime(text), now, dm().LogbookModified());
 }
 
 void SaveFileAsClick(IShell &shell)

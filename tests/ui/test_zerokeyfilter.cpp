@@ -1,4 +1,4 @@
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 
 #include <QClipboard>
 #include <QComboBox>

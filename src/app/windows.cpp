@@ -16,6 +16,7 @@
 #include "propag/propagwindows.h"
 #include "ui/interaction.h"
 #include "print/printwindows.h"
+#include "search/searchwindows.h"
 #include "ui/shell.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
@@ -137,7 +138,8 @@ void RegisterSubsystems()
     RegisterPropagWindows(); // propagation window
     RegisterGeoWindows(); // world map, European locator map, tools window
     RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
-    print::RegisterPrintWindows(); // search, print selection, labels, lists, logbook
+    print::RegisterPrintWindows(); // QSL status dialog
+    print::RegisterSearchWindows(); // search, print selection, labels, lists, logbook
 }
 
 } // namespace trafi

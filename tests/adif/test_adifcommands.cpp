@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../support/resourcelimits.h"
+#include "common/resourcelimits.h"
 
 using namespace trafi;
 using namespace trafi::adif;

@@ -1,4 +1,4 @@
-#include "apptestutil.h"
+#include "common/apptestutil.h"
 
 #include "app/mainform.h"
 #include "app/setupform.h"

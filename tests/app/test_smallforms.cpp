@@ -1,4 +1,4 @@
-#include "apptestutil.h"
+#include "common/apptestutil.h"
 
 #include "app/authorform.h"
 #include "app/helpform.h"

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
-#include "../print/pdftext.h"
+#include "common/apptestutil.h"
+#include "common/pdftext.h"
 #include "awardfixtures.h"
 #include "awards/awardprint.h"
 #include "awards/bilanform.h"

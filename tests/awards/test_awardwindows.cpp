@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
+#include "common/apptestutil.h"
 #include "awardfixtures.h"
 #include "awards/awardmaps.h"
 #include "awards/diploform.h"

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
+#include "common/apptestutil.h"
 #include "awardfixtures.h"
 #include "awards/bilanform.h"
 #include "awards/chartform.h"

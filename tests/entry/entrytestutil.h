@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../views/testshell.h"
+#include "common/testshell.h"
 #include "dxcc/dxcclist.h"
 #include "entry/entryform.h"
 #include "logbook/datamodule.h"

@@ -29,7 +29,7 @@
 #include "views/gridform.h"
 #include "app/logbookcommands.h"
 
-#include "../views/logfixtures.h"
+#include "common/logfixtures.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

@@ -24,8 +24,8 @@
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

@@ -16,7 +16,7 @@
 #include "views/gridform.h"
 #include "app/logbookcommands.h"
 
-#include "logfixtures.h"
+#include "common/logfixtures.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

@@ -19,8 +19,8 @@
 #include "views/qslsummary.h"
 #include "views/viewswindows.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

@@ -25,8 +25,8 @@
 #include "views/rmform.h"
 #include "views/viewswindows.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

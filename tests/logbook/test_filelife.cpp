@@ -11,9 +11,9 @@
 #include "views/gridform.h"
 #include "app/logbookcommands.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
-#include "../support/resourcelimits.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
+#include "common/resourcelimits.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

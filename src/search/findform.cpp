@@ -1,4 +1,4 @@
-#include "print/findform.h"
+#include "search/findform.h"
 
 #include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"

@@ -12,7 +12,8 @@
 #include "support/qtfrench.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QHash>
 #include <QMainWindow>

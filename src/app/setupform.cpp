@@ -2,7 +2,8 @@
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
 #include "geo/locator.h"
 
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
 
 #include <QApplication>
 #include <QCloseEvent>

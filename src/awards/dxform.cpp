@@ -7,7 +7,8 @@
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -9,7 +9,9 @@
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellregistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -5,7 +5,8 @@
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>

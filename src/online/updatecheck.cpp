@@ -3,7 +3,8 @@
 #include "support/win1252.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "print/labelmodels.h"
 
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/defaults.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "print/printwindows.h"
 
 #include "print/qslstatusdlg.h"
-#include "ui/shell.h"
+#include "ui/shellregistry.h"
 
 namespace trafi::print {
 

@@ -10,7 +10,12 @@
 #include "ui/msgform.h"
 #include "ui/printer.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "views/tcolor.h"
 
 #include <QApplication>

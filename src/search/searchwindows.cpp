@@ -4,7 +4,8 @@
 #include "logbook/logbooktable.h"
 #include "logbook/traficsource.h"
 #include "search/findform.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 
 #include <QComboBox>
 #include <QImage>

@@ -7,7 +7,9 @@
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
 #include "views/qslsummary.h"
 
 #include <QButtonGroup>

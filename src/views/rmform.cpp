@@ -10,7 +10,10 @@
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/shellstate.h"
 #include "views/recordsearch.h"
 #include "views/tcolor.h"
 

@@ -21,7 +21,7 @@
 #include "awards/previewform.h"
 #include "awards/wasform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;

@@ -18,7 +18,7 @@
 #include "awards/rulesform.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;

@@ -19,7 +19,8 @@
 #include "awards/dxform.h"
 #include "awards/rulesform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;

@@ -3,7 +3,7 @@
 // of their own, and the scripted interaction layer.
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 #include <QDir>
 #include <QFile>

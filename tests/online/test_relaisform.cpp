@@ -7,7 +7,9 @@
 #include "support/win1252.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QApplication>

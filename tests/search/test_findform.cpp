@@ -9,7 +9,8 @@
 #include "ui/interaction.h"
 #include "ui/printer.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
 
 #include "common/logfixtures.h"
 #include "common/pdftext.h"

@@ -1,5 +1,5 @@
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/defaults.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

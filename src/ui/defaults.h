@@ -1,0 +1,42 @@
+#pragma once
+// The program options of the setup dialog (bands, modes, reports, entry
+// and save choices, label sizes), read once from the settings.
+#include <QString>
+#include <QtGlobal>
+
+namespace trafi {
+
+class Settings;
+
+struct TDefaultData {
+    QString BDE = QStringLiteral("20m");
+    QString MDE = QStringLiteral("CW");
+    QString RSL = QStringLiteral("599");
+    QString RSM = QStringLiteral("599");
+    QString DIR = QStringLiteral("C:\\Windows\\Temp");
+    QString PHR1 = QStringLiteral("73's and good Dx");
+    QString PHR2 = QStringLiteral("Hope Cuagn soon");
+    QString PHR3 = QStringLiteral("Pse Qsl via bureau");
+    bool TPR = true;
+    bool KPD = true;
+    bool KPH = true;
+    bool KPR = true;
+    bool SSV = true;
+    bool CNS = true;
+    bool PRS = true;
+    bool LCT = false;
+    bool SND = false;
+    bool AUT = false;
+    int LBLMOD = 3422;
+    double PHLB = 37, PMGH = 0, PMGG = 0, PESP = 0;
+    quint16 PCOL = 3;
+    qint16 SPA = 10;
+};
+
+// The one record of program options.
+TDefaultData &DefaultData();
+// Reads every field from the settings; stops at the first unreadable value
+// (SettingsError) leaving the fields read before it.
+void ReadDefaultData(const Settings &s, TDefaultData &d);
+
+} // namespace trafi

@@ -16,6 +16,7 @@
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
+#include "ui/taskdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -472,22 +473,18 @@ bool TMAIN::InitApplication()
     const bool dxccOk = dxccList().load(dxccFilePath(st.ProgramDir), AdifCodeRule::Required, &err);
     if (!dxccOk) {
         QApplication::restoreOverrideCursor();
-        TaskDialogInfo info;
-        info.title = QStringLiteral("Fichier introuvable");
-        info.instruction = QStringLiteral("Le fichier DXCC.DTA est introuvable");
-        info.content = QStringLiteral(
-            "Le fichier DXCC.DTA est introuvable ou est corrompu. Ce fichier doit se trouver dans "
-            "le répertoire racine du programme. Il est indispensable au fonctionnement. TRAFILOG "
-            "va s'arrêter.");
-        info.expandedText = QStringLiteral(
-            "Le fichier DXCC.DTA contient la liste du DXCC. Il est indispensable au fonctionnement "
-            "de TRAFILOG (pour la saisie et les diplômes notamment). S'il a été déplacé, replacez le "
-            "dans le répertoire racine. Sinon, désinstallez et réinstallez TRAFILOG. N'oubliez pas au "
-            "préalable de sauvegarder vos fichiers.");
-        info.expandCaption = QStringLiteral("En savoir plus");
-        info.collapseCaption = QStringLiteral("Cacher l'info");
-        info.icon = MsgIcon::Warning;
-        info.buttons = QMessageBox::Ok;
+        TaskDialogInfo info = taskInfo(
+            QStringLiteral("Fichier introuvable"), QStringLiteral("Le fichier DXCC.DTA est introuvable"),
+            QStringLiteral("Le fichier DXCC.DTA est introuvable ou est corrompu. Ce fichier doit se trouver dans "
+                           "le répertoire racine du programme. Il est indispensable au fonctionnement. TRAFILOG "
+                           "va s'arrêter."),
+            MsgIcon::Warning);
+        addDetails(
+            info,
+            QStringLiteral("Le fichier DXCC.DTA contient la liste du DXCC. Il est indispensable au fonctionnement "
+                           "de TRAFILOG (pour la saisie et les diplômes notamment). S'il a été déplacé, replacez le "
+                           "dans le répertoire racine. Sinon, désinstallez et réinstallez TRAFILOG. N'oubliez pas au "
+                           "préalable de sauvegarder vos fichiers."));
         UI().taskDialog(this, info);
         UnloadMapLibrary();
         m_startupFailed = true;

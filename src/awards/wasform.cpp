@@ -48,7 +48,7 @@ TWasForm::TWasForm(bool waz, QWidget *parent) : QDialog(parent), m_waz(waz), m_f
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addWidget(qsl);
-    lay->addLayout(ApplicantButtons(this, QStringLiteral("Imprimer le rapport"), QStringLiteral("Abandonner")));
+    lay->addLayout(OkCancelRow(this, QStringLiteral("Imprimer le rapport"), QStringLiteral("Abandonner")));
     lay->addWidget(status);
 }
 

@@ -1,6 +1,7 @@
 #include "entry/entryform.h"
 
 #include "dxcc/dxcclist.h"
+#include "dxcc/prefixes.h"
 #include "geo/maplink.h"
 #include "entry/vocabulary.h"
 #include "ui/zerokeyfilter.h"
@@ -364,6 +365,48 @@ void TEntryForm::writeSettings()
         UI().message(this, MsgIcon::Warning, SettingsErrorTitle, SettingsWriteErrorText, QMessageBox::Ok,
                      QMessageBox::Ok);
     }
+}
+
+// ---- the callsign ------------------------------------------------------------
+
+void TEntryForm::clearReferenceFields()
+{
+    for (QLineEdit *e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit})
+        e->clear();
+}
+
+void TEntryForm::IndicEditChange(const QString &text)
+{
+    RAZBtn->setEnabled(!text.isEmpty());
+    if (text.isEmpty()) {
+        callsignCheck(false);
+        callsignEmptied();
+        setCountryFields({});
+        clearReferenceFields();
+        clearWorkedBefore();
+        backToLastRecord();
+    } else {
+        if (!hasOnlyCallsignCharacters(text)) {
+            callsignCheck(false);
+            return;
+        }
+        m_flags[CheckedField::Callsign] = true;
+        bandModeChecks();
+        matchCountry(text);
+        if (text.size() < 3) {
+            callsignCheck(false);
+            clearReferenceFields();
+            clearWorkedBefore();
+            backToLastRecord();
+        } else {
+            showWorkedBefore(text);
+            m_flags[CheckedField::Callsign] = true;
+            bandModeChecks();
+        }
+        callsignMatched(text);
+    }
+    if (TDM::instance() && TDM::instance()->LogbookModified())
+        sendRecordCount();
 }
 
 // ---- clock and entry mode ----------------------------------------------------

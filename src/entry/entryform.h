@@ -141,8 +141,20 @@ protected:
     QTimer *Horloge = nullptr;
     QIcon m_readyIcon, m_notReadyIcon;
 
+    // The callsign check of both dialogs at each change of the callsign
+    // field; the dialogs add their worked-before and country parts below.
+    virtual void IndicEditChange(const QString &text);
+    // The field emptied (before the country and reference fields are cleared).
+    virtual void callsignEmptied() {}
+    // What the dialog shows of earlier QSOs, cleared or searched (3 characters
+    // or more).
+    virtual void clearWorkedBefore() = 0;
+    virtual void showWorkedBefore(const QString &text) = 0;
+    // A valid callsign text after its checks (any length).
+    virtual void callsignMatched(const QString &text) = 0;
+
 private:
-    virtual void IndicEditChange(const QString &text) = 0;
+    void clearReferenceFields();
     void onManagerChanged();
     bool m_inSetRealTime = false;
 };

@@ -381,54 +381,28 @@ void TSaisiForm::setWorkedTabs(const QStringList &labels)
         TabSet->show();
 }
 
-void TSaisiForm::IndicEditChange(const QString &text)
+void TSaisiForm::callsignEmptied()
 {
-    RAZBtn->setEnabled(!text.isEmpty());
-    if (text.isEmpty()) {
-        VisuBtn->setEnabled(false);
-        BilanBtn->setEnabled(false);
-        callsignCheck(false);
-        setCountryFields({});
-        for (QLineEdit *e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit})
-            e->clear();
-        BEA_LBL->clear();
-        DIST_LBL->clear();
-        clearWorked();
-        backToLastRecord();
-    } else {
-        if (!hasOnlyCallsignCharacters(text)) {
-            callsignCheck(false);
-            return;
-        }
-        m_flags[CheckedField::Callsign] = true;
-        bandModeChecks();
-        matchCountry(text);
-        if (text.size() < 3) {
-            callsignCheck(false);
-            for (QLineEdit *e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit})
-                e->clear();
-            clearWorked();
-            backToLastRecord();
-        } else {
-            searchWorkedBefore(text);
-            m_flags[CheckedField::Callsign] = true;
-            bandModeChecks();
-        }
-        // The record matched again for its other uses: "&Bilan", "&Carte", distance.
-        if (const TPAYSDXCC *rec = dxccList().findPrefix(text)) {
-            m_lastCall = text;
-            m_lastCountry = rec->FPYS;
-            BilanBtn->setEnabled(true);
-            VisuBtn->setEnabled(true);
-            setCountryFields({rec->FPYS, rec->FCQZ, rec->FITU, rec->FWAC});
-            showDistance(*rec);
-        }
-    }
-    if (TDM::instance() && TDM::instance()->LogbookModified())
-        sendRecordCount();
+    VisuBtn->setEnabled(false);
+    BilanBtn->setEnabled(false);
+    BEA_LBL->clear();
+    DIST_LBL->clear();
 }
 
-void TSaisiForm::searchWorkedBefore(const QString &text)
+void TSaisiForm::callsignMatched(const QString &text)
+{
+    // The record matched again for its other uses: "&Bilan", "&Carte", distance.
+    if (const TPAYSDXCC *rec = dxccList().findPrefix(text)) {
+        m_lastCall = text;
+        m_lastCountry = rec->FPYS;
+        BilanBtn->setEnabled(true);
+        VisuBtn->setEnabled(true);
+        setCountryFields({rec->FPYS, rec->FCQZ, rec->FITU, rec->FWAC});
+        showDistance(*rec);
+    }
+}
+
+void TSaisiForm::showWorkedBefore(const QString &text)
 {
     TraficTable *t = table();
     if (!t || !t->Active()) {

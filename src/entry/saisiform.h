@@ -48,14 +48,16 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
-    void IndicEditChange(const QString &text) override;
+    void callsignEmptied() override;
+    void clearWorkedBefore() override { clearWorked(); }
+    void showWorkedBefore(const QString &text) override;
+    void callsignMatched(const QString &text) override;
     void buildPageOne(QWidget *page);
     void buildPageTwo(QWidget *page);
     void buildPageThree(QWidget *page);
     void setStatus(const QString &text, int icon);
     void setWorkedTabs(const QStringList &labels);
     void clearWorked();
-    void searchWorkedBefore(const QString &text);
     void showDistance(const TPAYSDXCC &country);
     void resetContactsTable();
 

@@ -180,49 +180,24 @@ void TSmallForm::resetList()
 void TSmallForm::IndicEditChange(const QString &text)
 {
     resetList();
-    RAZBtn->setEnabled(!text.isEmpty());
-    if (text.isEmpty()) {
-        callsignCheck(false);
-        setCountryFields({});
-        for (QLineEdit *e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit})
-            e->clear();
-        ManagerMemo->clear();
-        backToLastRecord();
-    } else {
-        if (!hasOnlyCallsignCharacters(text)) {
-            callsignCheck(false);
-            return;
-        }
-        m_flags[CheckedField::Callsign] = true;
-        bandModeChecks();
-        matchCountry(text);
-        TraficTable *t = table();
-        if (text.size() < 3) {
-            callsignCheck(false);
-            for (QLineEdit *e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit})
-                e->clear();
-            ManagerMemo->clear();
-            backToLastRecord();
-        } else {
-            if (t && t->Active()) {
-                useIndex(*t, kByIndicatif);
-                t->FindNearest({text});
-                const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
-                if (!wb.rows.empty()) {
-                    for (int row : wb.rows)
-                        QSOListBox->addItem(contactedLine(*t, row));
-                    QPalette p = QSOListBox->palette();
-                    p.setColor(QPalette::Base, workedColour());
-                    QSOListBox->setPalette(p);
-                }
-            }
-            m_flags[CheckedField::Callsign] = true;
-            bandModeChecks();
-        }
-        matchCountry(text);
-    }
-    if (TDM::instance() && TDM::instance()->LogbookModified())
-        sendRecordCount();
+    TEntryForm::IndicEditChange(text);
+}
+
+void TSmallForm::showWorkedBefore(const QString &text)
+{
+    TraficTable *t = table();
+    if (!t || !t->Active())
+        return;
+    useIndex(*t, kByIndicatif);
+    t->FindNearest({text});
+    const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
+    if (wb.rows.empty())
+        return;
+    for (int row : wb.rows)
+        QSOListBox->addItem(contactedLine(*t, row));
+    QPalette p = QSOListBox->palette();
+    p.setColor(QPalette::Base, workedColour());
+    QSOListBox->setPalette(p);
 }
 
 void TSmallForm::SaveQsoBtnClick()

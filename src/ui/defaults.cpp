@@ -1,12 +1,36 @@
 #include "ui/defaults.h"
 #include "ui/settings.h"
 
+#include <cmath>
+
 namespace trafi {
 
 TDefaultData &DefaultData()
 {
     static TDefaultData d;
     return d;
+}
+
+void ReadLabelSizes(const Settings &s, TDefaultData &d)
+{
+    const QString imp = QStringLiteral("Impression");
+    if (!d.PRS)
+        return;
+    auto decimal = [&](const char *key, const char *def) {
+        bool ok = false;
+        const double v = s.readString(imp, QLatin1String(key), QLatin1String(def)).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(v))
+            throw SettingsError(SettingsError::Read, QLatin1String(key));
+        return v;
+    };
+    d.PHLB = decimal("Hauteur", "37");
+    d.PMGH = decimal("MargeHaute", "0");
+    d.PMGG = decimal("MargeGauche", "0");
+    d.PESP = decimal("Espace", "0");
+    const int cols = s.readInteger(imp, QStringLiteral("Colonnes"), 3);
+    if (cols < 0 || cols > 65535)
+        throw SettingsError(SettingsError::Read, QStringLiteral("Colonnes"));
+    d.PCOL = quint16(cols);
 }
 
 void ReadDefaultData(const Settings &s, TDefaultData &d)
@@ -32,24 +56,7 @@ void ReadDefaultData(const Settings &s, TDefaultData &d)
     d.SND = s.readBool(saisie, QStringLiteral("SoundOn"), false);
     d.AUT = s.readBool(divers, QStringLiteral("AutoSave"), false);
     d.LBLMOD = s.readInteger(imp, QStringLiteral("Modele"), 3422);
-    if (d.PRS) {
-        auto decimal = [&](const char *key, const char *def) {
-            bool ok = false;
-            const double v = s.readString(imp, QLatin1String(key), QLatin1String(def))
-                                 .trimmed().toDouble(&ok);
-            if (!ok)
-                throw SettingsError(SettingsError::Read, QLatin1String(key));
-            return v;
-        };
-        d.PHLB = decimal("Hauteur", "37");
-        d.PMGH = decimal("MargeHaute", "0");
-        d.PMGG = decimal("MargeGauche", "0");
-        d.PESP = decimal("Espace", "0");
-        const int cols = s.readInteger(imp, QStringLiteral("Colonnes"), 3);
-        if (cols < 0 || cols > 65535)
-            throw SettingsError(SettingsError::Read, QStringLiteral("Colonnes"));
-        d.PCOL = quint16(cols);
-    }
+    ReadLabelSizes(s, d);
     d.SPA = s.readSmallInt(divers, QStringLiteral("SaveInterval"), 10);
 }
 

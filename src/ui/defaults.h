@@ -38,5 +38,9 @@ TDefaultData &DefaultData();
 // Reads every field from the settings; stops at the first unreadable value
 // (SettingsError) leaving the fields read before it.
 void ReadDefaultData(const Settings &s, TDefaultData &d);
+// The label sizes of the personal model (height, margins, spacing, columns),
+// read only when "Perso" (d.PRS) is on; a value that is no finite number is
+// unreadable (SettingsError).
+void ReadLabelSizes(const Settings &s, TDefaultData &d);
 
 } // namespace trafi

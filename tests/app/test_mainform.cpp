@@ -98,11 +98,8 @@ private slots:
     }
     void init()
     {
-        clearSettings();
-        Settings().writeBool("Divers", "Conseils", false);
-        ui = scriptedUI();
+        ui = startAppTest();
         ShellRegistry::clear();
-        State() = ShellState{};
         freshProgramDir();
     }
     void cleanup()

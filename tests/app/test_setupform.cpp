@@ -21,14 +21,6 @@ class TestSetupForm : public QObject {
     QTemporaryDir m_tmp;
     ScriptedInteraction *ui = nullptr;
 
-    template <class T>
-    static T *child(QWidget &f, const char *name)
-    {
-        T *w = f.findChild<T *>(name);
-        if (!w)
-            qFatal("missing %s", name);
-        return w;
-    }
 
     // Every key the dialog stores.
     static QStringList storedKeys()
@@ -267,3 +259,4 @@ private slots:
 
 QTEST_MAIN(TestSetupForm)
 #include "test_setupform.moc"
+#include "common/widgets.h"

@@ -35,10 +35,7 @@ private slots:
     }
     void init()
     {
-        clearSettings();
-        Settings().writeBool("Divers", "Conseils", false);
-        ui = scriptedUI();
-        State() = ShellState{};
+        ui = startAppTest();
     }
     void cleanup()
     {

@@ -127,7 +127,7 @@ void TestAwardPrint::dxccSummaryPdf()
     a.call = "DL1ABC";
     a.adif = 230;
     a.country = "Germany";
-    a.qsl = true;
+    a.qslRec = true;
     Q b;
     b.call = "F6XYZ";
     b.time = "08:07";

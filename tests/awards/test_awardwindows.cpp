@@ -30,7 +30,7 @@ Q was(const QString &call, const QString &state, bool qsl = false)
     Q q;
     q.call = call;
     q.wasDdfm = state;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = QStringLiteral("USB");
     return q;
 }

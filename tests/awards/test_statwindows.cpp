@@ -34,9 +34,9 @@ Q qso(const QString &call, int adif, const QString &date, bool qsl = false,
     q.call = call;
     q.adif = adif;
     q.date = date;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = mode;
-    q.manager = QStringLiteral("via bureau");
+    q.info = QStringLiteral("via bureau");
     return q;
 }
 

@@ -44,4 +44,14 @@ inline ScriptedInteraction *scriptedUI()
     return ui;
 }
 
+// The start of a test of the main window or its dialogs: no settings, no
+// tip of the day, scripted answers, an empty shell state.
+inline ScriptedInteraction *startAppTest()
+{
+    clearSettings();
+    Settings().writeBool("Divers", "Conseils", false);
+    State() = ShellState{};
+    return scriptedUI();
+}
+
 } // namespace trafi::testing

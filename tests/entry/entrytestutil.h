@@ -20,8 +20,11 @@
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
 #include "ui/shellregistry.h"
+#include "common/widgets.h"
 
 namespace trafi::entrytest {
+
+using trafi::testing::child;
 
 // ITU zone before CQ zone, as Dxcc.dta writes them.
 inline const char kDxcc[] = "F|France|27|14|46N|2E|EU|227\r\n"
@@ -142,13 +145,6 @@ public:
     std::unique_ptr<TestShell> shell;
 };
 
-template <class T> T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qWarning("no child %s", name);
-    return c;
-}
 
 // Types into the callsign field key by key, as the operator does.
 inline void typeCall(QWidget *form, const QString &text)

@@ -39,6 +39,7 @@
 #include "ui/shellstate.h"
 
 using namespace trafi;
+using trafi::testing::child;
 
 namespace {
 
@@ -98,14 +99,6 @@ QString spotLine(const char *by, const char *freq, const char *call, const char 
     return l;
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("missing child %s", name);
-    return c;
-}
 
 }  // namespace
 
@@ -590,3 +583,4 @@ void TestSpotForm::spelling()
 
 QTEST_MAIN(TestSpotForm)
 #include "test_spotform.moc"
+#include "common/widgets.h"

@@ -26,6 +26,7 @@
 #include <QtTest>
 
 using namespace trafi;
+using trafi::testing::child;
 
 namespace {
 
@@ -70,14 +71,6 @@ private:
     int m_status;
 };
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("missing child %s", name);
-    return c;
-}
 
 }  // namespace
 
@@ -389,3 +382,4 @@ void TestPropForm::informationWindow()
 
 QTEST_MAIN(TestPropForm)
 #include "test_propform.moc"
+#include "common/widgets.h"

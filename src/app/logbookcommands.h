@@ -1,4 +1,7 @@
 #pragma once
+// The commands of the open logbook's life, run from the main window: new,
+// open, recent files, save, save as, close, merge, re-sort, backups and the
+// automatic save check.
 #include <QDateTime>
 #include <QString>
 

@@ -1,4 +1,7 @@
 #pragma once
+// TMAIN, the main window of trafilog: the multiple-document area, the menus,
+// tool bar and status bar, the child windows it opens and closes, and the
+// start-up and exit steps.
 #include "ui/childwindows.h"
 #include "ui/shellstate.h"
 #include "ui/shellregistry.h"

@@ -195,7 +195,7 @@ void TEntryForm::createFields()
         connect(b, &QCheckBox::clicked, this, [option](bool on) { DefaultData().*option = on; });
         return b;
     };
-    ConsDateCheckBox = box("ConsDateCheckBox", QStringLiteral("La date"), &TDefaultData::KPD);
+    ConsDateCheckBox = box("ConsDateCheckBox", QStringLiteral("La date"), &TDefaultData::keepDate);
     ConsHeureCheckBox = box("ConsHeureCheckBox", QStringLiteral("L'heure"), &TDefaultData::KPH);
     ConsRepCheckBox = box("ConsRepCheckBox", QStringLiteral("Les reports"), &TDefaultData::KPR);
     auto *cl = new QVBoxLayout(ConsGroup);
@@ -292,12 +292,12 @@ bool TEntryForm::readSettings()
     TDefaultData &d = DefaultData();
     try {
         Settings s;
-        d.BDE = s.readString(kSaisie, QStringLiteral("Bande"), QStringLiteral("20m"));
-        d.MDE = s.readString(kSaisie, QStringLiteral("Mode"), QStringLiteral("CW"));
+        d.band = s.readString(kSaisie, QStringLiteral("Bande"), QStringLiteral("20m"));
+        d.mode = s.readString(kSaisie, QStringLiteral("Mode"), QStringLiteral("CW"));
         d.RSL = s.readString(kSaisie, QStringLiteral("RstLui"), QStringLiteral("599"));
         d.RSM = s.readString(kSaisie, QStringLiteral("RstMoi"), QStringLiteral("599"));
         d.TPR = s.readBool(kSaisie, QStringLiteral("TempsReel"), true);
-        d.KPD = s.readBool(kSaisie, QStringLiteral("KeepDate"), true);
+        d.keepDate = s.readBool(kSaisie, QStringLiteral("KeepDate"), true);
         d.KPH = s.readBool(kSaisie, QStringLiteral("KeepHour"), true);
         d.KPR = s.readBool(kSaisie, QStringLiteral("KeepRep"), true);
         if (!m_minimal) {
@@ -317,8 +317,8 @@ bool TEntryForm::readSettings()
 void TEntryForm::applyDefaults(bool entryMode)
 {
     const TDefaultData &d = DefaultData();
-    FreqCombo->setEditText(d.BDE.trimmed());
-    ModeCombo->setEditText(d.MDE.trimmed());
+    FreqCombo->setEditText(d.band.trimmed());
+    ModeCombo->setEditText(d.mode.trimmed());
     RSTLuiEdit->setText(d.RSL.trimmed());
     RSTMoiEdit->setText(d.RSM.trimmed());
     if (!entryMode)
@@ -329,7 +329,7 @@ void TEntryForm::applyDefaults(bool entryMode)
         m_inSetRealTime = false;
     }
     SAGroupClick(d.TPR ? 0 : 1);
-    ConsDateCheckBox->setChecked(d.KPD);
+    ConsDateCheckBox->setChecked(d.keepDate);
     ConsHeureCheckBox->setChecked(d.KPH);
     ConsRepCheckBox->setChecked(d.KPR);
 }
@@ -339,22 +339,22 @@ void TEntryForm::takeOverDefaults() { applyDefaults(false); }
 void TEntryForm::writeSettings()
 {
     TDefaultData &d = DefaultData();
-    d.BDE = FreqCombo->currentText();
-    d.MDE = ModeCombo->currentText();
+    d.band = FreqCombo->currentText();
+    d.mode = ModeCombo->currentText();
     d.RSL = fieldText(RSTLuiEdit).trimmed();
     d.RSM = fieldText(RSTMoiEdit).trimmed();
     d.TPR = realTime();
-    d.KPD = ConsDateCheckBox->isChecked();
+    d.keepDate = ConsDateCheckBox->isChecked();
     d.KPH = ConsHeureCheckBox->isChecked();
     d.KPR = ConsRepCheckBox->isChecked();
     try {
         Settings s;
-        s.writeString(kSaisie, QStringLiteral("Bande"), d.BDE);
-        s.writeString(kSaisie, QStringLiteral("Mode"), d.MDE);
+        s.writeString(kSaisie, QStringLiteral("Bande"), d.band);
+        s.writeString(kSaisie, QStringLiteral("Mode"), d.mode);
         s.writeString(kSaisie, QStringLiteral("RstLui"), d.RSL);
         s.writeString(kSaisie, QStringLiteral("RstMoi"), d.RSM);
         s.writeBool(kSaisie, QStringLiteral("TempsReel"), d.TPR);
-        s.writeBool(kSaisie, QStringLiteral("KeepDate"), d.KPD);
+        s.writeBool(kSaisie, QStringLiteral("KeepDate"), d.keepDate);
         s.writeBool(kSaisie, QStringLiteral("KeepHour"), d.KPH);
         s.writeBool(kSaisie, QStringLiteral("KeepRep"), d.KPR);
         if (!m_minimal) {

@@ -57,7 +57,7 @@ LabelModel PersonalModel(const TDefaultData &d)
     m.hMargin = d.PMGG;
     m.columns = d.PCOL;
     m.gap = d.PESP;
-    m.height = d.PHLB;
+    m.height = d.labelHeight;
     m.sketchRows = SketchRows(m);
     return m;
 }
@@ -119,7 +119,7 @@ void SavePersonalModel(Settings &s, const LabelAdjust &a, TDefaultData &d)
     s.writeString(kImp, QStringLiteral("Espace"), DecimalText(a.gap));
     s.writeInteger(kImp, QStringLiteral("Colonnes"), cols);
     d.PRS = true;
-    d.PHLB = a.height;
+    d.labelHeight = a.height;
     d.PMGH = a.vMargin;
     d.PMGG = a.hMargin;
     d.PESP = a.gap;

@@ -23,7 +23,7 @@ void ReadLabelSizes(const Settings &s, TDefaultData &d)
             throw SettingsError(SettingsError::Read, QLatin1String(key));
         return v;
     };
-    d.PHLB = decimal("Hauteur", "37");
+    d.labelHeight = decimal("Hauteur", "37");
     d.PMGH = decimal("MargeHaute", "0");
     d.PMGG = decimal("MargeGauche", "0");
     d.PESP = decimal("Espace", "0");
@@ -37,8 +37,8 @@ void ReadDefaultData(const Settings &s, TDefaultData &d)
 {
     const QString saisie = QStringLiteral("Saisie"), imp = QStringLiteral("Impression"),
                   divers = QStringLiteral("Divers");
-    d.BDE = s.readString(saisie, QStringLiteral("Bande"), QStringLiteral("20m"));
-    d.MDE = s.readString(saisie, QStringLiteral("Mode"), QStringLiteral("CW"));
+    d.band = s.readString(saisie, QStringLiteral("Bande"), QStringLiteral("20m"));
+    d.mode = s.readString(saisie, QStringLiteral("Mode"), QStringLiteral("CW"));
     d.RSL = s.readString(saisie, QStringLiteral("RstLui"), QStringLiteral("599"));
     d.RSM = s.readString(saisie, QStringLiteral("RstMoi"), QStringLiteral("599"));
     d.DIR = s.readString(saisie, QStringLiteral("SaveDir"), QStringLiteral("C:\\Windows\\Temp"));
@@ -46,7 +46,7 @@ void ReadDefaultData(const Settings &s, TDefaultData &d)
     d.PHR2 = s.readString(imp, QStringLiteral("Phr2"), QStringLiteral("Hope Cuagn soon"));
     d.PHR3 = s.readString(imp, QStringLiteral("Phr3"), QStringLiteral("Pse Qsl via bureau"));
     d.TPR = s.readBool(saisie, QStringLiteral("TempsReel"), true);
-    d.KPD = s.readBool(saisie, QStringLiteral("KeepDate"), true);
+    d.keepDate = s.readBool(saisie, QStringLiteral("KeepDate"), true);
     d.KPH = s.readBool(saisie, QStringLiteral("KeepHour"), true);
     d.KPR = s.readBool(saisie, QStringLiteral("KeepRep"), true);
     d.SSV = s.readBool(saisie, QStringLiteral("SecSave"), true);

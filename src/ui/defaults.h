@@ -9,8 +9,8 @@ namespace trafi {
 class Settings;
 
 struct TDefaultData {
-    QString BDE = QStringLiteral("20m");
-    QString MDE = QStringLiteral("CW");
+    QString band = QStringLiteral("20m"); // "Saisie"/"Bande": the entry dialogs' first band
+    QString mode = QStringLiteral("CW");  // "Saisie"/"Mode": and their first mode
     QString RSL = QStringLiteral("599");
     QString RSM = QStringLiteral("599");
     QString DIR = QStringLiteral("C:\\Windows\\Temp");
@@ -18,7 +18,7 @@ struct TDefaultData {
     QString PHR2 = QStringLiteral("Hope Cuagn soon");
     QString PHR3 = QStringLiteral("Pse Qsl via bureau");
     bool TPR = true;
-    bool KPD = true;
+    bool keepDate = true; // "Saisie"/"KeepDate": the date kept after a save
     bool KPH = true;
     bool KPR = true;
     bool SSV = true;
@@ -28,7 +28,8 @@ struct TDefaultData {
     bool SND = false;
     bool AUT = false;
     int LBLMOD = 3422;
-    double PHLB = 37, PMGH = 0, PMGG = 0, PESP = 0;
+    double labelHeight = 37; // "Impression"/"Hauteur": the personal label model's height
+    double PMGH = 0, PMGG = 0, PESP = 0;
     quint16 PCOL = 3;
     qint16 SPA = 10;
 };

@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(f.result(), int(QDialog::Rejected));
         QVERIFY(!f.stored());
         QCOMPARE(storedKeys(), QStringList());
-        QCOMPARE(DefaultData().BDE, QString("20m"));
+        QCOMPARE(DefaultData().band, QString("20m"));
     }
 
     void locatorButton_data()
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(s.readInteger("Station", "MinAngle", 0), 5);
         // The options follow at once.
         QCOMPARE(DefaultData().TPR, false);
-        QCOMPARE(DefaultData().BDE, QString("40m"));
+        QCOMPARE(DefaultData().band, QString("40m"));
         QCOMPARE(DefaultData().SPA, qint16(20));
         QVERIFY(State().Latitude == 44.73L);
     }

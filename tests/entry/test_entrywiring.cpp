@@ -125,7 +125,7 @@ class TestEntryWiring : public QObject {
     auto* f = w->findChild<TSmallForm*>();
     QVERIFY(f);
     // The setup dialog's new defaults reach the open dialog.
-    DefaultData().BDE = "17m";
+    DefaultData().band = "17m";
     emit MainMessenger::instance()->defaultsChanged();
     QCOMPARE(f->findChild<QComboBox*>("FreqCombo")->currentText(), QStringLiteral("17m"));
     f->findChild<QPushButton*>("ExitBtn")->click();

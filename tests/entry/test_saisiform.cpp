@@ -491,8 +491,8 @@ class TestSaisiForm : public QObject {
 
   void setupDefaultsAreTakenOver() {
     std::unique_ptr<TSaisiForm> f(open());
-    DefaultData().BDE = "6m";
-    DefaultData().MDE = "FM";
+    DefaultData().band = "6m";
+    DefaultData().mode = "FM";
     DefaultData().RSL = "59";
     DefaultData().TPR = false;
     DefaultData().KPH = false;

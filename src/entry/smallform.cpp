@@ -183,6 +183,11 @@ void TSmallForm::IndicEditChange(const QString &text)
     TEntryForm::IndicEditChange(text);
 }
 
+void TSmallForm::clearWorkedBefore()
+{
+    ManagerMemo->clear();
+}
+
 void TSmallForm::showWorkedBefore(const QString &text)
 {
     TraficTable *t = table();

@@ -28,7 +28,7 @@ public:
 
 private:
     void IndicEditChange(const QString &text) override;
-    void clearWorkedBefore() override { ManagerMemo->clear(); }
+    void clearWorkedBefore() override;
     void showWorkedBefore(const QString &text) override;
     // The typed prefix matched again once the earlier QSOs are listed.
     void callsignMatched(const QString &text) override { matchCountry(text); }

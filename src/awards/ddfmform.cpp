@@ -1,5 +1,7 @@
 #include "awards/ddfmform.h"
 
+#include "ui/buttonrow.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>

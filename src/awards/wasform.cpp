@@ -1,5 +1,7 @@
 #include "awards/wasform.h"
 
+#include "ui/buttonrow.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>

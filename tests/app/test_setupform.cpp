@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/setupform.h"
+#include "common/widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,4 +260,3 @@ private slots:
 
 QTEST_MAIN(TestSetupForm)
 #include "test_setupform.moc"
-#include "common/widgets.h"

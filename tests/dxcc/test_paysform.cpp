@@ -22,6 +22,7 @@
 #include "ui/maplib.h"
 #include "ui/settings.h"
 #include "ui/shellstate.h"
+#include "common/widgets.h"
 
 using namespace trafi;
 using trafi::testing::child;
@@ -306,4 +307,3 @@ private slots:
 
 QTEST_MAIN(TestPaysForm)
 #include "test_paysform.moc"
-#include "common/widgets.h"

@@ -37,6 +37,7 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shellstate.h"
+#include "common/widgets.h"
 
 using namespace trafi;
 using trafi::testing::child;
@@ -583,4 +584,3 @@ void TestSpotForm::spelling()
 
 QTEST_MAIN(TestSpotForm)
 #include "test_spotform.moc"
-#include "common/widgets.h"

@@ -7,6 +7,7 @@
 #include "ui/maplib.h"
 #include "ui/settings.h"
 #include "ui/shellstate.h"
+#include "common/widgets.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -382,4 +383,3 @@ void TestPropForm::informationWindow()
 
 QTEST_MAIN(TestPropForm)
 #include "test_propform.moc"
-#include "common/widgets.h"

@@ -21,6 +21,8 @@
 
 #include "common/logfixtures.h"
 #include "common/testshell.h"
+#include "common/widgets.h"
+#include "common/windowtest.h"
 
 using namespace trafi;
 using trafi::testing::child;
@@ -268,5 +270,3 @@ private slots:
 
 QTEST_MAIN(TestMNGRForm)
 #include "test_mngrform.moc"
-#include "common/widgets.h"
-#include "common/windowtest.h"

@@ -27,6 +27,8 @@
 
 #include "common/logfixtures.h"
 #include "common/testshell.h"
+#include "common/widgets.h"
+#include "common/windowtest.h"
 
 using namespace trafi;
 using trafi::testing::child;
@@ -410,5 +412,3 @@ private slots:
 
 QTEST_MAIN(TestRMForm)
 #include "test_rmform.moc"
-#include "common/widgets.h"
-#include "common/windowtest.h"

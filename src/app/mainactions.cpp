@@ -14,6 +14,9 @@
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
+#include "ui/childwindows.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QAction>
 #include <QImage>

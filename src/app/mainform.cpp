@@ -17,6 +17,12 @@
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "ui/taskdialog.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,5 @@
 #include "geo/maplink.h"
+#include "ui/shellregistry.h"
 
 namespace trafi {
 

@@ -6,6 +6,11 @@
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QAction>
 #include <QDialog>

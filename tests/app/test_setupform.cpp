@@ -3,6 +3,9 @@
 #include "app/mainform.h"
 #include "app/setupform.h"
 #include "common/widgets.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

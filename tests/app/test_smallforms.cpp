@@ -8,6 +8,8 @@
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "dxcc/dxcclist.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
 
 #include <QAction>
 #include <QCheckBox>

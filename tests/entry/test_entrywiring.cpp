@@ -30,6 +30,11 @@
 #include "app/logbookcommands.h"
 
 #include "common/logfixtures.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

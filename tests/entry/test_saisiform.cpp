@@ -19,6 +19,11 @@
 #include "geo/locator.h"
 
 #include "entrytestutil.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::entrytest;

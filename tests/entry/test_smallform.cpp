@@ -9,6 +9,8 @@
 #include "entry/smallform.h"
 
 #include "entrytestutil.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
 
 using namespace trafi;
 using namespace trafi::entrytest;

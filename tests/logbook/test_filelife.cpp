@@ -14,6 +14,11 @@
 #include "common/logfixtures.h"
 #include "common/testshell.h"
 #include "common/resourcelimits.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

@@ -27,6 +27,9 @@
 #include "common/logfixtures.h"
 #include "common/testshell.h"
 #include "common/windowtest.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

@@ -23,6 +23,8 @@
 #include "common/testshell.h"
 #include "common/widgets.h"
 #include "common/windowtest.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
 
 using namespace trafi;
 using trafi::testing::child;

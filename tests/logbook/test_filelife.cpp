@@ -293,19 +293,20 @@ private slots:
             s.writeString("Divers", "SaveTime", "0");
         }
         // Nothing changed since the last save: nothing happens.
-        QVERIFY(!AutoSaveTick(QDateTime::currentDateTime()));
+        QVERIFY(!AutoSaveDue(QDateTime::currentDateTime()));
         modify();
         const QDateTime first = parseSaveTime(readSetting("SaveTime"));
         QVERIFY(first.secsTo(QDateTime::currentDateTime()) < 120);
-        QVERIFY(!AutoSaveTick(first.addSecs(10 * 60 + 59)));
+        QVERIFY(!AutoSaveDue(first.addSecs(10 * 60 + 59)));
         QVERIFY(!m_dm->LogbookModified() == false);
-        QVERIFY(AutoSaveTick(first.addSecs(11 * 60)));
-        QVERIFY(m_shell->commands.contains(QStringLiteral("EnregistreCeFichier")));
+        QVERIFY(AutoSaveDue(first.addSecs(11 * 60)));
+        // What the main window's clock runs when the save is due.
+        m_shell->runCommand(QStringLiteral("EnregistreCeFichier"));
         QVERIFY(!m_dm->LogbookModified());
         QVERIFY(bytes(path("A.tfb")) != before);
         DefaultData().AUT = false;
         modify();
-        QVERIFY(!AutoSaveTick(first.addSecs(3600)));
+        QVERIFY(!AutoSaveDue(first.addSecs(3600)));
     }
 
     void newLogbookClosedWithoutQsosWritesNoFile()

@@ -2,6 +2,9 @@
 #include "adif/exportchoice.h"
 
 #include "adif/adiftable.h"
+#include "adif/adx.h"
+#include "adif/logbookupgrade.h"
+#include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
 #include "ui/mainmessage.h"
@@ -29,6 +32,13 @@ class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { restore(); }
+    void resume()
+    {
+        if (!m_on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_on = true;
+        }
+    }
     void restore()
     {
         if (m_on) {
@@ -50,6 +60,9 @@ void send(AdifCommandContext &ctx, int code, qint64 value)
 }
 
 const QString kAdifFilter = QStringLiteral("Fichiers au format ADIF|*.adi");
+// The XML form is offered beside it.
+const QString kAdifOrAdxFilter =
+    QStringLiteral("Fichiers au format ADIF|*.adi|Fichiers au format ADIF XML (ADX)|*.adx");
 const QString kAdifExt = QStringLiteral("*.adi");
 
 TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
@@ -62,7 +75,7 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     const QString start = proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
     const QString path = ctx.ui.saveFileName(ctx.parent,
                                              QStringLiteral("Exporter ce fichier au format ADIF"),
-                                             start, kAdifFilter, kAdifExt,
+                                             start, kAdifOrAdxFilter, kAdifExt,
                                              /*askOverwrite=*/false);
     if (path.isEmpty()) {
         ctx.ui.beep(Interaction::Beep::Warning);
@@ -86,12 +99,14 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     info->setPosition(0);
     info->showNow();
 
-    const QByteArray bytes = exportTable(ctx.table, ctx.dxcc, zeros, ctx.currentPath, ctx.today,
-                                         [info](int done) {
-                                             info->setPosition(done);
-                                             if (done % 4096 == 0)
-                                                 info->refresh();
-                                         });
+    QByteArray bytes = exportTable(ctx.table, ctx.dxcc, zeros, ctx.currentPath, ctx.today,
+                                   [info](int done) {
+                                       info->setPosition(done);
+                                       if (done % 4096 == 0)
+                                           info->refresh();
+                                   });
+    if (isAdxPath(path))
+        bytes = adiToAdx(bytes);
     QString error;
     if (!writeWholeFile(path, bytes, &error)) {
         wait.restore();
@@ -174,7 +189,8 @@ TMsgForm *ExportZerosNormaux(AdifCommandContext &ctx)
 TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
 {
     ctx.ui.beep(Interaction::Beep::Information);
-    switch (askExportZeros(ctx.ui, ctx.parent)) {
+    // Plain zeros unless asked: most programs misread the slashed zero.
+    switch (askExportZeros(ctx.ui, ctx.parent, ZeroChoice::Plain)) {
     case ZeroChoice::Slashed:
         return ExportZerosBarres(ctx);
     case ZeroChoice::Plain:
@@ -200,7 +216,7 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
 
     const QString path = ctx.ui.openFileName(ctx.parent,
                                              QStringLiteral("Importer un fichier au format ADIF"),
-                                             ctx.programDir, kAdifFilter, kAdifExt);
+                                             ctx.programDir, kAdifOrAdxFilter, kAdifExt);
     if (path.isEmpty())
         return nullptr;
 
@@ -219,8 +235,29 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
                        QMessageBox::Ok, QMessageBox::Ok);
         return nullptr;
     }
+    // ADX is read as the ADI text it stands for.
+    QByteArray fromAdx;
+    QByteArrayView bytes = data.bytes();
+    if (isAdxPath(path) || looksLikeAdx(bytes)) {
+        QString why;
+        if (!adxToAdi(bytes, &fromAdx, &why)) {
+            wait.restore();
+            ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention !"), why,
+                           QMessageBox::Ok, QMessageBox::Ok);
+            return nullptr;
+        }
+        bytes = fromAdx;
+    }
+    // A 9.6a logbook is converted first, when the operator agrees, if the
+    // file brings what 9.6a would drop.
+    if (ctx.requestExtended && !hasExtendedFields(ctx.table.Data())
+        && adifNeedsExtended(bytes)) {
+        wait.restore();
+        ctx.requestExtended();
+        wait.resume();
+    }
     CommandDecisions decisions(ctx);
-    const ImportOutcome o = importIntoTable(data.bytes(), ctx.table, ctx.dxcc, decisions);
+    const ImportOutcome o = importIntoTable(bytes, ctx.table, ctx.dxcc, decisions);
     wait.restore();
     TMsgForm *info = decisions.info();
     if (o.imported > 0 || o.ok())
@@ -256,8 +293,10 @@ void RegisterAdifCommands()
         ctx.currentPath = state.CurrentPath;
         ctx.currentName = state.CurrentName;
         ctx.programDir = state.ProgramDir;
+        ctx.requestExtended = [dm] { return dm->RequestExtended(); };
         command(ctx);
     };
+    RegisterUpgradeCommands();
     ShellRegistry::registerCommand(QStringLiteral("ExportMenuClick"),
                                    [run](IShell &shell) { run(shell, &ExportMenuClick); });
     ShellRegistry::registerCommand(QStringLiteral("ImportMenuClick"),

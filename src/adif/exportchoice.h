@@ -12,6 +12,7 @@ namespace trafi::adif {
 
 enum class ZeroChoice { Slashed, Plain, Cancel };
 
-ZeroChoice askExportZeros(Interaction &ui, QWidget *parent);
+// `preselected` is the default command link (Slashed or Plain).
+ZeroChoice askExportZeros(Interaction &ui, QWidget *parent, ZeroChoice preselected);
 
 } // namespace trafi::adif

@@ -151,7 +151,7 @@ const ActionDef kActions[] = {
     {"ActionDelProg", "&Supprimer un programme", "Supprimer un programme du menu", "", Rule::Always},
     {"ActionContrees", "&Liste du DXCC", "Liste des contrées du DXCC", "", Rule::Always},
     {"ActionHours", "&Heures Locales", "Calcul de locators et heures locales", "", Rule::Always},
-    {"ActionWeb", "&Sites WebCluster", "Connection à des sites WebCluster (infos DX)", "", Rule::Always},
+    {"ActionWeb", "&Sites WebCluster", "Connexion à des sites WebCluster (infos DX)", "", Rule::Always},
     {"ActionCascade", "&Cascade", "Disposer les fenêtres en cascade", "", Rule::Always},
     {"ActionTuile", "&Tuilage", "Disposer les fenêtres en tuilage", "", Rule::Always},
     {"ActionHelp", "&Aide en ligne", "Aide en ligne de TRAFILOG v9.5c", "F1", Rule::HelpExists},
@@ -166,7 +166,7 @@ const ActionDef kActions[] = {
     {"ActionPropag", "C&alcul de la Propagation", "Calcul de la propagation HF", "", Rule::Always},
     {"ActionConseils", "&Montrer les conseils", "Conseil du jour", "", Rule::Always},
     {"ActionFastSearch", "Recherche rapide", "Recherche rapide d'un indicatif", "", Rule::FileGrid},
-    {"ActionCluster", "&Connection WebCluster", "Connection à des serveurs WebCluster", "", Rule::Always},
+    {"ActionCluster", "&Connexion WebCluster", "Connexion à des serveurs WebCluster", "", Rule::Always},
     {"ActionChart", "&Graphique", "Bilan sous forme de graphique\npar bande et par mode", "", Rule::File},
 };
 } // namespace
@@ -369,6 +369,16 @@ void TMAIN::createMenus()
     edit->setObjectName(QStringLiteral("EditionMenu"));
     add(edit, {"ActionSaisie", "ActionModif", "ActionGrid", nullptr, "ActionCherche", "ActionMngr",
                nullptr, "ActionImporte", "ActionExporte", "ActionMerge"});
+    // Converting a 9.6a logbook: offered beside the interchange commands,
+    // open to any logbook (the command says when it is 9.7 already).
+    QAction *upgrade = edit->addAction(QStringLiteral("&Convertir au format 9.7"));
+    upgrade->setObjectName(QStringLiteral("ActionUpgrade"));
+    upgrade->setStatusTip(QStringLiteral("Convertir ce fichier au format 9.7 (fréquence, sous-mode, "
+                                         "LoTW...)"));
+    connect(upgrade, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("UpgradeLogbookClick")); });
+    connect(edit, &QMenu::aboutToShow, upgrade,
+            [this, upgrade] { upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled()); });
 
     QMenu *print = bar->addMenu(QStringLiteral("&Impression"));
     print->setObjectName(QStringLiteral("ImpressionMenu"));
@@ -387,7 +397,7 @@ void TMAIN::createMenus()
     add(doc, {"ActionContrees", "ActionHours", nullptr, "ActionLocators", "ActionEuroLoc", nullptr,
               "ActionRelais", "ActionPropag", nullptr, "ActionConseils"});
 
-    QMenu *net = bar->addMenu(QStringLiteral("&Connections"));
+    QMenu *net = bar->addMenu(QStringLiteral("&Connexions"));
     net->setObjectName(QStringLiteral("ConnectionsMenu"));
     add(net, {"ActionWeb", "ActionCluster"});
 

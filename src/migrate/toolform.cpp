@@ -873,7 +873,7 @@ void TToolForm::ExportAdifBtnClick()
 {
     UI().beep(Interaction::Beep::Information);
     // The other two choices write nothing here.
-    if (adif::askExportZeros(UI(), this) != adif::ZeroChoice::Slashed)
+    if (adif::askExportZeros(UI(), this, adif::ZeroChoice::Slashed) != adif::ZeroChoice::Slashed)
         return;
     const QString path = UI().openFileName(this, QStringLiteral("Exportation ADIF..."), m_startDir, kTfbOpenFilter,
                                            QStringLiteral("tfb"));

@@ -2,8 +2,9 @@
 
 namespace trafi {
 
-SpotIntake::SpotIntake(const DxccList &list, const TraficTable *table, BandCounters &counters)
-    : m_list(list), m_table(table), m_counters(counters)
+SpotIntake::SpotIntake(const DxccList &list, const TraficTable *table, BandCounters &counters,
+                       QSet<QString> *seen)
+    : m_list(list), m_table(table), m_counters(counters), m_seen(seen)
 {
 }
 
@@ -14,6 +15,12 @@ SpotBlock SpotIntake::take(const QList<QByteArray> &lines, const SpotSoundChoice
         std::optional<TDXSPOT> spot = parseSpotLine(decodeClusterText(raw), &m_list);
         if (!spot)
             continue;
+        if (m_seen) {
+            const QString key = spot->SpotTime + u'|' + spot->SpotCall + u'|' + spot->SpotFreq + u'|' + spot->SpotBy;
+            if (m_seen->contains(key))
+                continue;
+            m_seen->insert(key);
+        }
         const SpotBand band = BandNumber(spot->SpotFreq);
         ++m_counters[bandSlot(band.band)];
         SpotRow row;

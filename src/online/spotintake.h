@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +36,11 @@ struct SpotBlock {
 
 class SpotIntake {
 public:
-    // `table` may be null (no logbook open: nothing worked before).
-    SpotIntake(const DxccList &list, const TraficTable *table, BandCounters &counters);
+    // `table` may be null (no logbook open: nothing worked before). With
+    // `seen`, a spot already listed (time, callsign, frequency, announcer) is
+    // dropped: nodes send their last spots again after each login.
+    SpotIntake(const DxccList &list, const TraficTable *table, BandCounters &counters,
+               QSet<QString> *seen = nullptr);
     // Lines that are no announcement are skipped; the counters grow by the
     // spots read.
     SpotBlock take(const QList<QByteArray> &lines, const SpotSoundChoice &sound) const;
@@ -45,6 +49,7 @@ private:
     const DxccList &m_list;
     const TraficTable *m_table;
     BandCounters &m_counters;
+    QSet<QString> *m_seen;
 };
 
 } // namespace trafi

@@ -10,6 +10,7 @@
 #include "ui/msgform.h"
 #include "ui/settings.h"
 #include "ui/mainmessage.h"
+#include "ui/placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

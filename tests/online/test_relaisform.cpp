@@ -11,6 +11,7 @@
 #include "ui/mainmessage.h"
 #include "ui/shellregistry.h"
 #include "ui/webview.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QDir>

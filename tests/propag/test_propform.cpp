@@ -8,6 +8,7 @@
 #include "ui/settings.h"
 #include "ui/shellstate.h"
 #include "common/widgets.h"
+#include "ui/mainmessage.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>

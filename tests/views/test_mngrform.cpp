@@ -124,7 +124,7 @@ private slots:
         open({q});
         m_form->show();
         type("K1ABC");
-        auto *nfo = child<QLabel>("NFOLbl");
+        auto *nfo = child<QLabel>(m_form, "NFOLbl");
         QCOMPARE(nfo->text(), markup);
         QCOMPARE(nfo->textFormat(), Qt::PlainText);
     }

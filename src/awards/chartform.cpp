@@ -3,7 +3,8 @@
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

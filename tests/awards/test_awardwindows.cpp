@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
-#include "../print/pdftext.h"
+#include "common/apptestutil.h"
+#include "common/pdftext.h"
 #include "awardfixtures.h"
 #include "awards/awardmaps.h"
 #include "awards/diploform.h"
@@ -20,7 +20,7 @@
 #include "awards/rulesform.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;
@@ -32,7 +32,7 @@ Q was(const QString &call, const QString &state, bool qsl = false)
     Q q;
     q.call = call;
     q.wasDdfm = state;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = QStringLiteral("USB");
     return q;
 }

@@ -11,7 +11,10 @@
 #include <QPointer>
 
 #include "support/numtext.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 

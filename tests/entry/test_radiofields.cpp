@@ -13,7 +13,7 @@ private slots:
     void typedFrequencies_data()
     {
         QTest::addColumn<QString>("text");
-        QTest::addColumn<qint64>("hz");   // -1: refused
+        QTest::addColumn<qint64>("hz"); // -1: refused
         QTest::newRow("MHz") << "14.074" << qint64(14074000);
         QTest::newRow("MHz to the hertz") << "14.074123" << qint64(14074123);
         QTest::newRow("kHz") << "14074" << qint64(14074000);
@@ -76,16 +76,26 @@ private slots:
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("adif");
         QTest::addColumn<QStringList>("firstSubmodes");
-        QTest::newRow("SSB") << "SSB" << "SSB" << QStringList{"LSB", "USB"};
-        QTest::newRow("SSB/QRP/P") << "SSB/QRP/P" << "SSB" << QStringList{"LSB", "USB"};
-        QTest::newRow("CW") << "CW/MOBILE" << "CW" << QStringList{"PCW"};
-        QTest::newRow("PSK31 is a PSK submode") << "PSK31" << "PSK" << QStringList{"8PSK125"};
-        QTest::newRow("FT4 is an MFSK submode") << "FT4" << "MFSK" << QStringList{"FSQCALL", "FST4"};
-        QTest::newRow("FT8 has none") << "FT8" << "FT8" << QStringList{};
-        QTest::newRow("lower case") << "olivia" << "OLIVIA" << QStringList{"OLIVIA 4/125"};
-        QTest::newRow("AMTOR") << "AMTOR" << "TOR" << QStringList{"AMTORFEC", "GTOR"};
-        QTest::newRow("no ADIF mode") << "SATELLITE" << "" << QStringList{};
-        QTest::newRow("unknown") << "XYZ" << "" << QStringList{};
+        QTest::newRow("SSB") << "SSB"
+                             << "SSB" << QStringList{"LSB", "USB"};
+        QTest::newRow("SSB/QRP/P") << "SSB/QRP/P"
+                                   << "SSB" << QStringList{"LSB", "USB"};
+        QTest::newRow("CW") << "CW/MOBILE"
+                            << "CW" << QStringList{"PCW"};
+        QTest::newRow("PSK31 is a PSK submode") << "PSK31"
+                                                << "PSK" << QStringList{"8PSK125"};
+        QTest::newRow("FT4 is an MFSK submode") << "FT4"
+                                                << "MFSK" << QStringList{"FSQCALL", "FST4"};
+        QTest::newRow("FT8 has none") << "FT8"
+                                      << "FT8" << QStringList{};
+        QTest::newRow("lower case") << "olivia"
+                                    << "OLIVIA" << QStringList{"OLIVIA 4/125"};
+        QTest::newRow("AMTOR") << "AMTOR"
+                               << "TOR" << QStringList{"AMTORFEC", "GTOR"};
+        QTest::newRow("no ADIF mode") << "SATELLITE"
+                                      << "" << QStringList{};
+        QTest::newRow("unknown") << "XYZ"
+                                 << "" << QStringList{};
     }
     void submodes()
     {

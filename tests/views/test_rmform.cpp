@@ -262,10 +262,10 @@ private slots:
     // hit comes back; a text found nowhere is said so.
     void searchWraps()
     {
-        auto *find = child<QLineEdit>("TrouveEdit");
-        auto *btn = child<QPushButton>("SearchBtn");
+        auto *find = child<QLineEdit>(m_form, "TrouveEdit");
+        auto *btn = child<QPushButton>(m_form, "SearchBtn");
         find->setText(QStringLiteral("cw599"));
-        child<QRadioButton>("DirGroup1")->click();
+        child<QRadioButton>(m_form, "DirGroup1")->click();
         table().First();
         QStringList found;
         m_ui->answer(QMessageBox::Yes);

@@ -164,6 +164,7 @@ const ActionDef kActions[] = {
     {"ActionConseils", "&Montrer les conseils", "Conseil du jour", "", Rule::Always},
     {"ActionFastSearch", "Recherche rapide", "Recherche rapide d'un indicatif", "", Rule::FileGrid},
     {"ActionCluster", "&Connection WebCluster", "Connection à des serveurs WebCluster", "", Rule::Always},
+    {"ActionWsjtxPending", "QSO reçus de &WSJT-X", "QSO reçus de WSJT-X ou de JTDX à vérifier", "", Rule::Always},
     {"ActionChart", "&Graphique", "Bilan sous forme de graphique\npar bande et par mode", "", Rule::File},
 };
 } // namespace
@@ -320,6 +321,7 @@ void TMAIN::createActions()
     connectHook("ActionExporte", QStringLiteral("ExportMenuClick"));
     connectHook("ActionMerge", QStringLiteral("FusionMenuClick"));
     connectHook("ActionUpdates", QStringLiteral("GetUpdateInfo"));
+    connectHook("ActionWsjtxPending", QStringLiteral("WsjtxPendingClick"));
 
     // Commands that open a child window.
     connectWindow("ActionGrid", ChildWindow::Grid);
@@ -365,7 +367,7 @@ void TMAIN::createMenus()
     QMenu *edit = bar->addMenu(QStringLiteral("&Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
     add(edit, {"ActionSaisie", "ActionModif", "ActionGrid", nullptr, "ActionCherche", "ActionMngr",
-               nullptr, "ActionImporte", "ActionExporte", "ActionMerge"});
+               nullptr, "ActionImporte", "ActionExporte", "ActionMerge", nullptr, "ActionWsjtxPending"});
 
     QMenu *print = bar->addMenu(QStringLiteral("&Impression"));
     print->setObjectName(QStringLiteral("ImpressionMenu"));

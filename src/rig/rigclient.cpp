@@ -205,15 +205,22 @@ void RigClient::handleLine(const QByteArray &line)
         }
         const Kind kind = m_current.kind;
         finishRequest();
-        if (code == 0)
+        if (code == 0) {
+            if (m_queue.empty())
+                publish();
             return;
+        }
         const QString why = rprtText(code);
         switch (kind) {
         case Kind::Vfo:
             m_hasVfo = false; // this radio does not say: not asked again
+            if (m_queue.empty())
+                publish();
             break;
         case Kind::Ptt:
             m_hasPtt = false;
+            if (m_queue.empty())
+                publish();
             break;
         case Kind::Set:
             m_lastError = QStringLiteral("Commande refusée par rigctld : %1").arg(why);

@@ -86,7 +86,7 @@ private slots:
         QSignalSpy changes(&rig, &RigClient::stateChanged);
         QCOMPARE(rigctld.ask("F 14074000"), QByteArray("RPRT 0"));
         QTRY_COMPARE_WITH_TIMEOUT(rig.state().frequencyHz, quint64(14074000), 5000);
-        QVERIFY(!changes.isEmpty());
+        QTRY_VERIFY(!changes.isEmpty());
         // Values no radio takes are not sent.
         QVERIFY(!rig.setFrequency(0));
         QVERIFY(!rig.setFrequency(1000000000000ull));

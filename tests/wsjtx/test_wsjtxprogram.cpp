@@ -135,7 +135,9 @@ private slots:
         QCOMPARE(grid->grid()->currentIndex().row(), table().PositionOf(row));
         QCOMPARE(table().Record(row).AsString(QsoField::Bande), QStringLiteral("20m"));
         // The indicator says when the last message came.
-        QTRY_VERIFY(m.findChild<LinkIndicator *>()->text().startsWith(QStringLiteral("WSJT-X ")));
+        QTRY_VERIFY(QRegularExpression(QStringLiteral("^WSJT-X \\d\\d:\\d\\d:\\d\\d$"))
+                        .match(m.findChild<LinkIndicator *>()->text())
+                        .hasMatch());
     }
 
     void editedRecordIsLeftAlone()

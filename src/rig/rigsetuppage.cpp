@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -109,13 +111,18 @@ RigSetupPage::RigSetupPage(QWidget *parent) : SetupPage(parent)
     connect(m_test, &QPushButton::clicked, this, &RigSetupPage::TestBtnClick);
     showValues(RigSettings());
 
-    // The model list from "rigctl -l", read without waiting.
-    const QString rigctl = QStandardPaths::findExecutable(QStringLiteral("rigctl"));
-    if (!rigctl.isEmpty()) {
-        auto *list = new QProcess(this);
-        connect(list, &QProcess::finished, this, [this, list] {
-            const int current = m_model->currentData().toInt();
-            fillModels(parseRigList(list->readAllStandardOutput()), current);
+    // The model list from "rigctl -l", read once without waiting; the
+    // process belongs to the program, so a page closed meanwhile is no harm.
+    static QList<RigModel> models;
+    if (!models.isEmpty()) {
+        fillModels(models, 1);
+    } else if (const QString rigctl = QStandardPaths::findExecutable(QStringLiteral("rigctl")); !rigctl.isEmpty()) {
+        auto *list = new QProcess(QCoreApplication::instance());
+        QPointer<RigSetupPage> self(this);
+        connect(list, &QProcess::finished, list, [self, list] {
+            models = parseRigList(list->readAllStandardOutput());
+            if (self)
+                self->fillModels(models, self->m_model->currentData().toInt());
             list->deleteLater();
         });
         list->start(rigctl, {QStringLiteral("-l")});

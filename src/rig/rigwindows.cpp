@@ -19,7 +19,7 @@ void RegisterRigWindows()
         RigService::instance()->start();
         auto *main = qobject_cast<QMainWindow *>(shell.mainWidget());
         if (main && !main->findChild<RigIndicator *>())
-            main->statusBar()->insertPermanentWidget(0, new RigIndicator(main->statusBar()));
+            main->statusBar()->addPermanentWidget(new RigIndicator(main->statusBar()));
     });
     ShellRegistry::registerCommand(QStringLiteral("StopRigLink"), [](IShell &) { RigService::instance()->stop(); });
 

@@ -50,7 +50,7 @@ void startLink(IShell &shell)
     if (!main || main->findChild<LinkIndicator *>())
         return;
     auto *indicator = new LinkIndicator(main->statusBar());
-    main->statusBar()->insertPermanentWidget(0, indicator);
+    main->statusBar()->addPermanentWidget(indicator);
     QObject::connect(indicator, &LinkIndicator::clicked, main, [&shell] { showPendingForm(shell); });
 }
 

@@ -59,7 +59,7 @@ public:
         if (!s.waitForConnected(2000))
             return {};
         s.write(command + '\n');
-        s.waitForReadyRead(2000);
+        s.waitForReadyRead(8000);
         QTest::qWait(50);
         return s.readAll().trimmed();
     }

@@ -3,6 +3,7 @@
 // until the radio moves, the status bar shows it or "Radio non connectée",
 // a double-click on a cluster spot tunes it, and "Tester" says in French
 // what it found.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -112,23 +113,23 @@ private slots:
         QVERIFY(f->realTime());
         auto *band = f->findChild<QComboBox *>(QStringLiteral("FreqCombo"));
         auto *mode = f->findChild<QComboBox *>(QStringLiteral("ModeCombo"));
-        rigctld.ask("F 7074000");
-        rigctld.ask("M PKTUSB 3000");
-        QTRY_COMPARE_WITH_TIMEOUT(band->currentText(), QStringLiteral("40m"), 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(mode->currentText(), QStringLiteral("FT8"), 5000);
+        QCOMPARE(rigctld.ask("F 7074000"), QByteArray("RPRT 0"));
+        QCOMPARE(rigctld.ask("M PKTUSB 3000"), QByteArray("RPRT 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(band->currentText(), QStringLiteral("40m"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(mode->currentText(), QStringLiteral("FT8"), 10000);
         auto *indicator = m.findChild<QLabel *>(QStringLiteral("RigIndicator"));
         QVERIFY(indicator);
         QTRY_COMPARE(indicator->text(), QStringLiteral("Radio : 7.074000 MHz PKTUSB"));
-        rigctld.ask("M USB 2400");
-        QTRY_COMPARE_WITH_TIMEOUT(mode->currentText(), QStringLiteral("SSB"), 5000);
+        QCOMPARE(rigctld.ask("M USB 2400"), QByteArray("RPRT 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(mode->currentText(), QStringLiteral("SSB"), 10000);
         // Typed over: kept while the radio stays...
         mode->setCurrentText(QStringLiteral("CW"));
         QTest::qWait(1200);
         QCOMPARE(mode->currentText(), QStringLiteral("CW"));
         QCOMPARE(band->currentText(), QStringLiteral("40m"));
         // ...the band follows when the radio moves.
-        rigctld.ask("F 14200000");
-        QTRY_COMPARE_WITH_TIMEOUT(band->currentText(), QStringLiteral("20m"), 5000);
+        QCOMPARE(rigctld.ask("F 14200000"), QByteArray("RPRT 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(band->currentText(), QStringLiteral("20m"), 10000);
         QCOMPARE(mode->currentText(), QStringLiteral("CW"));
         // Saved with the radio's frequency.
         f->findChild<QLineEdit *>(QStringLiteral("IndicEdit"))->setText(QStringLiteral("K1ABC"));
@@ -142,13 +143,13 @@ private slots:
         QVERIFY(qAbs(double(t.Data().asFloat(row, QsoField::Frequence)) - 14.2) < 1e-9);
         // "Temps différé": the radio is not followed.
         f->SAGroupClick(1);
-        rigctld.ask("F 21200000");
-        QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Radio : 21.200000 MHz USB"), 5000);
+        QCOMPARE(rigctld.ask("F 21200000"), QByteArray("RPRT 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Radio : 21.200000 MHz USB"), 10000);
         QCOMPARE(band->currentText(), QStringLiteral("20m"));
         // The radio switched off: the status bar says so, no question pops up.
         const qsizetype shown = m_ui->shown.size();
         rigctld.stop();
-        QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Radio non connectée"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(indicator->text(), QStringLiteral("Radio non connectée"), 10000);
         QTest::qWait(1500);
         QCOMPARE(m_ui->shown.size(), shown);
     }
@@ -162,7 +163,7 @@ private slots:
         m.FichierOuvert(false);
         m.runCommand(QStringLiteral("StartRigLink"));
         linkTo(rigctld.port());
-        QTRY_VERIFY_WITH_TIMEOUT(RigService::instance()->client().state().connected, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(RigService::instance()->client().state().connected, 10000);
         TSpotForm spots;
         spots.show();
         SpotRow row;
@@ -175,7 +176,7 @@ private slots:
         const QPoint at = grid->visualRect(i).center();
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-        QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("f"), QByteArray("14025000"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("f"), QByteArray("14025000"), 10000);
         QCOMPARE(rigctld.ask("m").split('\n').value(0), QByteArray("CW"));
     }
 

@@ -67,6 +67,7 @@ TAuthorForm::TAuthorForm(QWidget *parent) : QDialog(parent)
         "Vos remarques et vos idées sont les bienvenues : elles font avancer le programme d'une "
         "version à l'autre.<br><br>73 et bon trafic !"), this);
     text->setObjectName(QStringLiteral("AuthorText"));
+    text->setTextFormat(Qt::RichText);
     text->setWordWrap(true);
     auto *memTitle = new QLabel(QStringLiteral("Mémoire disponible pour Windows®:"), this);
     memTitle->setObjectName(QStringLiteral("MemTitle"));

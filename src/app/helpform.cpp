@@ -6,7 +6,17 @@
 
 #include <QHBoxLayout>
 #include <QHelpContentWidget>
+#include <QHelpContentModel>
 #include <QHelpEngine>
+#include <QHelpIndexWidget>
+#include <QHelpLink>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <algorithm>
 #include <QPointer>
 #include <QSplitter>
 #include <QTextBrowser>
@@ -48,9 +58,38 @@ THelpForm::THelpForm(const QString &collectionFile, QWidget *parent)
     m_engine->setReadOnly(true);
     m_ready = m_engine->setupData();
     auto *split = new QSplitter(this);
+    auto *tabs = new QTabWidget(split);
+    tabs->setObjectName(QStringLiteral("HelpTabs"));
     QHelpContentWidget *contents = m_engine->contentWidget();
     contents->setObjectName(QStringLiteral("HelpContents"));
-    split->addWidget(contents);
+    tabs->addTab(contents, QStringLiteral("Sommaire"));
+
+    // The index: the keywords, narrowed as the user types.
+    auto *indexPage = new QWidget;
+    auto *il = new QVBoxLayout(indexPage);
+    il->setContentsMargins(2, 2, 2, 2);
+    m_indexFilter = new QLineEdit(indexPage);
+    m_indexFilter->setObjectName(QStringLiteral("HelpIndexFilter"));
+    m_indexFilter->setPlaceholderText(QStringLiteral("Mot à chercher dans l'index"));
+    QHelpIndexWidget *index = m_engine->indexWidget();
+    index->setObjectName(QStringLiteral("HelpIndex"));
+    il->addWidget(m_indexFilter);
+    il->addWidget(index, 1);
+    tabs->addTab(indexPage, QStringLiteral("Index"));
+
+    // The search: every page whose text holds all the words typed.
+    auto *searchPage = new QWidget;
+    auto *sl = new QVBoxLayout(searchPage);
+    sl->setContentsMargins(2, 2, 2, 2);
+    m_searchEdit = new QLineEdit(searchPage);
+    m_searchEdit->setObjectName(QStringLiteral("HelpSearchEdit"));
+    m_searchEdit->setPlaceholderText(QStringLiteral("Mots à chercher dans l'aide"));
+    m_results = new QListWidget(searchPage);
+    m_results->setObjectName(QStringLiteral("HelpSearchResults"));
+    sl->addWidget(m_searchEdit);
+    sl->addWidget(m_results, 1);
+    tabs->addTab(searchPage, QStringLiteral("Recherche"));
+    split->addWidget(tabs);
     m_browser = new HelpBrowser(m_engine, split);
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     split->addWidget(m_browser);
@@ -60,10 +99,51 @@ THelpForm::THelpForm(const QString &collectionFile, QWidget *parent)
     l->addWidget(split);
     connect(contents, &QHelpContentWidget::linkActivated, m_browser,
             [this](const QUrl &url) { m_browser->setSource(url); });
+    // The chapters show at once, not folded under the title.
+    connect(m_engine->contentModel(), &QHelpContentModel::contentsCreated, contents,
+            [contents] { contents->expandToDepth(0); });
+    // One click on an entry opens it, as in the other help viewers.
+    connect(contents, &QTreeView::clicked, this, [this](const QModelIndex &i) {
+        if (QHelpContentItem *item = m_engine->contentModel()->contentItemAt(i))
+            m_browser->setSource(item->url());
+    });
+    connect(m_indexFilter, &QLineEdit::textChanged, index, [index](const QString &t) { index->filterIndices(t); });
+    connect(index, &QHelpIndexWidget::documentActivated, this,
+            [this](const QHelpLink &link, const QString &) { m_browser->setSource(link.url); });
+    connect(index, &QListView::clicked, this, [index] { index->activateCurrentItem(); });
+    connect(m_searchEdit, &QLineEdit::returnPressed, this, [this] { search(m_searchEdit->text()); });
+    connect(m_results, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *it) { m_browser->setSource(it->data(Qt::UserRole).toUrl()); });
     resize(820, 600);
 }
 
 THelpForm::~THelpForm() = default;
+
+QStringList THelpForm::search(const QString &words)
+{
+    m_results->clear();
+    const QStringList wanted = words.simplified().split(u' ', Qt::SkipEmptyParts);
+    QStringList titles;
+    if (wanted.isEmpty())
+        return titles;
+    for (const QUrl &url : m_engine->files(kNamespace, QString(), QStringLiteral("html"))) {
+        QTextDocument doc;
+        doc.setHtml(QString::fromUtf8(m_engine->fileData(url)));
+        const QString text = doc.toPlainText();
+        const bool all = std::all_of(wanted.cbegin(), wanted.cend(), [&text](const QString &w) {
+            return text.contains(w, Qt::CaseInsensitive);
+        });
+        if (!all)
+            continue;
+        const QString title = doc.metaInformation(QTextDocument::DocumentTitle);
+        auto *item = new QListWidgetItem(title.isEmpty() ? url.fileName() : title, m_results);
+        item->setData(Qt::UserRole, url);
+        titles << item->text();
+    }
+    if (titles.isEmpty())
+        new QListWidgetItem(QStringLiteral("Aucune page ne contient ces mots."), m_results);
+    return titles;
+}
 
 void THelpForm::showStartPage()
 {

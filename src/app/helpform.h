@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QHelpEngine;
+class QLineEdit;
+class QListWidget;
 class QTextBrowser;
 
 namespace trafi {
@@ -20,10 +22,14 @@ public:
     bool isReady() const { return m_ready; }
     void showStartPage();
     QTextBrowser *browser() const { return m_browser; }
+    // Lists the pages holding every word (any case); their titles.
+    QStringList search(const QString &words);
 
 private:
     QHelpEngine *m_engine;
     QTextBrowser *m_browser;
+    QLineEdit *m_indexFilter, *m_searchEdit;
+    QListWidget *m_results;
     bool m_ready = false;
 };
 

@@ -11,6 +11,7 @@
 #include "app/windows.h"
 #include "support/qtfrench.h"
 #include "ui/interaction.h"
+#include "ui/plaintext.h"
 #include "ui/settings.h"
 #include "ui/shell.h"
 #include "ui/webview.h"
@@ -129,6 +130,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Norvane Software"));
     QApplication::setApplicationVersion(QStringLiteral(TRAFI_VERSION));
     trafi::installQtFrench(app);
+    trafi::installPlainTextGuard();
     const QStringList args = QCoreApplication::arguments();
     if (args.contains(QStringLiteral("--list-shots")))
         return listShots();

@@ -148,7 +148,7 @@ const ActionDef kActions[] = {
     {"ActionDelProg", "&Supprimer un programme", "Supprimer un programme du menu", "", Rule::Always},
     {"ActionContrees", "&Liste du DXCC", "Liste des contrées du DXCC", "", Rule::Always},
     {"ActionHours", "&Heures Locales", "Calcul de locators et heures locales", "", Rule::Always},
-    {"ActionWeb", "&Sites WebCluster", "Connection à des sites WebCluster (infos DX)", "", Rule::Always},
+    {"ActionWeb", "&Sites WebCluster", "Connexion à des sites WebCluster (infos DX)", "", Rule::Always},
     {"ActionCascade", "&Cascade", "Disposer les fenêtres en cascade", "", Rule::Always},
     {"ActionTuile", "&Tuilage", "Disposer les fenêtres en tuilage", "", Rule::Always},
     {"ActionHelp", "&Aide en ligne", "Aide en ligne de TRAFILOG v9.5c", "F1", Rule::HelpExists},
@@ -163,7 +163,7 @@ const ActionDef kActions[] = {
     {"ActionPropag", "C&alcul de la Propagation", "Calcul de la propagation HF", "", Rule::Always},
     {"ActionConseils", "&Montrer les conseils", "Conseil du jour", "", Rule::Always},
     {"ActionFastSearch", "Recherche rapide", "Recherche rapide d'un indicatif", "", Rule::FileGrid},
-    {"ActionCluster", "&Connection WebCluster", "Connection à des serveurs WebCluster", "", Rule::Always},
+    {"ActionCluster", "&Connexion WebCluster", "Connexion à des serveurs WebCluster", "", Rule::Always},
     {"ActionWsjtxPending", "QSO reçus de &WSJT-X", "QSO reçus de WSJT-X ou de JTDX à vérifier", "", Rule::Always},
     {"ActionChart", "&Graphique", "Bilan sous forme de graphique\npar bande et par mode", "", Rule::File},
 };
@@ -386,7 +386,7 @@ void TMAIN::createMenus()
     add(doc, {"ActionContrees", "ActionHours", nullptr, "ActionLocators", "ActionEuroLoc", nullptr,
               "ActionRelais", "ActionPropag", nullptr, "ActionConseils"});
 
-    QMenu *net = bar->addMenu(QStringLiteral("&Connections"));
+    QMenu *net = bar->addMenu(QStringLiteral("&Connexions"));
     net->setObjectName(QStringLiteral("ConnectionsMenu"));
     add(net, {"ActionWeb", "ActionCluster"});
 

@@ -170,6 +170,11 @@ QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
 {
     const quint16 bit = quint16(kind);
     if (QWidget *open = m_children.value(bit)) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(open)) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            m_mdi->setActiveSubWindow(sub);
+        }
         open->show();
         open->raise();
         open->activateWindow();
@@ -216,6 +221,15 @@ QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
     } catch (const SettingsError &) {
         showSettingsError(false);
     }
+    // A place stored on a larger screen or after a bad tiling comes back into view.
+    if (!topLevel && m_mdi->isVisible() && !m_mdi->viewport()->rect().isEmpty()) {
+        const QRect area = m_mdi->viewport()->rect();
+        QRect g = frame->geometry();
+        g.setSize(g.size().boundedTo(area.size()));
+        g.moveLeft(qBound(area.left(), g.left(), area.right() - g.width() + 1));
+        g.moveTop(qBound(area.top(), g.top(), area.bottom() - g.height() + 1));
+        frame->setGeometry(g);
+    }
     m_children.insert(bit, frame);
     if (minimal)
         m_smallSaisie = frame;
@@ -226,9 +240,14 @@ QWidget *TMAIN::openChildWindow(ChildWindow kind, const WindowRequest &request)
             MainMessage(code, 0);
     });
     setBit(bit, true);
+    // The reference windows stay in the menu: choosing one again brings it forward.
+    static const QStringList bringForward = {QStringLiteral("ActionContrees"), QStringLiteral("ActionHours"),
+                                             QStringLiteral("ActionLocators"), QStringLiteral("ActionRelais"),
+                                             QStringLiteral("ActionPropag")};
     if (info)
         for (const QString &a : info->actions)
-            enable(a.toLatin1().constData(), false);
+            if (!bringForward.contains(a))
+                enable(a.toLatin1().constData(), false);
     if (kind == ChildWindow::Grid)
         enable("ActionFastSearch", m_fileOpen);
     frame->show();
@@ -536,7 +555,8 @@ bool TMAIN::CloseTrafilog()
     }
     try {
         Settings s;
-        const QRect g = StoredWindowRect(this);
+        // Never a place off every screen: the next start would show nothing.
+        const QRect g = KeepOnScreens(StoredWindowRect(this), AvailableScreenAreas());
         s.writeInteger(kDivers, QStringLiteral("MainLeft"), g.left());
         s.writeInteger(kDivers, QStringLiteral("MainTop"), g.top());
         s.writeInteger(kDivers, QStringLiteral("MainHeight"), g.height());
@@ -654,7 +674,7 @@ void TMAIN::WinCascadeClick()
         QMdiSubWindow *w = subs[i];
         if (w->isMaximized())
             w->showNormal();
-        const QSize size = common.expandedTo(w->minimumSizeHint());
+        const QSize size = common.expandedTo(w->minimumSizeHint()).boundedTo(w->maximumSize());
         const int offset = qMin(step * i, qMax(0, area.width() - size.width()));
         w->setGeometry(QRect(QPoint(offset, qMin(step * i, qMax(0, area.height() - size.height()))), size));
         w->raise();
@@ -662,9 +682,56 @@ void TMAIN::WinCascadeClick()
     subs.last()->setFocus();
 }
 
+QList<QRect> TileRects(const QRect &area, const QList<QSize> &minimum)
+{
+    QList<QRect> out;
+    const int n = int(minimum.size());
+    if (n == 0 || area.isEmpty())
+        return out;
+    int cols = 1;
+    while (cols * cols < n)
+        ++cols;
+    const int rows = (n + cols - 1) / cols;
+    for (int i = 0; i < n; ++i) {
+        const int row = i / cols;
+        // The last row shares the whole width among the windows it holds.
+        const int inRow = row == rows - 1 ? n - row * cols : cols;
+        const int col = i - row * cols;
+        const int x0 = area.left() + area.width() * col / inRow;
+        const int x1 = area.left() + area.width() * (col + 1) / inRow;
+        const int y0 = area.top() + area.height() * row / rows;
+        const int y1 = area.top() + area.height() * (row + 1) / rows;
+        // A window cannot be smaller than its minimum: it overlaps its
+        // neighbour rather than leave the area.
+        const QSize size = QSize(x1 - x0, y1 - y0).expandedTo(minimum[i]).boundedTo(area.size());
+        QRect r(QPoint(x0, y0), size);
+        r.moveLeft(qMin(r.left(), area.right() - r.width() + 1));
+        r.moveTop(qMin(r.top(), area.bottom() - r.height() + 1));
+        out.append(r);
+    }
+    return out;
+}
+
 void TMAIN::WinTuileClick()
 {
-    m_mdi->tileSubWindows();
+    // Qt's own tiling grows the main window until every tile holds its
+    // window's minimum size; here the tiles stay inside the visible area.
+    QList<QMdiSubWindow *> subs;
+    for (QMdiSubWindow *w : m_mdi->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            subs << w;
+    QList<QSize> minimum;
+    for (QMdiSubWindow *w : subs) {
+        if (w->isMaximized())
+            w->showNormal();
+        minimum << w->minimumSize().expandedTo(w->minimumSizeHint());
+    }
+    const QList<QRect> rects = TileRects(m_mdi->viewport()->rect(), minimum);
+    for (int i = 0; i < rects.size(); ++i) {
+        // A fixed-size window (the world map) keeps its size at its tile's corner.
+        const QRect r(rects[i].topLeft(), rects[i].size().boundedTo(subs[i]->maximumSize()));
+        subs[i]->setGeometry(r);
+    }
 }
 
 void TMAIN::OptionsClick()

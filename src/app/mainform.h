@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 class QLabel;
 class QMdiArea;
@@ -20,6 +22,10 @@ namespace trafi {
 class TStatusPanel;
 
 // Main multiple-document window of trafilog.
+// Tiles for n windows inside area, a grid as square as possible; each tile
+// at least its window's minimum size, and never outside the area.
+QList<QRect> TileRects(const QRect &area, const QList<QSize> &minimum);
+
 class TMAIN : public QMainWindow, public IShell {
     Q_OBJECT
 public:

@@ -55,7 +55,11 @@ std::optional<long double> ParseCoordinate(const QString &text)
 
 QString CoordinateText(long double v)
 {
-    return QString::number(double(v), 'g', 15);
+    // Six decimals place a station within 10 cm; more only shows binary noise.
+    QString t = QString::number(double(v), 'f', 6);
+    while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
+        t.chop(1);
+    return t == u"-0" ? QStringLiteral("0") : t;
 }
 
 const QStringList &SetupBands()
@@ -226,6 +230,13 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     sl->addWidget(instruction);
     sl->addWidget(ok2, 0, Qt::AlignRight);
     sl->addWidget(other);
+    auto *updates = named(new QGroupBox(QStringLiteral("Mises à jour"), station), "UpdateGroup");
+    m_updateSite = named(new QLineEdit(updates), "UpdateSiteEdit");
+    m_updateSite->setPlaceholderText(QStringLiteral("https://..."));
+    auto *ul = new QHBoxLayout(updates);
+    ul->addWidget(new QLabel(QStringLiteral("Adresse du site"), updates));
+    ul->addWidget(m_updateSite, 1);
+    sl->addWidget(updates);
     auto *gl = new QVBoxLayout(geo);
     gl->addWidget(station);
     gl->addStretch(1);
@@ -326,6 +337,7 @@ void TSetupForm::CreateForm()
         m_loc->setText(s.readString(kStation, QStringLiteral("Locator"), QString()));
         m_power->setValue(s.readInteger(kStation, QStringLiteral("Power"), 100));
         m_angle->setValue(s.readInteger(kStation, QStringLiteral("MinAngle"), 5));
+        m_updateSite->setText(s.readString(kDivers, QStringLiteral("UpdateSite"), QString()));
     } catch (const SettingsError &) {
         UI().warning(this, SettingsErrorTitle, SettingsReadErrorText);
     }
@@ -419,6 +431,7 @@ void TSetupForm::store()
     s.writeString(kStation, QStringLiteral("Locator"), noBlanks(m_loc->text()));
     s.writeInteger(kStation, QStringLiteral("Power"), m_power->value());
     s.writeInteger(kStation, QStringLiteral("MinAngle"), m_angle->value());
+    s.writeString(kDivers, QStringLiteral("UpdateSite"), m_updateSite->text().trimmed());
 }
 
 void TSetupForm::OkBtnClick()

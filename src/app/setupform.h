@@ -61,6 +61,7 @@ private:
     QLineEdit *m_phr[3];
     QLineEdit *m_lng, *m_lat, *m_loc;
     QSpinBox *m_power, *m_angle;
+    QLineEdit *m_updateSite;
     QList<SetupPage *> m_extra; // the subsystems' pages
     QString m_folder;
     bool m_stored = false;

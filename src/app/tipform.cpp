@@ -164,7 +164,15 @@ TTipForm::TTipForm(QWidget *parent, const QDate &today) : QDialog(parent)
     root->addLayout(top, 1);
     root->addLayout(buttons);
     setMinimumSize(560, 220);
-    showTip(TipOfDay(today));
+    // Each opening goes on after the last tip shown; the first one follows the day.
+    int first = TipOfDay(today);
+    try {
+        const Settings st;
+        if (st.contains(QStringLiteral("Divers"), QStringLiteral("LastTip")))
+            first = st.readInteger(QStringLiteral("Divers"), QStringLiteral("LastTip"), first - 1) + 1;
+    } catch (const SettingsError &) {
+    }
+    showTip(first);
 }
 
 void TTipForm::showTip(int n)
@@ -173,6 +181,11 @@ void TTipForm::showTip(int n)
     m_tip = ((n % count) + count) % count;
     m_tipLabel->setText(TipTexts().at(m_tip));
     m_number->setText(QStringLiteral("%1 / %2").arg(m_tip + 1).arg(count));
+    try {
+        Settings().writeInteger(QStringLiteral("Divers"), QStringLiteral("LastTip"), m_tip);
+    } catch (const SettingsError &) {
+        // Not worth a message: the next opening starts from the day's tip.
+    }
 }
 
 void TTipForm::NextClick() { showTip(m_tip == 30 ? 0 : m_tip + 1); }

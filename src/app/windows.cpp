@@ -25,6 +25,7 @@
 #include "wsjtx/wsjtxwindows.h"
 
 #include <QAction>
+#include <QTabWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QPrintDialog>
@@ -43,6 +44,15 @@ void RegisterAppShots()
     ShellRegistry::registerShot(QStringLiteral("setup"), [](IShell &s) -> QWidget * {
         auto *f = new TSetupForm(s.mainWidget());
         f->CreateForm();
+        f->show();
+        return f;
+    });
+    // The station page, with the update address.
+    ShellRegistry::registerShot(QStringLiteral("setup_station"), [](IShell &s) -> QWidget * {
+        auto *f = new TSetupForm(s.mainWidget());
+        f->CreateForm();
+        if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("PageControl")))
+            pages->setCurrentIndex(1);
         f->show();
         return f;
     });
@@ -106,6 +116,16 @@ void RegisterAppShots()
             a->trigger();
         return nullptr;
     });
+    // Eight windows tiled: all inside the area, the main window keeps its size.
+    ShellRegistry::registerShot(QStringLiteral("tiling"), [](IShell &s) -> QWidget * {
+        s.mainWidget()->resize(1200, 820);
+        for (ChildWindow w : {ChildWindow::Grid, ChildWindow::Contrees, ChildWindow::Chart, ChildWindow::Divers,
+                              ChildWindow::Propag, ChildWindow::Cluster, ChildWindow::Bilan, ChildWindow::Relais})
+            s.openChildWindow(w);
+        if (QAction *a = s.action(QStringLiteral("ActionTuile")))
+            a->trigger();
+        return nullptr;
+    }, 2500);
     // Task dialogs with long texts, as the program shows them (unfolded).
     auto task = [](const char *name, std::function<TaskDialogInfo(IShell &)> info) {
         ShellRegistry::registerShot(QLatin1String(name), [info](IShell &s) -> QWidget * {

@@ -261,6 +261,24 @@ QWidget *TPaysForm::ShowMap(int tag)
     } catch (const SettingsError &) {
         UI().warning(this, SettingsErrorTitle, SettingsReadErrorText);
     }
+    // The map is a window of its own: whole on the screen, however large the
+    // picture and wherever the list was.
+    const QList<QRect> screens = AvailableScreenAreas();
+    if (!screens.isEmpty()) {
+        QRect area = screens.first();
+        for (const QRect &a : screens)
+            if (a.contains(QPoint(left, top)))
+                area = a;
+        constexpr int title = 32;  // the frame's title bar
+        const QSize room(area.width(), area.height() - title);
+        if (picture.width() > room.width() || picture.height() > room.height())
+            map->fitTo(room);
+        QRect r(QPoint(left, top), map->size() + QSize(0, title));
+        r.moveLeft(qBound(area.left(), r.left(), area.right() - r.width() + 1));
+        r.moveTop(qBound(area.top(), r.top(), area.bottom() - r.height() + 1));
+        left = r.left();
+        top = r.top();
+    }
     map->move(left, top);
     QPointer<QPushButton> b(button);
     connect(map, &QObject::destroyed, this, [b] {
@@ -299,8 +317,10 @@ void TPaysForm::closeEvent(QCloseEvent *event)
             const QWidget *placed = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
             s.writeInteger(kDivers, QStringLiteral("PyfLeft"), placed->x());
             s.writeInteger(kDivers, QStringLiteral("PyfTop"), placed->y());
-            s.writeInteger(kDivers, QStringLiteral("MapLeft"), placed->x() + 100);
-            s.writeInteger(kDivers, QStringLiteral("MapTop"), placed->y() + 100);
+            // The maps are windows of their own: their place is on the screen.
+            const QPoint map = placed->mapToGlobal(QPoint(100, 100));
+            s.writeInteger(kDivers, QStringLiteral("MapLeft"), map.x());
+            s.writeInteger(kDivers, QStringLiteral("MapTop"), map.y());
         } catch (const SettingsError &) {
             UI().warning(this, SettingsErrorTitle, SettingsWriteErrorText);
         }
@@ -328,6 +348,14 @@ TMapForm::TMapForm(const QImage &picture, int tag, const QString &caption, QWidg
     lay->setContentsMargins(0, 0, 0, 0);
     lay->addWidget(label);
     setFixedSize(picture.size());
+}
+
+void TMapForm::fitTo(const QSize &room)
+{
+    auto *label = findChild<QLabel *>(QStringLiteral("MapImage"));
+    const QPixmap pm = label->pixmap().scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    label->setPixmap(pm);
+    setFixedSize(pm.size());
 }
 
 void TMapForm::mousePressEvent(QMouseEvent *event)

@@ -55,6 +55,8 @@ class TMapForm : public QWidget {
 public:
     TMapForm(const QImage &picture, int tag, const QString &caption, QWidget *owner);
     int tag() const { return m_tag; }
+    // Shrinks the picture, keeping its shape, to fit room.
+    void fitTo(const QSize &room);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

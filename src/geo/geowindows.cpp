@@ -58,14 +58,15 @@ TMAPForm *OpenWorldMap(IShell &shell)
     map->setAttribute(Qt::WA_DeleteOnClose);
     worldMap() = map;
     if (QMdiArea *area = shell.mdiArea()) {
-        QMdiSubWindow *sub = area->addSubWindow(map, Qt::SubWindow | Qt::FramelessWindowHint);
+        // A frame like every other window: it can be moved, closed and cascaded.
+        QMdiSubWindow *sub = area->addSubWindow(map);
         sub->setObjectName(QStringLiteral("TMAPFormFrame"));
         sub->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(map, &QObject::destroyed, sub, [sub] { sub->close(); });
         sub->move(left, top);
         sub->show();
     } else {
-        map->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+        map->setWindowFlags(Qt::Window);
         map->move(left, top);
     }
     map->show();

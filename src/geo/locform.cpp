@@ -254,7 +254,13 @@ void TLOCForm::drawGrid(const QSet<QString> &worked)
     p.setFont(squareFont());
     const QFontMetrics fm(p.font());
     for (const EuroSquareName &n : EuroSquareNames()) {
-        p.setPen(!worked.isEmpty() && worked.contains(n.name) ? QColor(0x00, 0x80, 0x00) : QColor(Qt::black));
+        const bool done = !worked.isEmpty() && worked.contains(n.name);
+        if (done) {
+            // Green on the map's coloured land is hard to read: a light plate under it.
+            const QRect plate(n.at, QSize(fm.horizontalAdvance(n.name), fm.height()));
+            p.fillRect(plate.adjusted(-1, 0, 1, 0), QColor(255, 255, 255, 225));
+        }
+        p.setPen(done ? QColor(0x00, 0x80, 0x00) : QColor(Qt::black));
         // Written from the top-left corner, as text is placed on a canvas.
         p.drawText(n.at + QPoint(0, fm.ascent()), n.name);
     }

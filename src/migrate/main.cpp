@@ -17,6 +17,7 @@
 #include "migrate/toolform.h"
 #include "support/qtfrench.h"
 #include "ui/interaction.h"
+#include "ui/plaintext.h"
 #include "ui/taskdialog.h"
 
 namespace {
@@ -107,6 +108,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("TRAFIMIG"));
     QApplication::setOrganizationName(QStringLiteral("Norvane Software"));
     trafi::installQtFrench(app);
+    trafi::installPlainTextGuard();
     if (shot >= 0) {
         if (shot + 2 >= args.size()) {
             std::fprintf(stderr, "usage: trafimig --shot NAME OUT.png\n");

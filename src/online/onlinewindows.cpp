@@ -38,20 +38,31 @@ void RegisterOnlineWindows()
     ShellRegistry::registerWindow(ChildWindow::Cluster, [](const WindowRequest &r) -> QWidget * {
         return new TSpotForm(r.parent);
     });
-    // The spot list after a burst, then its statistics and configuration pages.
-    const char *const shots[] = {"cluster", "cluster_stats", "cluster_config"};
-    for (int page : {0, 2, 3}) {
-        const char *name = shots[page == 0 ? 0 : page - 1];
-        ShellRegistry::registerShot(QString::fromLatin1(name), [page](IShell &s) -> QWidget * {
+    // The spot list after a burst, then its terminal, statistics and configuration pages,
+    // and the list in a maximised window.
+    struct Shot {
+        const char *name;
+        int page;
+        bool maximised;
+    };
+    static const Shot shots[] = {{"cluster", 0, false},        {"cluster_terminal", 1, false},
+                                 {"cluster_stats", 2, false},  {"cluster_config", 3, false},
+                                 {"cluster_maximised", 0, true}};
+    for (const Shot &shot : shots) {
+        ShellRegistry::registerShot(QString::fromLatin1(shot.name), [shot](IShell &s) -> QWidget * {
             // The gallery runs on throwaway settings: no system keychain either.
             SetSecrets(new MemorySecretStore);
-            s.mainWidget()->resize(1000, 880);
+            s.mainWidget()->resize(shot.maximised ? 1200 : 1000, shot.maximised ? 820 : 880);
             auto *w = qobject_cast<TSpotForm *>(s.openChildWindow(ChildWindow::Cluster));
             if (!w)
                 return nullptr;
             w->receiveData(sampleSpotBurst());
             if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("SpotPage")))
-                tabs->setCurrentIndex(page);
+                tabs->setCurrentIndex(shot.page);
+            if (shot.maximised && w->parentWidget()) {
+                w->parentWidget()->showMaximized();
+                return s.mainWidget();
+            }
             return w;
         });
     }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace trafi {
 
 namespace {
@@ -26,7 +29,8 @@ const QString kMissing = QStringLiteral(
     "Ce fichier de données est introuvable...\r\nVérifiez qu'il se trouve bien dans le répertoire "
     "\r\nracine du programme.");
 const QString kEmptyList = QStringLiteral(
-    "La liste des relais est vide : ajoutez une ligne par relais dans « Relais.dta » avec un "
+    "La liste des relais est vide : cliquez sur « Ajouter » pour saisir un relais, ou ajoutez une "
+    "ligne par relais dans « Relais.dta » avec un "
     "éditeur de texte (bande|indicatif|ville|lieu-dit|altitude|département|latitude|longitude|"
     "locator|canal|entrée|sortie|responsable|informations).");
 } // namespace
@@ -73,6 +77,24 @@ QString RepeaterInfoText(const TRelais &r)
            + QStringLiteral(") - ") + r.RelaisLAT + QStringLiteral(" / ") + r.RelaisLON + QStringLiteral(" (")
            + r.RelaisLOC + QStringLiteral(")");
 }
+
+QString RelaisFieldText(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u'|', u'/');
+    t.replace(u'\r', u' ');
+    t.replace(u'\n', u' ');
+    return t;
+}
+
+namespace {
+bool validDegrees(const QString &text, double limit)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);  // C locale: a point, as in the file
+    return ok && v >= -limit && v <= limit;
+}
+}  // namespace
 
 TRelaisForm::TRelaisForm(QWidget *parent, const QString &listDir, const QString &pagePath)
     : QWidget(parent), m_dir(listDir.isEmpty() ? State().ProgramDir : listDir),
@@ -121,6 +143,10 @@ TRelaisForm::TRelaisForm(QWidget *parent, const QString &listDir, const QString 
     m_modifBtn->setToolTip(QStringLiteral("Modifier la liste des relais"));
     m_modifBtn->setEnabled(false);
     rl->addWidget(m_modifBtn);
+    m_addBtn = new QPushButton(QStringLiteral("&Ajouter"), right);
+    m_addBtn->setObjectName(QStringLiteral("AddBtn"));
+    m_addBtn->setToolTip(QStringLiteral("Ajouter un relais à la liste"));
+    rl->addWidget(m_addBtn);
     m_list = new QListWidget(right);
     m_list->setObjectName(QStringLiteral("RELAISBox"));
     m_list->setToolTip(QStringLiteral("Liste des relais"));
@@ -154,6 +180,19 @@ TRelaisForm::TRelaisForm(QWidget *parent, const QString &listDir, const QString 
     m_qrz->setFrameShadow(QFrame::Sunken);
     m_qrz->setFont(bf);
     pl->addWidget(m_qrz, 0, 0, 1, 4);
+    // A new repeater: its callsign and band instead of the title.
+    m_ind = new QLineEdit(m_panel);
+    m_ind->setObjectName(QStringLiteral("INDEdit"));
+    m_ind->setMaxLength(12);
+    m_bandBox = new QComboBox(m_panel);
+    m_bandBox->setObjectName(QStringLiteral("BandBox"));
+    for (const RelaisBand &b : RelaisBands())
+        m_bandBox->addItem(b.caption, b.code);
+    auto *indLabel = new QLabel(QStringLiteral("Indicatif"), m_panel);
+    indLabel->setObjectName(QStringLiteral("INDLabel"));
+    pl->addWidget(indLabel, 0, 0);
+    pl->addWidget(m_ind, 0, 1);
+    pl->addWidget(m_bandBox, 0, 2, 1, 2);
     struct EditDef {
         QLineEdit **edit;
         const char *name;
@@ -192,7 +231,7 @@ TRelaisForm::TRelaisForm(QWidget *parent, const QString &listDir, const QString 
     bl->addWidget(m_acceptBtn);
     bl->addWidget(m_cancelBtn);
     pl->addLayout(bl, 8, 0, 1, 4);
-    m_panel->setFixedWidth(420);
+    m_panel->setFixedWidth(500);
     m_panel->adjustSize();
     m_panel->move(16, 16);
     m_panel->hide();
@@ -207,6 +246,7 @@ TRelaisForm::TRelaisForm(QWidget *parent, const QString &listDir, const QString 
     connect(m_list, &QListWidget::currentRowChanged, this,
             [this](int row) { m_modifBtn->setEnabled(row >= 0); });
     connect(m_modifBtn, &QPushButton::clicked, this, &TRelaisForm::ModifBtnClick);
+    connect(m_addBtn, &QPushButton::clicked, this, &TRelaisForm::AddBtnClick);
     connect(m_acceptBtn, &QPushButton::clicked, this, &TRelaisForm::AcceptBtnClick);
     connect(m_cancelBtn, &QPushButton::clicked, this, &TRelaisForm::CancelBtnClick);
     connect(m_infoBtn, &QPushButton::clicked, this, &TRelaisForm::InfoBtnClick);
@@ -310,6 +350,15 @@ void TRelaisForm::RELAISBoxClick()
 
 void TRelaisForm::fillPanel(const TRelais &r, const QString &lat, const QString &lon)
 {
+    const bool adding = m_editIndex < 0;
+    m_qrz->setVisible(!adding);
+    for (QWidget *w : {static_cast<QWidget *>(m_ind), static_cast<QWidget *>(m_bandBox),
+                       m_panel->findChild<QWidget *>(QStringLiteral("INDLabel"))})
+        w->setVisible(adding);
+    m_acceptBtn->setText(adding ? QStringLiteral("Ajouter") : QStringLiteral("Modifier"));
+    m_acceptBtn->setToolTip(adding ? QStringLiteral("Ajouter ce relais") : QStringLiteral("Modifier ce relais"));
+    m_ind->setText(r.RelaisIND);
+    m_bandBox->setCurrentIndex(qMax(0, m_bandBox->findData(r.RelaisBDE)));
     m_qrz->setText(r.RelaisIND);
     m_alt->setText(r.RelaisALT);
     m_cty->setText(r.RelaisCTY);
@@ -335,7 +384,8 @@ void TRelaisForm::ModifBtnClick()
         UI().message(this, MsgIcon::None, QString(), QStringLiteral("Erreur"), QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    const TRelais r = m_all[m_band[row]];
+    m_editIndex = m_band[row];
+    const TRelais r = m_all[m_editIndex];
     // The form holds the last dragged marker: its position is taken only when
     // that marker is this repeater's, so another repeater never moves here.
     QPointer<TRelaisForm> self(this);
@@ -350,31 +400,76 @@ void TRelaisForm::ModifBtnClick()
                    });
 }
 
+void TRelaisForm::AddBtnClick()
+{
+    m_editIndex = -1;
+    TRelais r;
+    r.RelaisBDE = m_shownBand ? m_shownBand : RelaisBands().first().code;
+    fillPanel(r, QString(), QString());
+    m_ind->setFocus();
+}
+
 void TRelaisForm::AcceptBtnClick()
 {
-    QListWidgetItem *item = m_list->currentItem();
-    if (!item)
+    if (m_panel->isHidden())
         return;
-    const QString call = item->text();
-    auto it = std::find_if(m_all.begin(), m_all.end(), [&](const TRelais &r) { return r.RelaisIND == call; });
-    if (it == m_all.end())
+    const bool adding = m_editIndex < 0;
+    if (!adding && m_editIndex >= m_all.size())
         return;
-    it->RelaisLAT = m_lat->text();
-    it->RelaisLON = m_lng->text();
-    it->RelaisALT = m_alt->text();
-    it->RelaisCTY = m_cty->text();
-    it->RelaisLIE = m_lie->text();
-    it->RelaisFRE = m_fre->text();
-    it->RelaisFRS = m_frs->text();
-    it->RelaisDPT = m_dpt->text();
-    it->RelaisLOC = m_loc->text();
-    it->RelaisCNL = m_cnl->text();
-    it->RelaisRSP = m_rsp->text();
-    it->RelaisNFO = m_nfo->text();
+    TRelais r = adding ? TRelais() : m_all[m_editIndex];
+    if (adding) {
+        r.RelaisIND = RelaisFieldText(m_ind->text()).toUpper();
+        r.RelaisBDE = m_bandBox->currentData().toInt();
+        QString problem;
+        if (r.RelaisIND.isEmpty())
+            problem = QStringLiteral("Indiquez l'indicatif du nouveau relais.");
+        else if (std::any_of(m_all.cbegin(), m_all.cend(), [&r](const TRelais &o) {
+                     return o.RelaisIND == r.RelaisIND && o.RelaisBDE == r.RelaisBDE;
+                 }))
+            problem = QStringLiteral("Le relais %1 figure déjà dans la liste de cette bande.").arg(r.RelaisIND);
+        else if (!validDegrees(m_lat->text(), 90) || !validDegrees(m_lng->text(), 180))
+            problem = QStringLiteral("Indiquez la latitude et la longitude en degrés décimaux, avec un point "
+                                     "(45.7623 et 4.8223 par exemple) : elles placent le relais sur la carte.");
+        if (!problem.isEmpty()) {
+            UI().warning(this, kAttention, problem);
+            return;
+        }
+    }
+    r.RelaisLAT = RelaisFieldText(m_lat->text());
+    r.RelaisLON = RelaisFieldText(m_lng->text());
+    r.RelaisALT = RelaisFieldText(m_alt->text());
+    r.RelaisCTY = RelaisFieldText(m_cty->text());
+    r.RelaisLIE = RelaisFieldText(m_lie->text());
+    r.RelaisFRE = RelaisFieldText(m_fre->text());
+    r.RelaisFRS = RelaisFieldText(m_frs->text());
+    r.RelaisDPT = RelaisFieldText(m_dpt->text());
+    r.RelaisLOC = RelaisFieldText(m_loc->text());
+    r.RelaisCNL = RelaisFieldText(m_cnl->text());
+    r.RelaisRSP = RelaisFieldText(m_rsp->text());
+    r.RelaisNFO = RelaisFieldText(m_nfo->text());
     m_modified = true;
     m_panel->hide();
     m_panel->lower();
     UI().beep(Interaction::Beep::Information);
+    if (adding) {
+        // The list stays in callsign order, as the file is read.
+        const auto at = std::upper_bound(m_all.begin(), m_all.end(), r, [](const TRelais &a, const TRelais &b) {
+            return a.RelaisIND < b.RelaisIND;
+        });
+        m_all.insert(at, r);
+        BANDEBtnClick(r.RelaisBDE);
+        const QList<QListWidgetItem *> found = m_list->findItems(r.RelaisIND, Qt::MatchExactly);
+        if (!found.isEmpty()) {
+            m_list->setCurrentItem(found.first());
+            RELAISBoxClick();
+        }
+        m_info->setText(QStringLiteral("Relais %1 ajouté : il sera enregistré en quittant le module relais.")
+                            .arg(r.RelaisIND));
+        return;
+    }
+    // The record shown in the panel is the one changed, even when another
+    // band holds a repeater with the same callsign.
+    m_all[m_editIndex] = r;
     TaskDialogInfo info;
     info.title = QStringLiteral("Modification d'un relais");
     info.instruction = QStringLiteral("Un relais a été modifié");

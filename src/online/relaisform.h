@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -32,6 +33,8 @@ const QList<RelaisBand> &RelaisBands();
 QString RepeaterPopupHtml(const TRelais &r);
 // Information bar of a selected repeater.
 QString RepeaterInfoText(const TRelais &r);
+// A field as the file can hold it: no "|" (the separator) and no line break.
+QString RelaisFieldText(const QString &text);
 
 class TRelaisForm : public QWidget {
     Q_OBJECT
@@ -58,6 +61,8 @@ public slots:
     void AcceptBtnClick();
     void CancelBtnClick();
     void InfoBtnClick();
+    // A new repeater: the panel opens empty, on the band shown.
+    void AddBtnClick();
 
 signals:
     // The correction panel has been filled (ModifBtnClick reads the page first).
@@ -83,7 +88,10 @@ private:
     QLabel *m_info;
     TWebPageView *m_wb;
     QList<QPushButton *> m_bandBtns;
-    QPushButton *m_modifBtn;
+    QPushButton *m_modifBtn, *m_addBtn;
+    QLineEdit *m_ind;       // callsign of a new repeater
+    QComboBox *m_bandBox;   // its band
+    int m_editIndex = -1;   // record in m_all being corrected; -1: a new one
     QListWidget *m_list;
     QPushButton *m_infoBtn, *m_closeBtn;
     QFrame *m_panel;

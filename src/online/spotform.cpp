@@ -7,6 +7,7 @@
 #include "ui/netcheck.h"
 #include "online/secretstore.h"
 #include "online/soundqueue.h"
+#include "online/spotfile.h"
 #include "online/telnet.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
@@ -25,7 +26,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGridLayout>
+#include <QHostInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QStyle>
@@ -88,6 +91,7 @@ QLabel *panel(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
+    l->setTextFormat(Qt::PlainText);  // spot texts come from the network
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     l->setAutoFillBackground(true);
@@ -195,9 +199,10 @@ SpotTerminal::SpotTerminal(QWidget *parent) : QPlainTextEdit(parent)
     setMaximumBlockCount(kMaxLines);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setUndoRedoEnabled(false);
-    QFont f(QStringLiteral("Arial Narrow"), 8);
-    f.setStyleHint(QFont::SansSerif);
-    f.setStretch(80);  // character zoom 0.8
+    // Node tables line up only in a fixed-pitch font.
+    QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    f.setStyleHint(QFont::Monospace);
+    f.setPointSize(10);
     setFont(f);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::black);
@@ -258,7 +263,23 @@ void SpotTerminal::keyPressEvent(QKeyEvent *e)
         QPlainTextEdit::keyPressEvent(e);
         return;
     }
+    // Local echo: the node was asked not to echo.
+    if (t == u"\b") {
+        if (m_column > 0) {
+            QTextCursor cur(document());
+            cur.movePosition(QTextCursor::End);
+            cur.deletePreviousChar();
+            --m_column;
+        }
+    } else {
+        appendReceived(QString(t).remove(u'\r'));
+    }
     emit typed(t);
+}
+
+void SpotTerminal::appendSent(const QString &text)
+{
+    appendReceived(text + u'\n');
 }
 
 // ---- window --------------------------------------------------------------------
@@ -278,22 +299,7 @@ TSpotForm::TSpotForm(QWidget *parent) : QWidget(parent)
     connect(m_session, &TelnetSession::sessionError, this, &TSpotForm::sessionError);
     connect(m_session, &TelnetSession::dataAvailable, this, &TSpotForm::receiveData);
 
-    // Server list.
-    const QString path = State().ProgramDir + QString::fromUtf16(kClusterFileName);
-    const ClusterFileStatus st = readClusterFile(path, &m_servers);
-    if (st == ClusterFileStatus::Missing)
-        UI().warning(this, QStringLiteral("Cluster.dta"),
-                     QStringLiteral("Ce fichier de données est introuvable...\n"
-                                    "Vérifiez qu'il se trouve bien dans le répertoire \n"
-                                    "racine du programme."));
-    else if (st == ClusterFileStatus::ReadError)
-        UI().warning(this, kAttention, QStringLiteral("Erreur en lisant le fichier [Cluster.dta]"));
-    {
-        const QSignalBlocker block(m_serv);
-        for (const ClusterServer &s : m_servers)
-            m_serv->addItem(s.name);
-        m_serv->setCurrentIndex(-1);
-    }
+    loadServers(false);
     m_page->setCurrentIndex(1);
 
     setStatus(0, false, QString());
@@ -301,7 +307,7 @@ TSpotForm::TSpotForm(QWidget *parent) : QWidget(parent)
     if (!InternetAvailable()) {
         m_connect->setEnabled(false);
         setStatus(0, false, QStringLiteral("Pas d'accès à Internet"));
-        addInfo(QStringLiteral("Pas de connection à Internet"));
+        addInfo(QStringLiteral("Pas de connexion à Internet"));
     }
     m_clock->start();
     readSettings();
@@ -310,9 +316,45 @@ TSpotForm::TSpotForm(QWidget *parent) : QWidget(parent)
 
 TSpotForm::~TSpotForm() = default;
 
+void TSpotForm::loadServers(bool reload)
+{
+    const QString path = State().ProgramDir + QString::fromUtf16(kClusterFileName);
+    QList<ClusterServer> servers;
+    const ClusterFileStatus st = readClusterFile(path, &servers);
+    if (st == ClusterFileStatus::Missing)
+        UI().warning(this, QStringLiteral("Cluster.dta"),
+                     QStringLiteral("Ce fichier de données est introuvable...\n"
+                                    "Vérifiez qu'il se trouve bien dans le répertoire \n"
+                                    "racine du programme."));
+    else if (st == ClusterFileStatus::ReadError)
+        UI().warning(this, kAttention, QStringLiteral("Erreur en lisant le fichier [Cluster.dta]"));
+    m_servers = servers;
+    const QString current = m_serv->currentText();
+    const QSignalBlocker block(m_serv);
+    m_serv->clear();
+    for (const ClusterServer &s : m_servers)
+        m_serv->addItem(s.name);
+    // A reload keeps the chosen node when it is still listed.
+    m_serv->setCurrentIndex(reload ? m_serv->findText(current, Qt::MatchExactly) : -1);
+    if (reload)
+        addInfo(QStringLiteral("Liste des serveurs rechargée : %1 serveur(s)").arg(m_servers.size()));
+}
+
+void TSpotForm::editServers()
+{
+    const QString path = State().ProgramDir + QString::fromUtf16(kClusterFileName);
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        UI().warning(this, kAttention,
+                     QStringLiteral("Aucun éditeur de texte n'a pu être ouvert pour le fichier\n%1\n\n"
+                                    "Modifiez-le avec l'éditeur de votre choix (une ligne par serveur : "
+                                    "nom|adresse|port), puis cliquez sur \"Recharger\".")
+                         .arg(QDir::toNativeSeparators(path)));
+}
+
 void TSpotForm::buildUi()
 {
-    setFixedWidth(750);
+    // At least the classic width; a maximised window uses the whole area.
+    setMinimumWidth(750);
     setMinimumHeight(600);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);
@@ -327,7 +369,7 @@ void TSpotForm::buildUi()
 
     auto *connectTab = new QWidget;
     connectTab->setObjectName(QStringLiteral("ConnectTab"));
-    m_topTabs->addTab(connectTab, QStringLiteral("Connection"));
+    m_topTabs->addTab(connectTab, QStringLiteral("Connexion"));
     auto *cg = new QGridLayout(connectTab);
     cg->setContentsMargins(6, 4, 6, 4);
     cg->setVerticalSpacing(1);
@@ -380,7 +422,7 @@ void TSpotForm::buildUi()
     m_confBtn = button(QStringLiteral("Créer le message"), "CONFBtn", spotTab);
     sg->addWidget(m_confBtn, 1, 3);
     m_dxSpotEdit = edit("DXSpotEdit", spotTab);
-    m_dxSpotEdit->setText(QStringLiteral("DX Callsign  Frequency Comments"));
+    m_dxSpotEdit->setPlaceholderText(QStringLiteral("DX indicatif fréquence commentaire"));
     sg->addWidget(m_dxSpotEdit, 2, 0, 1, 3);
     m_dxBtn = button(QStringLiteral("Envoyer"), "DXBtn", spotTab);
     m_dxBtn->setEnabled(false);
@@ -534,8 +576,12 @@ void TSpotForm::buildUi()
     auto *eb = new QVBoxLayout(editBox);
     m_editBtn = button(QStringLiteral("Editer"), "EditBtn", editBox);
     m_listBtn = button(QStringLiteral("Recharger"), "SpotListBtn", editBox);
+    m_listBtn->setToolTip(QStringLiteral("Relire la liste des serveurs (Cluster.dta)"));
+    m_openBtn = button(QStringLiteral("Ouvrir une liste..."), "OpenListBtn", editBox);
+    m_openBtn->setToolTip(QStringLiteral("Afficher une liste de spots enregistrée"));
     eb->addWidget(m_editBtn);
     eb->addWidget(m_listBtn);
+    eb->addWidget(m_openBtn);
     eb->addStretch(1);
     right->addWidget(editBox, 1, 1);
     right->setColumnStretch(0, 3);
@@ -578,11 +624,9 @@ void TSpotForm::buildUi()
     connect(m_alertWav, &QLineEdit::textChanged, this, &TSpotForm::updateDependentControls);
     connect(m_play, &QPushButton::clicked, this, [this] { UI().playSound(m_spotWav->text()); });
     connect(m_play2, &QPushButton::clicked, this, [this] { UI().playSound(m_alertWav->text()); });
-    connect(m_editBtn, &QPushButton::clicked, this, [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(State().ProgramDir
-                                                      + QString::fromUtf16(kClusterFileName)));
-    });
-    connect(m_listBtn, &QPushButton::clicked, this, &TSpotForm::reloadList);
+    connect(m_editBtn, &QPushButton::clicked, this, &TSpotForm::editServers);
+    connect(m_listBtn, &QPushButton::clicked, this, [this] { loadServers(true); });
+    connect(m_openBtn, &QPushButton::clicked, this, &TSpotForm::reloadList);
 }
 
 QString TSpotForm::soundDir() const
@@ -654,7 +698,10 @@ void TSpotForm::readSettings()
                 m_pass->setText(value);
                 m_passwordRead = value;
             } else if (!error.isEmpty()) {
-                addInfo(QStringLiteral("Trousseau du système indisponible : ") + error);
+                addInfo(QStringLiteral("Trousseau du système indisponible (%1) : le mot de passe "
+                                       "ne sera pas retenu. Démarrez le trousseau de votre session "
+                                       "(GNOME Keyring, KWallet) puis rouvrez cette fenêtre.")
+                            .arg(error));
             }
         });
     }
@@ -694,13 +741,27 @@ void TSpotForm::writeSettings()
 
 void TSpotForm::checkInternet()
 {
-    if (InternetAvailable()) {
-        m_connect->setEnabled(true);
-        setStatus(0, true, QStringLiteral("Accès à Internet établi"));
-    } else {
+    if (!InternetAvailable()) {
         m_connect->setEnabled(false);
-        setStatus(0, false, QStringLiteral("Pas de connection à Internet"));
+        setStatus(0, false, QStringLiteral("Pas de connexion à Internet"));
+        return;
     }
+    m_connect->setEnabled(true);
+    // The system's word is not enough: the node's name must resolve too.
+    const QString host = m_url->text().trimmed();
+    if (host.isEmpty() || host == kNone || m_lookupPending) {
+        if (!m_lookupPending)
+            setStatus(0, true, QStringLiteral("Réseau disponible"));
+        return;
+    }
+    m_lookupPending = true;
+    QHostInfo::lookupHost(host, this, [this, host](const QHostInfo &info) {
+        m_lookupPending = false;
+        if (info.error() == QHostInfo::NoError && !info.addresses().isEmpty())
+            setStatus(0, true, QStringLiteral("Accès à Internet établi"));
+        else
+            setStatus(0, false, QStringLiteral("Nom de serveur introuvable (DNS) : ") + host);
+    });
 }
 
 void TSpotForm::serverChosen(int index)
@@ -714,10 +775,10 @@ void TSpotForm::serverChosen(int index)
 
 void TSpotForm::connectClicked()
 {
+    // The list stays: a failed or new connection must not lose received spots.
     m_page->setCurrentIndex(1);
-    m_model->clear();
-    m_grid->horizontalHeader()->hide();
     m_splitter = LineSplitter();
+    m_userClosed = false;
     m_connect->setEnabled(false);
     m_listBtn->setEnabled(false);
     m_disconnect->setEnabled(true);
@@ -727,6 +788,7 @@ void TSpotForm::connectClicked()
 
 void TSpotForm::disconnectClicked()
 {
+    m_userClosed = true;
     m_session->disconnectFromHost();
     m_connect->setEnabled(true);
     m_listBtn->setEnabled(true);
@@ -760,7 +822,10 @@ void TSpotForm::sessionClosed()
     // Recharger works again whatever ended the session.
     m_listBtn->setEnabled(true);
     m_sounds->play({soundDir() + QStringLiteral("echec.wav")});
-    const QString text = QStringLiteral("Déconnecté du serveur ") + m_url->text();
+    QString text = QStringLiteral("Déconnecté du serveur ") + m_url->text();
+    const QString reason = m_userClosed ? QStringLiteral("à votre demande") : m_session->closeReason();
+    if (!reason.isEmpty())
+        text += QStringLiteral(" (") + reason + u')';
     setStatus(1, false, text);
     addInfo(text);
 }
@@ -771,6 +836,7 @@ void TSpotForm::sessionError(const QString &message)
         return;
     UI().beep(Interaction::Beep::Error);
     addInfo(message);
+    m_terminal->appendReceived(QStringLiteral("\n*** ") + message + u'\n');
 }
 
 void TSpotForm::sendLogin(int tag)
@@ -779,6 +845,8 @@ void TSpotForm::sendLogin(int tag)
     const QString text = field->text().trimmed() + QStringLiteral("\r\n");
     for (QChar c : text)
         m_session->sendKey(c);
+    // The node does not echo (its echo offer was refused): show what went out.
+    m_terminal->appendSent(tag == 3 ? QString(field->text().trimmed().size(), u'*') : field->text().trimmed());
     m_envoi[tag - 1]->setEnabled(false);
 }
 
@@ -806,6 +874,11 @@ void TSpotForm::handleLines(const QList<QByteArray> &lines)
         std::optional<TDXSPOT> spot = parseSpotLine(decodeClusterText(raw), &list);
         if (!spot)
             continue;
+        // Nodes send their last spots again after each login.
+        const QString key = spot->SpotTime + u'|' + spot->SpotCall + u'|' + spot->SpotFreq + u'|' + spot->SpotBy;
+        if (m_seen.contains(key))
+            continue;
+        m_seen.insert(key);
         const SpotBand band = BandNumber(spot->SpotFreq);
         ++counters[bandSlot(band.band)];
         SpotRow row;
@@ -889,6 +962,7 @@ void TSpotForm::createMessage()
 void TSpotForm::sendSpot()
 {
     m_session->sendText(m_dxSpotEdit->text().trimmed() + QStringLiteral("\r\n"));
+    m_terminal->appendSent(m_dxSpotEdit->text().trimmed());
     m_dxBtn->setEnabled(false);
 }
 
@@ -904,7 +978,7 @@ void TSpotForm::updateDependentControls()
 void TSpotForm::reloadList()
 {
     const QString path = UI().openFileName(this, QStringLiteral("Ouvrir un fichier de Spots DX..."),
-                                           State().ProgramDir,
+                                           spotSaveFolder(State().ProgramDir),
                                            QStringLiteral("Fichiers TRAFILOG (Texte)|*.txt"),
                                            QStringLiteral("txt"));
     if (path.isEmpty())
@@ -942,14 +1016,21 @@ bool TSpotForm::askSaveList()
 {
     if (m_spots.isEmpty())
         return true;
+    const QString folder = spotSaveFolder(State().ProgramDir);
+    const QDate day = QDate::currentDate();
     if (!UI().question(this, QStringLiteral("Question"),
-                       QStringLiteral("Sauvegarder la liste de ces DX Spots ?"), true))
+                       QStringLiteral("Sauvegarder la liste de ces DX Spots ?\n\nElle sera ajoutée au fichier "
+                                      "\"%1\"\ndu dossier %2")
+                           .arg(spotSaveFileName(day), QDir::toNativeSeparators(folder)),
+                       true))
         return true;
-    const QString name = spotSaveFileName(QDate::currentDate());
-    QSaveFile f(QDir::current().filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(spotRowsToCsv(m_model->textRows())) < 0
-        || !f.commit()) {
-        UI().warning(this, kAttention, QStringLiteral("Erreur en écrivant le fichier [") + name + u']');
+    QList<QStringList> rows;
+    rows.reserve(m_spots.size());
+    for (const TDXSPOT &s : m_spots)
+        rows.append({s.SpotTime, s.SpotCall, s.SpotFreq, s.SpotBy, s.SpotCountry, s.SpotComment});
+    const SpotSaveResult r = saveSpotRows(folder, day, rows);
+    if (!r.ok) {
+        UI().warning(this, kAttention, r.error);
         return false;
     }
     return true;

@@ -7,6 +7,7 @@
 #include "online/spots.h"
 
 #include <QPlainTextEdit>
+#include <QSet>
 #include <QWidget>
 
 class QButtonGroup;
@@ -36,6 +37,8 @@ public:
     static constexpr int kMaxColumns = 1024;
     explicit SpotTerminal(QWidget *parent = nullptr);
     void appendReceived(const QString &text);
+    // What the user sent, on its own line (the node does not echo it).
+    void appendSent(const QString &text);
 
 signals:
     void typed(const QString &text);
@@ -88,6 +91,8 @@ private:
     void sendSpot();
     void updateDependentControls();
     void reloadList();
+    void loadServers(bool reload);
+    void editServers();
     void applyColumnWidths();
     bool askSaveList();
     QString soundDir() const;
@@ -104,6 +109,9 @@ private:
     bool m_closing = false;
     bool m_closed = false;
     bool m_connected = false;
+    bool m_userClosed = false;
+    bool m_lookupPending = false;
+    QSet<QString> m_seen;  // spots already listed, to drop the ones a node sends again
 
     QTabWidget *m_topTabs, *m_page;
     QLineEdit *m_ind, *m_nom, *m_pass, *m_url, *m_port;
@@ -119,7 +127,7 @@ private:
     SpotChart *m_chart;
     QListWidget *m_info;
     QLineEdit *m_spotWav, *m_alertEdit, *m_alertWav;
-    QPushButton *m_play, *m_play2, *m_editBtn, *m_listBtn;
+    QPushButton *m_play, *m_play2, *m_editBtn, *m_listBtn, *m_openBtn;
     QButtonGroup *m_soundGroup;
     QCheckBox *m_alertSound;
     QLabel *m_statusIcon[3], *m_statusText[3];

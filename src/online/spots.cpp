@@ -2,6 +2,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "dxcc/prefixes.h"
+#include "online/spotline.h"
 #include "support/win1252.h"
 
 #include <QDate>
@@ -10,16 +11,6 @@
 namespace trafi {
 
 namespace {
-
-// Characters first..last (1-based, inclusive) of line, trimmed.
-QString field(QStringView line, qsizetype first, qsizetype last)
-{
-    if (first < 1)
-        first = 1;
-    if (last < first || first > line.size())
-        return QString();
-    return line.mid(first - 1, last - first + 1).trimmed().toString();
-}
 
 QByteArrayView part(QByteArrayView v, qsizetype pos, qsizetype n = -1)
 {
@@ -51,20 +42,15 @@ bool isSpotLine(QStringView line)
 
 std::optional<TDXSPOT> parseSpotLine(QStringView raw, const DxccList *list)
 {
-    const QStringView trimmed = raw.trimmed();
-    if (!isSpotLine(trimmed))
+    std::optional<SpotFields> f = parseSpotFields(raw);
+    if (!f)
         return std::nullopt;
-    QString line = trimmed.toString();
-    if (line.size() < 80)
-        line = line.leftJustified(80, u' ');
-    const qsizetype c = line.indexOf(u':') + 1;  // 0 when none
     TDXSPOT s;
-    s.SpotBy = field(line, 6, c - 1);
-    s.SpotFreq = field(line, c + 1, 25);
-    s.SpotCall = field(line, 27, 39);
-    s.SpotComment = field(line, 40, 65);
-    const QString t = field(line, 70, 76);
-    s.SpotTime = t.left(2) + u':' + t.mid(2, 3);
+    s.SpotBy = std::move(f->by);
+    s.SpotFreq = std::move(f->freq);
+    s.SpotCall = std::move(f->call);
+    s.SpotComment = std::move(f->comment);
+    s.SpotTime = std::move(f->time);
     if (list) {
         if (const TPAYSDXCC *r = resolveClusterPrefix(*list, s.SpotCall, kSpotPrefixLength)) {
             s.SpotPrefix = r->FPFX;

@@ -1,6 +1,5 @@
 #pragma once
-// DX cluster spots: the announcement line ("DX de ...") read by character
-// positions, the cluster's own band numbering and colours, the per-band
+// DX cluster spots: the announcement line ("DX de ...") read by its fields, the cluster's own band numbering and colours, the per-band
 // counters, spelling of a callsign, and the spot list as comma-separated text.
 #include <QByteArray>
 #include <QColor>
@@ -33,8 +32,8 @@ inline constexpr int kSpotPrefixLength = 4;
 
 // True when the text holds "DX de" in any case.
 bool isSpotLine(QStringView line);
-// Reads one line (already split from the stream). nullopt when it is not an
-// announcement. The country fields come from list (may be null: no country).
+// Reads one line (already split from the stream) by its fields, see
+// parseSpotFields. nullopt when it is not an announcement. The country fields come from list (may be null: no country).
 std::optional<TDXSPOT> parseSpotLine(QStringView line, const DxccList *list);
 
 // Band of a spot frequency (kHz text). 888 means "other".

@@ -95,6 +95,25 @@ quint16 telnetPort(const QString &text)
     return 0;
 }
 
+QString telnetErrorText(int socketError, const QString &host, quint16 port)
+{
+    const QString where = port ? QStringLiteral("%1:%2").arg(host).arg(port) : host;
+    switch (QAbstractSocket::SocketError(socketError)) {
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("serveur introuvable : ") + host;
+    case QAbstractSocket::ConnectionRefusedError:
+        return QStringLiteral("connexion refusée par ") + where;
+    case QAbstractSocket::RemoteHostClosedError:
+        return QStringLiteral("connexion fermée par le serveur");
+    case QAbstractSocket::SocketTimeoutError:
+        return QStringLiteral("le serveur ne répond pas");
+    case QAbstractSocket::NetworkError:
+        return QStringLiteral("connexion perdue (réseau)");
+    default:
+        return QStringLiteral("erreur de connexion (code %1)").arg(socketError);
+    }
+}
+
 TelnetSession::TelnetSession(QObject *parent) : QObject(parent) {}
 
 TelnetSession::~TelnetSession()
@@ -114,6 +133,9 @@ void TelnetSession::connectToHost(const QString &host, const QString &port)
     }
     m_parser = TelnetParser();
     m_active = true;
+    m_reason.clear();
+    m_host = host.trimmed();
+    m_port = telnetPort(port);
     auto *s = new QTcpSocket(this);
     m_socket = s;
     connect(s, &QTcpSocket::connected, this, &TelnetSession::sessionConnected);
@@ -122,14 +144,16 @@ void TelnetSession::connectToHost(const QString &host, const QString &port)
     connect(s, &QTcpSocket::errorOccurred, this, [this, s](QAbstractSocket::SocketError e) {
         if (s != m_socket)
             return;
+        m_reason = telnetErrorText(e, m_host, m_port);
         if (e != QAbstractSocket::RemoteHostClosedError)
-            emit sessionError(s->errorString());
+            emit sessionError(m_reason);
         // A failed attempt never reaches "disconnected".
         if (s->state() != QAbstractSocket::ConnectedState)
             closeLater(s);
     });
     const quint16 p = telnetPort(port);
     if (p == 0) {
+        m_reason = QStringLiteral("port inconnu : ") + port.trimmed();
         emit sessionError(QStringLiteral("Port inconnu : ") + port.trimmed());
         closeLater(s);
         return;

@@ -47,6 +47,9 @@ public:
     // Sends text (8-bit code page) as typed.
     void sendText(const QString &text);
     void sendKey(QChar key);
+    // Why the last session ended or never opened, in French ("connexion
+    // refusée", "serveur introuvable"...); empty when the user closed it.
+    QString closeReason() const { return m_reason; }
 
 signals:
     void sessionConnected();
@@ -62,6 +65,12 @@ private:
     QPointer<QTcpSocket> m_socket;
     TelnetParser m_parser;
     bool m_active = false;
+    QString m_reason;
+    QString m_host;
+    quint16 m_port = 0;
 };
+
+// A socket error as the user reads it.
+QString telnetErrorText(int socketError, const QString &host, quint16 port);
 
 }  // namespace trafi

@@ -101,9 +101,26 @@ void TUpdateCheck::start()
     if (QWidget *main = m_shell ? m_shell->mainWidget() : nullptr)
         if (auto *tray = main->findChild<QSystemTrayIcon *>(QStringLiteral("TrayIcon")))
             if (tray->isVisible())
-                tray->showMessage(QStringLiteral("Connection à ") + m_site,
+                tray->showMessage(QStringLiteral("Connexion à ") + m_site,
                                   QStringLiteral("Recherche d'informations sur les mises à jour de TRAFILOG"),
                                   QSystemTrayIcon::Information);
+    // Without a usable address nothing is asked and the last note stays where it is.
+    const QUrl url = UpdateNoteUrl(m_site);
+    if (!url.isValid()) {
+        const QString text = m_site.trimmed().isEmpty()
+                                 ? QStringLiteral("Aucune adresse de mise à jour n'est définie.\n"
+                                                  "Indiquez l'adresse du site dans Fichier, Options, "
+                                                  "page Station, rubrique \"Mises à jour\".")
+                                 : QStringLiteral("L'adresse de mise à jour \"%1\" n'est pas valide : "
+                                                  "elle doit commencer par http:// ou https://.\n"
+                                                  "Corrigez-la dans Fichier, Options, page Station.")
+                                       .arg(m_site.trimmed());
+        QTimer::singleShot(0, this, [this, text] {
+            UI().warning(m_shell ? m_shell->mainWidget() : nullptr, kAttention, text);
+            emit finished(Outcome::NoAddress);
+        });
+        return;
+    }
     // 2. The start-up timer fires no more.
     if (QTimer *t = startupTimer(m_shell)) {
         t->disconnect(SIGNAL(timeout()));
@@ -120,14 +137,6 @@ void TUpdateCheck::start()
     if (m_shell)
         m_shell->setStatusText(0, QStringLiteral("Recherche d'informations sur internet"));
     // 5.
-    const QUrl url = UpdateNoteUrl(m_site);
-    if (!url.isValid()) {
-        QTimer::singleShot(0, this, [this] {
-            UI().warning(m_shell ? m_shell->mainWidget() : nullptr, kAttention, kNotFound);
-            finish(Outcome::NotFound);
-        });
-        return;
-    }
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -44,7 +44,8 @@ QUrl UpdateNoteUrl(const QString &site);
 class TUpdateCheck : public QObject {
     Q_OBJECT
 public:
-    enum class Outcome { Shown, Unchanged, NotFound };
+    // NoAddress: no update address set (or not an http one): nothing asked.
+    enum class Outcome { Shown, Unchanged, NotFound, NoAddress };
     Q_ENUM(Outcome)
 
     TUpdateCheck(IShell *shell, const QString &programDir, const QString &site, QObject *parent = nullptr);

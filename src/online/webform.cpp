@@ -120,7 +120,7 @@ TWebForm::TWebForm(QWidget *parent, const QList<WebClusterSite> &sites)
     // A child of the main window's area, not a window of its own.
     setWindowFlags(Qt::Widget);
     setObjectName(QStringLiteral("TWebForm"));
-    setWindowTitle(QStringLiteral("Connection Internet aux WebClusters"));
+    setWindowTitle(QStringLiteral("Connexion Internet aux WebClusters"));
     try {
         m_callsign = Settings().readString(QStringLiteral("Station"), QStringLiteral("CallSign"),
                                            QStringLiteral("QX0AA"));

@@ -8,6 +8,8 @@
 #include "ui/webview.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -42,7 +44,11 @@ QString galleryRelaisDir()
 void RegisterRelaisAndWebWindows()
 {
     ShellRegistry::registerWindow(ChildWindow::Relais, [](const WindowRequest &r) -> QWidget * {
-        auto *f = new TRelaisForm(r.parent, r.argument.toString());
+        // The argument names a list folder only when it is one (the menu passes its action's name):
+        // otherwise the list beside the program.
+        const QFileInfo arg(r.argument.toString());
+        const QString dir = arg.isAbsolute() && arg.isDir() ? arg.filePath() : QString();
+        auto *f = new TRelaisForm(r.parent, dir);
         if (!f->listLoaded()) {
             // Without its file the window does not open; the program goes on.
             delete f;
@@ -72,6 +78,47 @@ void RegisterRelaisAndWebWindows()
             f->BANDEBtnClick(144);
             if (auto *list = f->findChild<QListWidget *>(QStringLiteral("RELAISBox")))
                 list->setCurrentRow(3);
+            return f->parentWidget() ? f->parentWidget() : f;
+        },
+        4000);
+    // The shipped list is empty: the menu's way in opens an empty map that says how to fill it.
+    ShellRegistry::registerShot(
+        QStringLiteral("relais_empty"),
+        [](IShell &s) -> QWidget * {
+            SetInternetCheck([] { return false; });
+            WindowRequest r;
+            r.argument = QStringLiteral("ActionRelais");
+            auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
+            if (!f)
+                return nullptr;
+            s.mainWidget()->resize(1100, 760);
+            if (f->parentWidget())
+                f->parentWidget()->setGeometry(10, 10, 840, 580);
+            return f->parentWidget() ? f->parentWidget() : f;
+        },
+        4000);
+    // Adding a repeater: the panel with its callsign and band.
+    ShellRegistry::registerShot(
+        QStringLiteral("relais_add"),
+        [](IShell &s) -> QWidget * {
+            SetInternetCheck([] { return false; });
+            WindowRequest r;
+            r.argument = galleryRelaisDir();
+            auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
+            if (!f)
+                return nullptr;
+            s.mainWidget()->resize(1100, 760);
+            if (f->parentWidget())
+                f->parentWidget()->setGeometry(10, 10, 840, 580);
+            f->BANDEBtnClick(144);
+            f->AddBtnClick();
+            const char *const fields[][2] = {{"INDEdit", "F5ZGR"},       {"CTYEdit", "Grenoble"},
+                                             {"LIEEdit", "La Bastille"},  {"LATEdit", "45.1885"},
+                                             {"LNGEdit", "5.7245"},       {"FREEdit", "145.0125"},
+                                             {"FRSEdit", "145.6125"}};
+            for (const auto &fv : fields)
+                if (auto *e = f->findChild<QLineEdit *>(QLatin1String(fv[0])))
+                    e->setText(QString::fromUtf8(fv[1]));
             return f->parentWidget() ? f->parentWidget() : f;
         },
         4000);

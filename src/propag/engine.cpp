@@ -461,7 +461,7 @@ void PropagationState::writeLabels()
         Table.at(0, 14).text = QStringLiteral("DSC");
     } else {
         for (int j = 1; j <= kFrequencies; ++j)
-            Table.at(0, 15 - j).text = QString::number(2 * j) + QStringLiteral(" Mhz");
+            Table.at(0, 15 - j).text = QString::number(2 * j) + QStringLiteral(" MHz");
     }
 }
 

@@ -238,18 +238,14 @@ TPROPForm::TPROPForm(QWidget *parent, int solarTimeoutMs) : QWidget(parent)
 
     readSettings();
     m_antenna->button(int(m_state.GainTable))->setChecked(true);
-    m_ang->setValue(m_state.MinAngle);
     m_display->button(m_state.Display - 1)->setChecked(true);
-    m_pwr->setValue(m_state.Power);
-    m_origLon->setText(coordinateText(m_lonEast, true));
-    m_origLat->setText(coordinateText(m_lat, false));
-    m_map->station()->setToolTip(m_call);
-    m_local->setTitle(QStringLiteral(" Coordonnées de ") + m_call + u' ');
-    m_state.SetOwnStation(m_lat, m_lonEast);
+    showStation();
 
-    // The bulletin comes later; the window works with flux 100 meanwhile.
-    m_flx->setValue(100.0);
-    m_state.Flux = 100;
+    // The bulletin comes later; meanwhile the last flux typed, or 100.
+    const double start = m_typedFlux > 0 ? m_typedFlux : 100.0;
+    m_fluxSource = m_typedFlux > 0 ? FluxSource::Typed : FluxSource::Default;
+    m_flx->setValue(start);
+    m_state.Flux = start;
     connect(m_fetch, &SolarFetch::finished, this, &TPROPForm::bulletinDone);
     m_fetch->start(m_server, solarTimeoutMs);
 
@@ -259,6 +255,25 @@ TPROPForm::TPROPForm(QWidget *parent, int solarTimeoutMs) : QWidget(parent)
     compute();
     m_tab->setTabText(0, QLocale(QLocale::French, QLocale::France)
                              .toString(today, QStringLiteral("dddd dd MMMM yyyy")));
+    showSolarStatus();
+    // A station changed in the options moves here at once.
+    connect(MainMessenger::instance(), &MainMessenger::defaultsChanged, this, [this] {
+        readStation();
+        showStation();
+        placeMarkers();
+        compute();
+    });
+}
+
+void TPROPForm::showStation()
+{
+    m_ang->setValue(m_state.MinAngle);
+    m_pwr->setValue(m_state.Power);
+    m_origLon->setText(coordinateText(m_lonEast, true));
+    m_origLat->setText(coordinateText(m_lat, false));
+    m_map->station()->setToolTip(m_call);
+    m_local->setTitle(QStringLiteral(" Coordonnées de ") + m_call + u' ');
+    m_state.SetOwnStation(m_lat, m_lonEast);
 }
 
 TPROPForm::~TPROPForm() = default;
@@ -339,6 +354,12 @@ void TPROPForm::buildUi()
         l->setFrameShadow(QFrame::Sunken);
         side->addWidget(l);
     }
+    // Where the flux comes from and how fresh it is, instead of a dialog.
+    m_solarStatus = new QLabel(page);
+    m_solarStatus->setObjectName(QStringLiteral("SolarStatus"));
+    m_solarStatus->setTextFormat(Qt::PlainText);
+    m_solarStatus->setWordWrap(true);
+    side->addWidget(m_solarStatus);
     side->addStretch(1);
 
     m_grid = new QTableView(page);
@@ -371,6 +392,16 @@ void TPROPForm::buildUi()
     m_h20 = new PropHeader("H20", page);
     v->addWidget(m_h10);
     v->addWidget(m_h20);
+    m_legend = new QLabel(page);
+    m_legend->setObjectName(QStringLiteral("LegendLabel"));
+    m_legend->setWordWrap(true);
+    m_legend->setText(QStringLiteral(
+        "Lecture d'une case : la valeur (selon le format d'affichage), puis j (trajet de jour), "
+        "n (de nuit) ou x (jour et nuit), le nombre de rebonds, et s (signal sous la sensibilité du "
+        "récepteur) ou m (propagation par plusieurs chemins, fading). Rouge : valeur positive ; "
+        "vert : valeur négative ; noir : pas de propagation ; jaune : l'heure actuelle. "
+        "Cliquez sur une case pour le détail."));
+    v->addWidget(m_legend);
 
     // Settings panel, over the rest while shown.
     m_setup = new QFrame(this);
@@ -442,8 +473,13 @@ void TPROPForm::buildUi()
     });
     connect(m_flx, &QDoubleSpinBox::valueChanged, this, [this](double v) {
         m_state.Flux = v;
-        if (!m_loading)
+        if (!m_loading && !m_settingFlux) {
             m_fluxTouched = true;
+            m_fluxSource = FluxSource::Typed;
+            m_typedFlux = v;
+            m_typedDate = QDate::currentDate();
+            showSolarStatus();
+        }
         compute();
     });
     connect(m_modif, &QPushButton::clicked, this, [this] {
@@ -458,7 +494,7 @@ void TPROPForm::buildUi()
     connect(m_grid, &QTableView::clicked, this, &TPROPForm::cellClicked);
 }
 
-void TPROPForm::readSettings()
+void TPROPForm::readStation()
 {
     try {
         Settings s;
@@ -466,6 +502,21 @@ void TPROPForm::readSettings()
         m_lat = s.readExtended(kStation, QStringLiteral("Latitude"));
         m_call = s.readString(kStation, QStringLiteral("CallSign"), QStringLiteral("QX0AA"));
         m_state.Power = qBound(1, s.readInteger(kStation, QStringLiteral("Power"), 100), 1500);
+        m_state.MinAngle = qBound(1, s.readInteger(kStation, QStringLiteral("MinAngle"), 10), 90);
+    } catch (const SettingsError &) {
+        UI().warning(this, SettingsErrorTitle, SettingsReadErrorText);
+    }
+    if (!std::isfinite(double(m_lat)) || std::fabs(m_lat) > 90)
+        m_lat = 0;
+    if (!std::isfinite(double(m_lonEast)) || std::fabs(m_lonEast) > 180)
+        m_lonEast = 0;
+}
+
+void TPROPForm::readSettings()
+{
+    readStation();
+    try {
+        Settings s;
         m_state.LongPath = s.readBool(kStation, QStringLiteral("Path"), false);
         m_state.Display = qBound(1, s.readInteger(kStation, QStringLiteral("Display"), 1), 4);
         m_state.GainTable = Antenna(qBound(0, s.readInteger(kStation, QStringLiteral("GainTable"), 0), 2));
@@ -475,6 +526,11 @@ void TPROPForm::readSettings()
         m_nfoLeft = s.readInteger(kDivers, QStringLiteral("NfoLeft"), 100);
         m_nfoTop = s.readInteger(kDivers, QStringLiteral("NfoTop"), 100);
         m_server = s.readString(kDivers, QStringLiteral("SolarServer"), defaultSolarServer());
+        bool ok = false;
+        const double typed = s.readString(kDivers, QStringLiteral("SolarFlux"), QString()).toDouble(&ok);
+        m_typedFlux = ok && typed >= 1 && typed <= 500 ? typed : 0;
+        m_typedDate = QDate::fromString(s.readString(kDivers, QStringLiteral("SolarFluxDate"), QString()),
+                                        Qt::ISODate);
     } catch (const SettingsError &) {
         UI().warning(this, SettingsErrorTitle, SettingsReadErrorText);
     }
@@ -498,6 +554,10 @@ bool TPROPForm::writeSettings()
         s.writeInteger(kStation, QStringLiteral("DistLon"), m_distLon);
         s.writeInteger(kStation, QStringLiteral("DistLat"), m_distLat);
         s.writeString(kDivers, QStringLiteral("SolarServer"), m_server);
+        if (m_typedFlux > 0) {
+            s.writeString(kDivers, QStringLiteral("SolarFlux"), QString::number(m_typedFlux, 'f', 1));
+            s.writeString(kDivers, QStringLiteral("SolarFluxDate"), m_typedDate.toString(Qt::ISODate));
+        }
         const QWidget *placed = parentWidget() && !isWindow() && parentWidget()->inherits("QMdiSubWindow")
                                     ? parentWidget()
                                     : this;
@@ -514,18 +574,70 @@ void TPROPForm::bulletinDone(bool ok, const SolarBulletin &b)
 {
     if (m_closed)
         return;
+    // Offline or a silent server: one quiet line, never a dialog.
+    m_bulletinFailed = !ok;
     if (ok) {
-        m_solar->setTitle(b.issued);
-        if (!m_fluxTouched)
+        m_bulletin = b;
+        // A flux typed after the bulletin was issued is the fresher value.
+        const QDate issued = solarIssueDate(b.issued);
+        const bool typedLater = m_fluxSource == FluxSource::Typed && m_typedDate.isValid() && issued.isValid()
+                                && m_typedDate > issued;
+        if (!m_fluxTouched && !typedLater) {
+            m_settingFlux = true;
             m_flx->setValue(b.flux);
-    } else {
-        UI().error(this, QStringLiteral("Error"),
-                   QStringLiteral("Impossible de charger le message wwv.txt de ") + m_server);
-        if (!m_fluxTouched)
-            m_flx->setValue(100.0);
-        m_solar->setTitle(QStringLiteral("Flux error"));
+            m_settingFlux = false;
+            m_fluxSource = FluxSource::Bulletin;
+        }
     }
     m_fluxTouched = false;
+    showSolarStatus();
+    compute();
+}
+
+void TPROPForm::showSolarStatus()
+{
+    const QLocale fr(QLocale::French, QLocale::France);
+    QString title, status;
+    const QDate issued = solarIssueDate(m_bulletin.issued);
+    switch (m_fluxSource) {
+    case FluxSource::Default:
+        title = QStringLiteral(" Flux par défaut ");
+        break;
+    case FluxSource::Typed:
+        title = QStringLiteral(" Flux saisi ");
+        break;
+    case FluxSource::Bulletin:
+        title = QStringLiteral(" Flux du bulletin ");
+        break;
+    }
+    if (m_bulletinFailed)
+        status = QStringLiteral("Bulletin solaire non reçu de %1 (hors ligne ?). ").arg(m_server);
+    else if (m_fetch->pending())
+        status = QStringLiteral("Bulletin solaire en attente... ");
+    if (!m_bulletin.issued.isEmpty() && !m_bulletinFailed) {
+        status += QStringLiteral("Bulletin du %1").arg(issued.isValid() ? fr.toString(issued, QStringLiteral("d MMMM yyyy"))
+                                                                        : m_bulletin.issued);
+        if (m_bulletin.aIndex >= 0)
+            status += QStringLiteral(", indice A %1").arg(m_bulletin.aIndex);
+        if (m_bulletin.kIndex >= 0)
+            status += QStringLiteral(", indice K %1").arg(m_bulletin.kIndex);
+        status += QStringLiteral(". ");
+        if (issued.isValid() && issued.daysTo(QDate::currentDate()) > 2)
+            status += QStringLiteral("Ce bulletin n'est pas celui du jour : ses valeurs peuvent être dépassées. ");
+        if (m_bulletin.kIndex >= 5 || m_bulletin.aIndex >= 30)
+            status += QStringLiteral("Champ magnétique perturbé : propagation dégradée, surtout sur les trajets "
+                                     "proches des pôles. ");
+        else if (m_bulletin.kIndex >= 4 || m_bulletin.aIndex >= 16)
+            status += QStringLiteral("Champ magnétique agité : prévisions moins sûres. ");
+    }
+    if (m_fluxSource == FluxSource::Default)
+        status += QStringLiteral("Flux 100 par défaut : saisissez la valeur du jour dans Paramètres.");
+    else if (m_fluxSource == FluxSource::Typed)
+        status += QStringLiteral("Flux saisi%1.").arg(
+            m_typedDate.isValid() ? QStringLiteral(" le ") + fr.toString(m_typedDate, QStringLiteral("d MMMM yyyy"))
+                                  : QString());
+    m_solar->setTitle(title);
+    m_solarStatus->setText(status.trimmed());
 }
 
 void TPROPForm::placeMarkers()
@@ -552,7 +664,10 @@ void TPROPForm::compute()
     m_model->refresh();
     m_h10->setTexts(m_state.Header.h10);
     m_h20->setTexts(m_state.Header.h20);
-    m_flxPanel->setText(QStringLiteral("Flux solaire : ") + oneDecimal(m_state.Flux));
+    const char *mark = m_fluxSource == FluxSource::Default ? " (défaut)"
+                       : m_fluxSource == FluxSource::Typed ? " (saisi)"
+                                                           : " (bulletin)";
+    m_flxPanel->setText(QStringLiteral("Flux solaire : ") + oneDecimal(m_state.Flux) + QString::fromUtf8(mark));
     m_tchPanel->setText(QStringLiteral("Taches solaires : ") + oneDecimal(m_state.Spots));
 }
 

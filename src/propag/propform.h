@@ -7,6 +7,7 @@
 #include "propag/solar.h"
 
 #include <QAbstractTableModel>
+#include <QDate>
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -106,6 +107,10 @@ private:
     void compute();
     void cellClicked(const QModelIndex &index);
     void placeMarkers();
+    // The station's place, call, power and angle as the settings hold them now.
+    void readStation();
+    void showStation();
+    void showSolarStatus();
 
     PropagationState m_state;
     PropTableModel *m_model = nullptr;
@@ -119,6 +124,14 @@ private:
     bool m_closed = false;
     bool m_loading = true;
     bool m_fluxTouched = false;
+    // Where the flux in use comes from, shown beside it.
+    enum class FluxSource { Default, Typed, Bulletin };
+    FluxSource m_fluxSource = FluxSource::Default;
+    double m_typedFlux = 0;   // last flux the user typed (0: none), kept between sessions
+    QDate m_typedDate;
+    SolarBulletin m_bulletin;
+    bool m_bulletinFailed = false;
+    bool m_settingFlux = false;  // the program sets the flux, not the user
     QPoint m_dragFrom;
 
     QTabWidget *m_tab;
@@ -134,7 +147,7 @@ private:
     QSpinBox *m_pwr, *m_ang;
     QDoubleSpinBox *m_flx;
     QPushButton *m_closeBtn;
-    QLabel *m_flxPanel, *m_tchPanel;
+    QLabel *m_flxPanel, *m_tchPanel, *m_solarStatus, *m_legend;
     PropHeader *m_h10, *m_h20;
     QPointer<QWidget> m_nfo;
 };

@@ -1,6 +1,8 @@
 #include "propag/solar.h"
 
+#include <QLocale>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -39,6 +41,27 @@ SolarBulletin parseSolarBulletin(QByteArrayView body)
         }
     }
     return b;
+}
+
+QDate solarIssueDate(const QString &issued)
+{
+    const QStringList w = issued.simplified().split(u' ');
+    if (w.size() < 3)
+        return {};
+    return QLocale::c().toDate(w[0] + u' ' + w[1] + u' ' + w[2], QStringLiteral("yyyy MMM d"));
+}
+
+void parseGeomagneticIndexes(QByteArrayView body, SolarBulletin *b)
+{
+    // "... estimated planetary A-index 5." and "The estimated planetary
+    // K-index at 0900 UTC on 13 December was 1."
+    const QString text = QString::fromLatin1(body.first(qMin<qsizetype>(body.size(), SolarFetch::kMaxBody)));
+    static const QRegularExpression a(QStringLiteral("A-index\\s+(\\d{1,3})"));
+    static const QRegularExpression k(QStringLiteral("K-index[^.\\n]*?\\bwas\\s+(\\d)"));
+    const QRegularExpressionMatch am = a.match(text);
+    b->aIndex = am.hasMatch() ? am.captured(1).toInt() : -1;
+    const QRegularExpressionMatch km = k.match(text);
+    b->kIndex = km.hasMatch() ? km.captured(1).toInt() : -1;
 }
 
 QString defaultSolarServer()
@@ -97,7 +120,9 @@ void SolarFetch::done()
     if (!m_tooLong && r->isOpen())
         m_body += r->readAll();
     const bool read = r->error() == QNetworkReply::NoError && !m_tooLong;
-    const SolarBulletin b = read ? parseSolarBulletin(m_body) : SolarBulletin();
+    SolarBulletin b = read ? parseSolarBulletin(m_body) : SolarBulletin();
+    if (read)
+        parseGeomagneticIndexes(m_body, &b);
     emit finished(read && b.hasFlux, b);
 }
 

@@ -2,6 +2,7 @@
 // The daily solar bulletin "wwv.txt": its issue text and the 10.7 cm solar
 // flux, read chunk by chunk, and its asynchronous download.
 #include <QByteArray>
+#include <QDate>
 #include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
@@ -16,7 +17,14 @@ struct SolarBulletin {
     bool hasFlux = false;
     int flux = 0;
     QString issued;  // the last issue text found (empty when none)
+    int aIndex = -1; // estimated planetary A and K indexes; -1 when absent
+    int kIndex = -1;
 };
+
+// The day of an issue text ("2026 Dec 13 0905 UTC"); invalid when unreadable.
+QDate solarIssueDate(const QString &issued);
+// The indexes A and K of the bulletin's text; -1 when absent.
+void parseGeomagneticIndexes(QByteArrayView body, SolarBulletin *b);
 
 // Reads the bulletin in chunks of 1024 bytes (8-bit text): in each chunk the
 // first "Issued" gives the 22 characters starting 7 after it, trimmed; the

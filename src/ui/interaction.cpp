@@ -94,6 +94,8 @@ QMessageBox::StandardButton RealInteraction::message(QWidget *parent, MsgIcon ic
 {
     QMessageBox box(qtIcon(icon), title, text, buttons, parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Messages carry file names, server answers and logbook values.
+    box.setTextFormat(Qt::PlainText);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
     // French captions for the usual buttons.

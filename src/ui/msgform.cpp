@@ -23,6 +23,7 @@ TMsgForm::TMsgForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     icon->setAlignment(Qt::AlignTop);
     m_instruction = new QLabel(this);
     m_instruction->setObjectName(QStringLiteral("Instruction"));
+    m_instruction->setTextFormat(Qt::PlainText);
     QFont f = m_instruction->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
     f.setBold(true);
@@ -30,6 +31,7 @@ TMsgForm::TMsgForm(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::WindowSta
     m_instruction->setStyleSheet(QStringLiteral("color: #003399;"));
     m_content = new QLabel(this);
     m_content->setObjectName(QStringLiteral("Content"));
+    m_content->setTextFormat(Qt::PlainText);
     m_content->setWordWrap(true);
     m_bar = new QProgressBar(this);
     m_bar->setObjectName(QStringLiteral("ProgressBar"));

@@ -40,6 +40,7 @@ TTaskDialog::TTaskDialog(const TaskDialogInfo &info, QWidget *parent)
     auto *texts = new QVBoxLayout;
     auto *instruction = new QLabel(info.instruction, this);
     instruction->setObjectName(QStringLiteral("Instruction"));
+    instruction->setTextFormat(Qt::PlainText);
     QFont f = instruction->font();
     f.setPointSizeF(f.pointSizeF() * 1.3);
     instruction->setFont(f);
@@ -48,6 +49,7 @@ TTaskDialog::TTaskDialog(const TaskDialogInfo &info, QWidget *parent)
     texts->addWidget(instruction);
     auto *content = new QLabel(info.content, this);
     content->setObjectName(QStringLiteral("Content"));
+    content->setTextFormat(Qt::PlainText);
     content->setWordWrap(true);
     content->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(content);
@@ -69,6 +71,7 @@ TTaskDialog::TTaskDialog(const TaskDialogInfo &info, QWidget *parent)
         m_expandBtn->setStyleSheet(QStringLiteral("text-align: left; color: #0645ad;"));
         m_expanded = new QLabel(info.expandedText, this);
         m_expanded->setObjectName(QStringLiteral("ExpandedText"));
+        m_expanded->setTextFormat(Qt::PlainText);
         m_expanded->setWordWrap(true);
         m_expanded->setTextInteractionFlags(Qt::TextSelectableByMouse);
         texts->addWidget(m_expandBtn, 0, Qt::AlignLeft);
@@ -106,6 +109,9 @@ TTaskDialog::TTaskDialog(const TaskDialogInfo &info, QWidget *parent)
     if (!info.footer.isEmpty()) {
         auto *footer = new QLabel(info.footer, this);
         footer->setObjectName(QStringLiteral("Footer"));
+        // The footer is the program's own link text, never outside text.
+        footer->setTextFormat(Qt::RichText);
+        footer->setOpenExternalLinks(true);
         footer->setWordWrap(true);
         root->addWidget(footer);
     }

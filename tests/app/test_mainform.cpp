@@ -34,6 +34,9 @@ const QStringList kFile{"ActionClose", "ActionSaveAs", "ActionSaisie", "ActionMo
                         "ActionPrint", "ActionDXCC", "ActionDiplomes", "ActionBilan", "ActionMngr",
                         "ActionEuroLoc", "ActionChart"};
 
+const QStringList kBringForward{"ActionContrees", "ActionHours", "ActionLocators", "ActionRelais",
+                                "ActionPropag"};
+
 // A child window that reports its close code as the real ones do.
 class FakeChild : public QWidget {
 public:
@@ -152,7 +155,7 @@ private slots:
         for (QAction *a : m.menuBar()->actions())
             menus << a->text();
         QCOMPARE(menus, QStringList({"&Fichier", "&Edition", "&Impression", "&Diplômes", "&Programmes",
-                                     "D&ocumentation", "&Connections", "Fe&nêtres", "&Aide"}));
+                                     "D&ocumentation", "&Connexions", "Fe&nêtres", "&Aide"}));
         QStringList prog;
         for (QAction *a : m.programsMenu()->actions())
             prog << (a->isSeparator() ? "-" : a->text());
@@ -290,9 +293,20 @@ private slots:
             const quint16 bit = quint16(info.kind);
             m.action(info.actions.first())->trigger();
             QVERIFY2(m.openWindows() & bit, qPrintable(info.actions.first()));
-            for (const QString &a : info.actions)
-                QVERIFY2(!m.action(a)->isEnabled(), qPrintable(a));
-            QVERIFY(m.childWindow(info.kind));
+            QWidget *opened = m.childWindow(info.kind);
+            QVERIFY(opened);
+            for (const QString &a : info.actions) {
+                // Reference windows stay in the menu and come forward again.
+                if (kBringForward.contains(a)) {
+                    QVERIFY2(m.action(a)->isEnabled(), qPrintable(a));
+                    const qsizetype frames = m.mdiArea()->subWindowList().size();
+                    m.action(a)->trigger();
+                    QCOMPARE(m.childWindow(info.kind), opened);
+                    QCOMPARE(m.mdiArea()->subWindowList().size(), frames);
+                } else {
+                    QVERIFY2(!m.action(a)->isEnabled(), qPrintable(a));
+                }
+            }
             if (info.kind == ChildWindow::Grid)
                 QVERIFY(m.action("ActionFastSearch")->isEnabled());
             if (info.kind == ChildWindow::Grid)
@@ -457,6 +471,65 @@ private slots:
         if (windows == 1)
             QCOMPARE(subs.first()->geometry(), area);
         m.FichierOuvert(false);
+    }
+
+    // Tiling eight windows whose minimum sizes do not fit: every window stays
+    // inside the area, the main window keeps its size, and what is stored at
+    // exit is on a screen.
+    void tilingStaysInsideTheArea()
+    {
+        registerFakes();
+        TMAIN m;
+        QVERIFY(m.InitApplication());
+        m.show();
+        m.resize(1400, 950);
+        QVERIFY(QTest::qWaitForWindowExposed(&m));
+        m.FichierOuvert(true);
+        const char *actions[] = {"ActionDXCC", "ActionBilan", "ActionContrees", "ActionHours",
+                                 "ActionDiplomes", "ActionPropag", "ActionMngr", "ActionChart"};
+        for (const char *a : actions) {
+            m.action(a)->trigger();
+            m.mdiArea()->subWindowList().last()->setMinimumSize(750, 600);
+        }
+        QCOMPARE(m.mdiArea()->subWindowList().size(), 8);
+        const QSize before = m.size();
+        m.action("ActionTuile")->trigger();
+        QCOMPARE(m.size(), before);
+        const QRect area = m.mdiArea()->viewport()->rect();
+        for (QMdiSubWindow *w : m.mdiArea()->subWindowList())
+            QVERIFY2(area.contains(w->geometry()),
+                     qPrintable(w->objectName() + QString(" %1,%2 %3x%4 in %5x%6").arg(w->x()).arg(w->y())
+                                .arg(w->width()).arg(w->height()).arg(area.width()).arg(area.height())));
+
+        // Far off every screen at exit: stored where it can be seen.
+        m.FichierOuvert(false);
+        m.move(20000, 20000);
+        ui->answer(QMessageBox::Yes);
+        QVERIFY(m.close());
+        Settings s;
+        const QRect stored(s.readInteger("Divers", "MainLeft", -1), s.readInteger("Divers", "MainTop", -1),
+                           s.readInteger("Divers", "MainWidth", -1), s.readInteger("Divers", "MainHeight", -1));
+        bool seen = false;
+        for (const QRect &screen : AvailableScreenAreas())
+            seen = seen || screen.intersects(stored);
+        QVERIFY(seen);
+    }
+
+    // The tiles: a square-ish grid, the last row sharing the width, each tile
+    // at least its window's minimum and inside the area.
+    void tileRects()
+    {
+        const QRect area(0, 0, 1200, 800);
+        const QList<QRect> three = TileRects(area, {QSize(), QSize(), QSize()});
+        QCOMPARE(three, (QList<QRect>{QRect(0, 0, 600, 400), QRect(600, 0, 600, 400), QRect(0, 400, 1200, 400)}));
+        const QList<QRect> big = TileRects(area, QList<QSize>(8, QSize(750, 600)));
+        QCOMPARE(big.size(), 8);
+        for (const QRect &r : big) {
+            QVERIFY(area.contains(r));
+            QCOMPARE(r.size(), QSize(750, 600));
+        }
+        QCOMPARE(TileRects(area, {QSize(5000, 5000)}), QList<QRect>{area});
+        QVERIFY(TileRects(QRect(), {QSize()}).isEmpty());
     }
 
     void tipsAreCentredOnTheMainWindow()

@@ -85,6 +85,25 @@ private slots:
         QCOMPARE(Settings().contains("Saisie", "Bande"), stored);
     }
 
+    // Coordinates read back as typed, without the binary noise of long decimals.
+    void coordinateText_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("short") << 44.73 << "44.73";
+        QTest::newRow("six decimals") << 43.681358 << "43.681358";
+        QTest::newRow("noise cut") << 43.68135800000013 << "43.681358";
+        QTest::newRow("negative") << -1.04 << "-1.04";
+        QTest::newRow("whole") << 2.0 << "2";
+        QTest::newRow("zero") << -0.0000001 << "0";
+    }
+    void coordinateText()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(CoordinateText((long double)value), text);
+    }
+
     void fillsFromOptionsAndStation()
     {
         Settings s;
@@ -100,6 +119,7 @@ private slots:
         QCOMPARE(child<QComboBox>(f, "ModeCombo")->count(), 33);
         QCOMPARE(child<QLineEdit>(f, "LNGEdit")->text(), QString("-1.04"));
         QCOMPARE(child<QLineEdit>(f, "LATEdit")->text(), QString("44.73"));
+        QCOMPARE(child<QLineEdit>(f, "UpdateSiteEdit")->text(), QString());
         QCOMPARE(child<QSpinBox>(f, "PowerSpin")->value(), 100);
         QCOMPARE(child<QSpinBox>(f, "AngleSpin")->value(), 5);
         QCOMPARE(child<QSpinBox>(f, "MINEdit")->value(), 10); // stored 10 shown as it is
@@ -174,6 +194,7 @@ private slots:
         child<QLineEdit>(f, "LATEdit")->setText("44.73");
         child<QLineEdit>(f, "LOCEdit")->setText("IN94 LR");
         child<QSpinBox>(f, "PowerSpin")->setValue(400);
+        child<QLineEdit>(f, "UpdateSiteEdit")->setText(" https://example.org/trafilog/ ");
         f.setSaveFolder(m_tmp.path());
         child<QPushButton>(f, "OkBtn2")->click();
         QCOMPARE(f.result(), int(QDialog::Accepted));
@@ -190,6 +211,7 @@ private slots:
         QCOMPARE(s.readString("Station", "Locator", ""), QString("IN94LR"));
         QCOMPARE(s.readInteger("Station", "Power", 0), 400);
         QCOMPARE(s.readInteger("Station", "MinAngle", 0), 5);
+        QCOMPARE(s.readString("Divers", "UpdateSite", ""), QString("https://example.org/trafilog/"));
         // The options follow at once.
         QCOMPARE(DefaultData().TPR, false);
         QCOMPARE(DefaultData().BDE, QString("40m"));

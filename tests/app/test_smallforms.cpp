@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QListView>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace trafi;
@@ -64,6 +66,7 @@ private slots:
         QFETCH(int, next);
         QFETCH(int, previous);
         QCOMPARE(TipTexts().size(), 31);
+        Settings().remove("Divers", "LastTip");  // never shown: the day's tip
         TTipForm f(nullptr, QDate(2026, 1, day));
         QCOMPARE(f.currentTip(), first);
         QCOMPARE(f.findChild<QLabel *>("TipLabel")->text(), TipTexts().at(first));
@@ -72,6 +75,22 @@ private slots:
         f.findChild<QPushButton *>("PrevBtn")->click();
         f.findChild<QPushButton *>("PrevBtn")->click();
         QCOMPARE(f.currentTip(), previous);
+    }
+
+    // Every opening goes on after the last tip shown, not the day's again.
+    void tipsGoOnFromTheLastShown()
+    {
+        Settings().remove("Divers", "LastTip");
+        {
+            TTipForm f(nullptr, QDate(2026, 12, 13));
+            QCOMPARE(f.currentTip(), 12);
+            f.findChild<QPushButton *>("NextBtn")->click();
+        }
+        TTipForm again(nullptr, QDate(2026, 12, 13));
+        QCOMPARE(again.currentTip(), 14);
+        Settings().writeInteger("Divers", "LastTip", 30);
+        TTipForm wraps(nullptr, QDate(2026, 12, 13));
+        QCOMPARE(wraps.currentTip(), 0);
     }
 
     void tipsWriteConseilsOnlyWhenClicked()
@@ -137,6 +156,27 @@ private slots:
         QVERIFY(f.isReady());
         f.showStartPage();
         QTRY_VERIFY(f.browser()->toPlainText().contains("Bienvenue dans TRAFILOG"));
+        // One click on a contents entry opens it.
+        auto *contents = f.findChild<QTreeView *>("HelpContents");
+        QVERIFY(contents);
+        QTRY_VERIFY(contents->model()->rowCount() > 0);
+        contents->expandAll();
+        QModelIndex cluster;
+        const QModelIndex top = contents->model()->index(0, 0);
+        for (int r = 0; r < contents->model()->rowCount(top); ++r)
+            if (contents->model()->index(r, 0, top).data().toString() == "Le cluster DX")
+                cluster = contents->model()->index(r, 0, top);
+        QVERIFY(cluster.isValid());
+        QTest::mouseClick(contents->viewport(), Qt::LeftButton, {}, contents->visualRect(cluster).center());
+        QTRY_VERIFY(f.browser()->toPlainText().contains("Cluster.dta"));
+        // The search finds the pages holding every word.
+        const QStringList found = f.search("flux géomagnétiques");
+        QCOMPARE(found, QStringList{"Les codes de la propagation"});
+        QVERIFY(f.search("mot-introuvable-xyz").isEmpty());
+        // The index narrows to a keyword and opens its page.
+        f.findChild<QLineEdit *>("HelpIndexFilter")->setText("Relais.dta");
+        auto *index = f.findChild<QListView *>("HelpIndex");
+        QTRY_COMPARE(index->model()->rowCount(), 1);
     }
 
     void addProgramForm()

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QScreen>
 #include <QtTest>
 
 #include "dxcc/dxccedit.h"
@@ -157,7 +158,11 @@ private slots:
         QCOMPARE(map->windowTitle(), QStringLiteral("Carte DXCC de l'Europe"));
         QVERIFY(map->windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(!europe->isEnabled());
-        QCOMPARE(map->pos(), QPoint(250, 250));
+        // Whole on the screen: at its stored place when it fits there.
+        const QRect screen = map->screen()->availableGeometry();
+        QVERIFY(screen.contains(QRect(map->pos(), map->size())));
+        if (screen.contains(QRect(QPoint(250, 250), map->size() + QSize(0, 32))))
+            QCOMPARE(map->pos(), QPoint(250, 250));
         QVERIFY(!m_form->ShowMap(4)); // no second Europe
         QCOMPARE(m_form->findChildren<TMapForm *>().size(), 1);
         QVERIFY(m_form->ShowMap(5)); // another region opens beside it
@@ -184,12 +189,14 @@ private slots:
     {
         QVERIFY(m_form->ShowMap(4));
         m_form->parentWidget()->move(100, 80);
+        // The maps are windows of their own: their place is a screen place.
+        const QPoint map = m_form->parentWidget()->mapToGlobal(QPoint(100, 100));
         m_form->parentWidget()->close();
         Settings s;
         QCOMPARE(s.readInteger("Divers", "PyfLeft", 0), 100);
         QCOMPARE(s.readInteger("Divers", "PyfTop", 0), 80);
-        QCOMPARE(s.readInteger("Divers", "MapLeft", 0), 200);
-        QCOMPARE(s.readInteger("Divers", "MapTop", 0), 180);
+        QCOMPARE(s.readInteger("Divers", "MapLeft", 0), map.x());
+        QCOMPARE(s.readInteger("Divers", "MapTop", 0), map.y());
         auto openMaps = [] {
             int n = 0;
             for (QWidget *w : QApplication::topLevelWidgets())

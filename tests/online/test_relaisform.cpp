@@ -11,6 +11,7 @@
 #include "ui/webview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,7 +88,9 @@ private slots:
     void emptyBandStillCentres();
     void selectingCentresAndEnablesModify();
     void correctionTakesTheDraggedPosition();
-    void acceptChangesTheFirstSameCallsign();
+    void acceptChangesTheRepeaterShown();
+    void addRepeater();
+    void menuOpensTheListBesideTheProgram();
     void abandonChangesNothing();
     void savedListRoundTrips();
     void closingWithoutChangesWritesNothing();
@@ -239,11 +242,11 @@ void TestRelaisForm::correctionTakesTheDraggedPosition()
     QVERIFY(!f->modified());
 }
 
-void TestRelaisForm::acceptChangesTheFirstSameCallsign()
+void TestRelaisForm::acceptChangesTheRepeaterShown()
 {
     TRelaisForm *f = open();
     QVERIFY(WaitForPage(f->browser()));
-    f->BANDEBtnClick(430);  // F1ZAB of 430 MHz comes second in the full list
+    f->BANDEBtnClick(430);  // F1ZAB also exists on 144 MHz, first in the full list
     auto *list = f->findChild<QListWidget *>("RELAISBox");
     list->setCurrentRow(0);
     f->RELAISBoxClick();
@@ -257,14 +260,97 @@ void TestRelaisForm::acceptChangesTheFirstSameCallsign()
     QCOMPARE(m_ui->last()->title, QStringLiteral("Modification d'un relais"));
     QVERIFY(m_ui->last()->text.startsWith(QStringLiteral("Un relais a été modifié")));
     QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Information);
-    // The first record with that callsign in the full list is the one changed.
+    // The 430 MHz repeater changed; its 144 MHz namesake did not.
     const QList<TRelais> &all = f->repeaters();
     QCOMPARE(all[0].RelaisIND, QStringLiteral("F1ZAB"));
     QCOMPARE(all[0].RelaisBDE, 144);
-    QCOMPARE(all[0].RelaisCTY, QStringLiteral("Villeurbanne"));
-    // ... and it took the edited panel, here the 430 MHz repeater's texts.
-    QCOMPARE(all[0].RelaisLIE, QStringLiteral("Part-Dieu"));
-    QCOMPARE(all[1].RelaisCTY, QStringLiteral("Lyon"));
+    QCOMPARE(all[0].RelaisCTY, QStringLiteral("Lyon"));
+    QCOMPARE(all[0].RelaisLIE, QStringLiteral("Fourvière"));
+    QCOMPARE(all[1].RelaisBDE, 430);
+    QCOMPARE(all[1].RelaisCTY, QStringLiteral("Villeurbanne"));
+    QCOMPARE(all[1].RelaisLIE, QStringLiteral("Part-Dieu"));
+}
+
+// A repeater the list lacks is added from the window, checked, kept in
+// callsign order and written with the list.
+void TestRelaisForm::addRepeater()
+{
+    TRelaisForm *f = open();
+    QVERIFY(WaitForPage(f->browser()));
+    f->BANDEBtnClick(144);
+    QTest::mouseClick(f->findChild<QPushButton *>("AddBtn"), Qt::LeftButton);
+    QVERIFY(f->findChild<QWidget *>("ModifPanel")->isVisible());
+    auto *ind = f->findChild<QLineEdit *>("INDEdit");
+    QVERIFY(ind->isVisible());
+    QVERIFY(ind->text().isEmpty());
+    QCOMPARE(f->findChild<QPushButton *>("AcceptBtn")->text(), QStringLiteral("Ajouter"));
+    auto set = [f](const char *name, const QString &text) { f->findChild<QLineEdit *>(name)->setText(text); };
+
+    struct Refusal {
+        const char *call, *lat, *lon, *message;
+    };
+    const Refusal refusals[] = {
+        {"", "45.19", "5.72", "Indiquez l'indicatif"},
+        {"F5ZCD", "45.19", "5.72", "Le relais F5ZCD figure déjà"},
+        {"F5ZGR", "45,19", "5.72", "Indiquez la latitude et la longitude"},
+        {"F5ZGR", "45.19", "", "Indiquez la latitude et la longitude"},
+        {"F5ZGR", "95", "5.72", "Indiquez la latitude et la longitude"},
+    };
+    for (const Refusal &r : refusals) {
+        ind->setText(QString::fromUtf8(r.call));
+        set("LATEdit", QString::fromUtf8(r.lat));
+        set("LNGEdit", QString::fromUtf8(r.lon));
+        f->AcceptBtnClick();
+        QVERIFY2(m_ui->last() && m_ui->last()->text.startsWith(QString::fromUtf8(r.message)), r.message);
+        QVERIFY(!f->modified());
+        QVERIFY(f->findChild<QWidget *>("ModifPanel")->isVisible());
+    }
+    ind->setText(QStringLiteral("f5zgr"));
+    set("LATEdit", QStringLiteral("45.1885"));
+    set("LNGEdit", QStringLiteral("5.7245"));
+    set("CTYEdit", QStringLiteral("Grenoble|Isère"));  // the separator cannot reach the file
+    set("FREEdit", QStringLiteral("145.0125"));
+    f->AcceptBtnClick();
+    QVERIFY(f->modified());
+    QVERIFY(f->findChild<QWidget *>("ModifPanel")->isHidden());
+    auto *list = f->findChild<QListWidget *>("RELAISBox");
+    QCOMPARE(list->currentItem()->text(), QStringLiteral("F5ZGR"));
+    QTRY_VERIFY(markerTitles(f->browser()).contains(QStringLiteral("F5ZGR")));
+    QStringList calls;
+    for (const TRelais &r : f->repeaters())
+        calls << r.RelaisIND;
+    QCOMPARE(calls, (QStringList{"F1ZAB", "F1ZAB", "F1ZZZ", "F5ZCD", "F5ZGR", "f1zlo"}));
+
+    m_ui->answerTask(QMessageBox::Yes);
+    QVERIFY(f->close());
+    QFile file(listPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("\r\n144|F5ZGR|Grenoble/Is\xe8re||||45.1885|5.7245|||145.0125|||\r\n"));
+}
+
+// The menu opens the list beside the program, whatever the current folder;
+// the shipped empty list opens an empty map.
+void TestRelaisForm::menuOpensTheListBesideTheProgram()
+{
+    const QString saved = State().ProgramDir;
+    State().ProgramDir = m_dir->path() + u'/';
+    QFile(listPath()).open(QIODevice::WriteOnly);  // empty, as shipped
+    QTemporaryDir elsewhere;
+    const QString cwd = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    ShellRegistry::clear();
+    RegisterRelaisAndWebWindows();
+    WindowRequest r;
+    r.argument = QStringLiteral("ActionRelais");
+    std::unique_ptr<QWidget> w(ShellRegistry::window(ChildWindow::Relais)(r));
+    QDir::setCurrent(cwd);
+    State().ProgramDir = saved;
+    QVERIFY(w);
+    QVERIFY(m_ui->shown.isEmpty());
+    auto *f = qobject_cast<TRelaisForm *>(w.get());
+    QVERIFY(f->listLoaded());
+    QVERIFY(f->repeaters().isEmpty());
+    QVERIFY(f->infoText().contains(QStringLiteral("Ajouter")));
 }
 
 void TestRelaisForm::abandonChangesNothing()

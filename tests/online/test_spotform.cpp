@@ -31,6 +31,7 @@
 #include "logbook/logbooktable.h"
 #include "ui/netcheck.h"
 #include "online/secretstore.h"
+#include "online/spotfile.h"
 #include "online/spotform.h"
 #include "online/spots.h"
 #include "online/telnet.h"
@@ -126,6 +127,7 @@ private slots:
     void settingsAndKeychain();
     void closeSavesAndReloads();
     void workedBefore();
+    void markupStaysText();
     void spelling();
 
 private:
@@ -296,14 +298,29 @@ void TestSpotForm::endToEnd()
     // The node drops the line: closed path, spots kept.
     cluster.client->disconnectFromHost();
     QTRY_VERIFY(child<QPushButton>(w, "ConnectBtn")->isEnabled());
-    QCOMPARE(w->statusText(1), u"Déconnecté du serveur 127.0.0.1"_qs);
+    QCOMPARE(w->statusText(1), u"Déconnecté du serveur 127.0.0.1 (connexion fermée par le serveur)"_qs);
     QVERIFY(!w->statusOk(1));
     QVERIFY(!child<QPushButton>(w, "DisconnectBtn")->isEnabled());
     QVERIFY(!envoi1->isEnabled());
     QVERIFY(child<QPushButton>(w, "SpotListBtn")->isEnabled());
     QVERIFY(m_ui->sounds.last().endsWith("Sons/echec.wav"));
-    QCOMPARE(info->findItems(u"Déconnecté du serveur 127.0.0.1"_qs, Qt::MatchExactly).size(), 1);
+    QCOMPARE(info->findItems(u"Déconnecté du serveur 127.0.0.1 (connexion fermée par le serveur)"_qs,
+                             Qt::MatchExactly).size(), 1);
     QCOMPARE(m->rowCount(), 5);
+
+    // Logging in again: the node repeats its last spots, the list does not.
+    FakeCluster again;
+    connectTo(w, again.port());
+    QTRY_VERIFY(again.client);
+    QTRY_VERIFY(w->session()->isOpen());
+    QCOMPARE(m->rowCount(), 5);  // nothing emptied by connecting
+    again.send((l4 + "\r\n" + l5 + "\r\n" + spotLine("K1ABC", "7001.0", "JA2AA", "new", "1240Z") + "\r\n")
+                   .toLatin1());
+    QTRY_COMPARE(w->spots().size(), 6);
+    QCOMPARE(m->rowCount(), 6);
+    QCOMPARE(std::accumulate(c.begin(), c.end(), 0), 6);
+    again.client->disconnectFromHost();
+    QTRY_VERIFY(child<QPushButton>(w, "ConnectBtn")->isEnabled());
     m_ui->answer(QMessageBox::No);
     w->close();
 }
@@ -346,14 +363,21 @@ void TestSpotForm::refusedConnection()
     const quint16 port = probe.serverPort();
     probe.close();  // nothing listens there now
     TSpotForm *w = open();
+    // Spots received earlier survive a connection that fails.
+    w->receiveData((spotLine("F5XYZ", "14025.0", "3B8CF", "CW", "1234Z") + "\r\n").toLatin1());
     connectTo(w, port);
     QTRY_VERIFY(child<QPushButton>(w, "ConnectBtn")->isEnabled());
-    QCOMPARE(w->statusText(1), u"Déconnecté du serveur 127.0.0.1"_qs);
+    // The reason is said.
+    QCOMPARE(w->statusText(1),
+             u"Déconnecté du serveur 127.0.0.1 (connexion refusée par 127.0.0.1:%1)"_qs.arg(port));
+    QCOMPARE(w->gridModel()->rowCount(), 1);
+    QCOMPARE(w->spots().size(), 1);
     auto *info = child<QListWidget>(w, "InfoList");
     // The socket's own error, with the error beep, then the closed path.
     QVERIFY(info->count() >= 2);
     QVERIFY(m_ui->beeps.contains(Interaction::Beep::Error));
     QVERIFY(m_ui->sounds.last().endsWith("Sons/echec.wav"));
+    m_ui->answer(QMessageBox::No);
     w->close();
 }
 
@@ -363,14 +387,17 @@ void TestSpotForm::openingStates()
     TSpotForm *w = open();
     QVERIFY(!child<QPushButton>(w, "ConnectBtn")->isEnabled());
     QCOMPARE(w->statusText(0), u"Pas d'accès à Internet"_qs);
-    QCOMPARE(child<QListWidget>(w, "InfoList")->item(0)->text(), u"Pas de connection à Internet"_qs);
+    QCOMPARE(child<QListWidget>(w, "InfoList")->item(0)->text(), u"Pas de connexion à Internet"_qs);
     QCOMPARE(child<QTabWidget>(w, "SpotPage")->currentIndex(), 1);  // the terminal
     auto *combo = child<QComboBox>(w, "SERVCombo");
     QCOMPARE(combo->count(), 2);
-    // Layout: fixed width, a third for the messages, the grid's column shares.
-    QCOMPARE(w->width(), 750);
+    // Layout: at least the classic size, a third for the messages, the grid's column shares;
+    // a larger (maximised) window uses its whole width.
+    QVERIFY(w->width() >= 750);
     QVERIFY(w->minimumHeight() >= 600);
-    QCOMPARE(child<QListWidget>(w, "InfoList")->width(), 750 / 3);
+    w->resize(1400, 700);
+    QCOMPARE(w->width(), 1400);
+    QCOMPARE(child<QListWidget>(w, "InfoList")->width(), 1400 / 3);
     auto *grid = child<QTableView>(w, "SpotGrid");
     const int page = grid->parentWidget()->width();
     QCOMPARE(grid->columnWidth(0), page / 15);
@@ -387,8 +414,10 @@ void TestSpotForm::openingStates()
     QVERIFY(clock->isActive());
     QCOMPARE(clock->interval(), 5000);
     SetInternetCheck([] { return true; });
+    // Established only once the node's name resolves.
+    child<QLineEdit>(w, "URLEdit")->setText(QStringLiteral("127.0.0.1"));
     QMetaObject::invokeMethod(clock, "timeout");
-    QCOMPARE(w->statusText(0), u"Accès à Internet établi"_qs);
+    QTRY_COMPARE(w->statusText(0), u"Accès à Internet établi"_qs);
     QVERIFY(w->statusOk(0));
     w->close();
 }
@@ -446,12 +475,16 @@ void TestSpotForm::announcement()
     QTest::mouseClick(send, Qt::LeftButton);
     QVERIFY(!send->isEnabled());
     QTRY_VERIFY(cluster.text().endsWith("DX 3B8CF 14025.0 CW\r\n"));
-    // Keys typed in the terminal go to the node, without echo.
+    // Keys typed in the terminal go to the node, and show in the terminal
+    // (the node does not echo them); so does the announcement sent.
     auto *terminal = child<QPlainTextEdit>(w, "Terminal");
-    QTest::keyClicks(terminal, QStringLiteral("sh/dx"));
+    QVERIFY(terminal->toPlainText().contains("DX 3B8CF 14025.0 CW\n"));
+    QTest::keyClicks(terminal, QStringLiteral("sh/dxx"));
+    QTest::keyClick(terminal, Qt::Key_Backspace);
     QTest::keyClick(terminal, Qt::Key_Return);
-    QTRY_VERIFY(cluster.text().endsWith("sh/dx\r\n"));
-    QVERIFY(!terminal->toPlainText().contains("sh/dx"));
+    QTRY_VERIFY(cluster.text().endsWith("sh/dxx\b\r\n"));
+    QVERIFY(terminal->toPlainText().contains("sh/dx\n"));
+    QVERIFY(!terminal->toPlainText().contains("sh/dxx"));
     w->close();
 }
 
@@ -518,28 +551,86 @@ void TestSpotForm::closeSavesAndReloads()
     QCOMPARE(child<QLabel>(w, "COMPanel")->text(), u"CW, \"599\""_qs);
     QCOMPARE(child<QLabel>(w, "INDPanel")->palette().color(QPalette::Window), QColor(0xFFC079));
 
+    // The day's file already holds a spot from an earlier session: it is kept.
+    const QString folder = State().ProgramDir + u"Spots/"_qs;
+    const QString saved = folder + spotSaveFileName(QDate::currentDate());
+    QDir().mkpath(folder);
+    const QStringList earlier = {u"08:00Z"_qs, u"JA1AA"_qs, u"7001.0"_qs, u"K1ABC"_qs, u"Japan"_qs, u"am"_qs};
+    {
+        QFile f(saved);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(spotRowsToCsv({SpotGridModel::headerTitles(), earlier}));
+    }
     m_ui->answer(QMessageBox::Yes);
     w->close();
     const ShownText *q = m_ui->last();
     QVERIFY(q);
-    QCOMPARE(q->text, u"Sauvegarder la liste de ces DX Spots ?"_qs);
     QCOMPARE(q->title, u"Question"_qs);
-    const QString saved = QDir::current().filePath(spotSaveFileName(QDate::currentDate()));
-    QVERIFY(QFile::exists(saved));
+    // The question says where the list goes.
+    QVERIFY(q->text.startsWith(u"Sauvegarder la liste de ces DX Spots ?"_qs));
+    QVERIFY(q->text.contains(QDir::toNativeSeparators(folder)));
+    QVERIFY(q->text.contains(spotSaveFileName(QDate::currentDate())));
+    QVERIFY(QDir(m_dir.filePath("cwd")).isEmpty());
+    QFile f(saved);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = spotRowsFromCsv(f.readAll());
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows[1], earlier);
+    QCOMPARE(rows[3].value(1), u"JA1XYZ"_qs);
 
-    // Reloading fills the grid (header row included in the file), not the list.
+    // Opening a saved list fills the grid (header row included in the file), not the list.
     w = open();
     m_ui->answerFile(saved);
-    QTest::mouseClick(child<QPushButton>(w, "SpotListBtn"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, "OpenListBtn"), Qt::LeftButton);
     QCOMPARE(m_ui->last()->title, u"Ouvrir un fichier de Spots DX..."_qs);
     SpotGridModel *m = w->gridModel();
-    QCOMPARE(m->rowCount(), 2);
-    QCOMPARE(m->index(0, 5).data().toString(), u"CW, \"599\""_qs);
-    QCOMPARE(m->index(1, 1).data().toString(), u"JA1XYZ"_qs);
-    QCOMPARE(m->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0x8BFFB2));
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m->index(1, 5).data().toString(), u"CW, \"599\""_qs);
+    QCOMPARE(m->index(2, 1).data().toString(), u"JA1XYZ"_qs);
+    QCOMPARE(m->index(2, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0x8BFFB2));
     QVERIFY(w->spots().isEmpty());
+
+    // "Recharger" reads the node list again.
+    {
+        QFile list(State().ProgramDir + "Cluster.dta");
+        QVERIFY(list.open(QIODevice::Append));
+        list.write("Third node|127.0.0.1|7373\r\n");
+    }
+    auto *combo = child<QComboBox>(w, "SERVCombo");
+    QCOMPARE(combo->count(), 2);
+    QTest::mouseClick(child<QPushButton>(w, "SpotListBtn"), Qt::LeftButton);
+    QCOMPARE(combo->count(), 3);
+    combo->setCurrentIndex(2);
+    QCOMPARE(child<QLineEdit>(w, "PORTEdit")->text(), u"7373"_qs);
     w->close();  // no spots received: nothing asked
     QCOMPARE(m_ui->pendingAnswers(), 0);
+}
+
+// Text from the node is shown as text, whatever markup it holds.
+void TestSpotForm::markupStaysText()
+{
+    TSpotForm *w = open();
+    const QString markup = u"<img src=x onerror=alert(1)><h1>big</h1>"_qs;
+    w->receiveData((spotLine("<i>F5XYZ</i>", "14025.0", "3B8CF", "<font size=7>CW</font>", "1234Z") + "\r\n"
+                    + u"DX de <table>:  7001.0  JA1AA  "_qs + markup + u" 1235Z\r\n"_qs)
+                       .toUtf8());
+    QCOMPARE(w->spots().size(), 2);
+    auto *grid = child<QTableView>(w, "SpotGrid");
+    grid->setCurrentIndex(w->gridModel()->index(0, 0));
+    auto *com = child<QLabel>(w, "COMPanel");
+    auto *by = child<QLabel>(w, "DXDPanel");
+    QCOMPARE(com->text(), u"<font size=7>CW</font>"_qs);
+    QCOMPARE(by->text(), u"<i>F5XYZ</i>"_qs);
+    grid->setCurrentIndex(w->gridModel()->index(1, 0));
+    QCOMPARE(com->text(), markup);
+    QCOMPARE(by->text(), u"<table>"_qs);
+    for (const char *name : {"HOURPanel", "INDPanel", "FRQPanel", "DXDPanel", "COMPanel", "PAYSPanel",
+                             "CQPanel", "ITUPanel", "WACPanel", "LATPanel", "LNGPanel"})
+        QCOMPARE(child<QLabel>(w, name)->textFormat(), Qt::PlainText);
+    // As plain text the label is as wide as the markup's characters, not a rendered heading.
+    QVERIFY(com->sizeHint().height() < 3 * com->fontMetrics().height());
+    m_ui->answer(QMessageBox::No);
+    w->close();
 }
 
 void TestSpotForm::workedBefore()

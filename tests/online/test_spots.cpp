@@ -1,11 +1,13 @@
 // Cluster spot logic: the announcement line, band numbers and colours, line
 // splitting of the stream, telnet negotiation, saved lists, sound lengths.
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "dxcc/dxcclist.h"
 #include "online/soundqueue.h"
+#include "online/spotfile.h"
 #include "online/spots.h"
 #include "online/telnet.h"
 
@@ -42,6 +44,9 @@ class TestSpots : public QObject {
 private slots:
     void workedLine();
     void noColon();
+    void nodeLines_data();
+    void nodeLines();
+    void spotFile();
     void notASpot_data();
     void notASpot();
     void prefixLength_data();
@@ -92,18 +97,72 @@ void TestSpots::workedLine()
 
 void TestSpots::noColon()
 {
-    // No colon: the announcer is empty and the frequency covers 1 to 25.
-    const QString line = QStringLiteral("DX de F5XYZ-ABCDEFGH 14025.0 3B8CF");
-    const std::optional<TDXSPOT> s = parseSpotLine(line, nullptr);
-    QVERIFY(s);
-    QCOMPARE(s->SpotBy, QString());
-    QCOMPARE(s->SpotFreq, line.left(25).trimmed());
-    QCOMPARE(s->SpotCall, line.mid(26, 13).trimmed());
-    QCOMPARE(s->SpotCountry, QString());
-    // A colon past the frequency field leaves the frequency empty.
+    // Too short for words: the column positions still give what they can.
     const std::optional<TDXSPOT> late = parseSpotLine(at(QStringLiteral("DX de"), 30, u":"_qs), nullptr);
     QVERIFY(late);
     QCOMPARE(late->SpotFreq, QString());
+    QCOMPARE(late->SpotBy, QString());
+}
+
+// Lines as real nodes send them: DXSpider, AR-Cluster, CC-Cluster, the
+// reverse beacon network and skimmers.
+void TestSpots::nodeLines_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("by");
+    QTest::addColumn<QString>("freq");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("dxspider")
+        << u"DX de F5XYZ:     14025.0  3B8CF        CW 599                         1234Z"_qs
+        << u"F5XYZ"_qs << u"14025.0"_qs << u"3B8CF"_qs << u"CW 599"_qs << u"12:34Z"_qs;
+    QTest::newRow("no colon")
+        << u"DX de EI55WAW     7046.5  SP9ABC       tnx QSO 73                     2258Z"_qs
+        << u"EI55WAW"_qs << u"7046.5"_qs << u"SP9ABC"_qs << u"tnx QSO 73"_qs << u"22:58Z"_qs;
+    QTest::newRow("cc-cluster zone after time")
+        << u"DX de W3LPL:     14025.0  3B8CF        CW 599 up 2                    2259Z 14"_qs
+        << u"W3LPL"_qs << u"14025.0"_qs << u"3B8CF"_qs << u"CW 599 up 2"_qs << u"22:59Z"_qs;
+    QTest::newRow("cc-cluster locator after time")
+        << u"DX de K1TTT:     28074.0  PY2XX        FT8 -09 dB                     1502Z FN32"_qs
+        << u"K1TTT"_qs << u"28074.0"_qs << u"PY2XX"_qs << u"FT8 -09 dB"_qs << u"15:02Z"_qs;
+    QTest::newRow("rbn whole comment")
+        << u"DX de KM3T-2-#:  14025.0  W1AW         CW 24 dB 22 WPM CQ             2259Z"_qs
+        << u"KM3T-2-#"_qs << u"14025.0"_qs << u"W1AW"_qs << u"CW 24 dB 22 WPM CQ"_qs << u"22:59Z"_qs;
+    QTest::newRow("rbn long comment past column 65")
+        << u"DX de DK9IP-#:    7010.0  JA1XYZ       CW    12 dB  25 WPM  CQ  beacon check  0012Z"_qs
+        << u"DK9IP-#"_qs << u"7010.0"_qs << u"JA1XYZ"_qs << u"CW    12 dB  25 WPM  CQ  beacon check"_qs
+        << u"00:12Z"_qs;
+    QTest::newRow("skimmer spotter pushes the frequency")
+        << u"DX de VE7CC-1-#:   7010.0  JA1XYZ       CW 12 dB 25 WPM CQ            0012Z"_qs
+        << u"VE7CC-1-#"_qs << u"7010.0"_qs << u"JA1XYZ"_qs << u"CW 12 dB 25 WPM CQ"_qs << u"00:12Z"_qs;
+    QTest::newRow("spotter glued to frequency")
+        << u"DX de SQ5KVS-2-#:28074.0  LU1ABC       FT8 +02 dB CQ                   1830Z"_qs
+        << u"SQ5KVS-2-#"_qs << u"28074.0"_qs << u"LU1ABC"_qs << u"FT8 +02 dB CQ"_qs << u"18:30Z"_qs;
+    QTest::newRow("bells around")
+        << u"\a\aDX de F5XYZ:     14025.0  3B8CF        CW 599                         1234Z\a\a"_qs
+        << u"F5XYZ"_qs << u"14025.0"_qs << u"3B8CF"_qs << u"CW 599"_qs << u"12:34Z"_qs;
+    QTest::newRow("after the end of a long line")
+        << u"xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx prompt >DX de G4ABC:     21295.0  VK9NS        SSB 59 1236Z"_qs
+        << u"G4ABC"_qs << u"21295.0"_qs << u"VK9NS"_qs << u"SSB 59"_qs << u"12:36Z"_qs;
+    QTest::newRow("no time")
+        << u"DX de ON4XX:      3500  W1AW  test"_qs
+        << u"ON4XX"_qs << u"3500"_qs << u"W1AW"_qs << u"test"_qs << QString();
+    QTest::newRow("markup kept as text")
+        << u"DX de <i>X</i>:  14025.0  3B8CF        <font size=7>big</font>         1234Z"_qs
+        << u"<i>X</i>"_qs << u"14025.0"_qs << u"3B8CF"_qs << u"<font size=7>big</font>"_qs << u"12:34Z"_qs;
+}
+
+void TestSpots::nodeLines()
+{
+    QFETCH(QString, line);
+    const std::optional<TDXSPOT> s = parseSpotLine(line, nullptr);
+    QVERIFY(s);
+    QTEST(s->SpotBy, "by");
+    QTEST(s->SpotFreq, "freq");
+    QTEST(s->SpotCall, "call");
+    QTEST(s->SpotComment, "comment");
+    QTEST(s->SpotTime, "time");
 }
 
 void TestSpots::notASpot_data()
@@ -308,6 +367,51 @@ void TestSpots::wavDuration()
     junk.close();
     QCOMPARE(wavDurationMs(junk.fileName()), 0);
     QCOMPARE(wavDurationMs(dir.filePath("missing.wav")), 0);
+}
+
+// The day's file grows: a second session adds only its new rows, an
+// unreadable file is left whole and the rows go to the next name.
+void TestSpots::spotFile()
+{
+    QTemporaryDir dir;
+    const QString folder = spotSaveFolder(dir.path());
+    QCOMPARE(folder, dir.path() + u"/Spots/"_qs);
+    const QDate day(2026, 12, 13);
+    const QStringList a = {u"12:34Z"_qs, u"3B8CF"_qs, u"14025.0"_qs, u"F5XYZ"_qs, u"Mauritius"_qs, u"CW"_qs};
+    const QStringList b = {u"12:35Z"_qs, u"JA1XYZ"_qs, u"7012.5"_qs, u"DL1ABC"_qs, u"Japan"_qs, u"up 1"_qs};
+    SpotSaveResult r = saveSpotRows(folder, day, {a});
+    QVERIFY2(r.ok, qPrintable(r.error));
+    QCOMPARE(r.path, folder + u"13122026 - Spots.txt"_qs);
+    r = saveSpotRows(folder, day, {a, b});
+    QVERIFY(r.ok);
+    QCOMPARE(r.added, 1);
+    QFile f(r.path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QList<QStringList> rows = spotRowsFromCsv(f.readAll());
+    f.close();
+    QCOMPARE(rows.size(), 3);  // header once, then a and b
+    QCOMPARE(rows[0].first(), u"HEURE"_qs);
+    QCOMPARE(rows[1], a);
+    QCOMPARE(rows[2], b);
+
+    // A file that cannot be read stays as it is.
+    QVERIFY(QFile::setPermissions(r.path, QFileDevice::WriteOwner));
+    const bool unreadable = !QFile(r.path).open(QIODevice::ReadOnly);
+    if (unreadable) {
+        r = saveSpotRows(folder, day, {b});
+        QVERIFY(r.ok);
+        QCOMPARE(r.path, folder + u"13122026 - Spots (2).txt"_qs);
+    }
+    QFile::setPermissions(f.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QCOMPARE(QFileInfo(f.fileName()).size() > 0, true);
+
+    // A folder that cannot be made: a clear message, nothing written.
+    QFile blocker(dir.filePath(u"file"_qs));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    r = saveSpotRows(dir.filePath(u"file/Spots"_qs), day, {a});
+    QVERIFY(!r.ok);
+    QVERIFY(r.error.startsWith(u"Impossible de créer le dossier"_qs));
 }
 
 QTEST_GUILESS_MAIN(TestSpots)

@@ -101,6 +101,7 @@ private slots:
     void noteAddress();
     void firstSameAndChangedNotes();
     void missingNoteKeepsThePreviousOne();
+    void noAddressSaysWhatToSet();
     void silentServerDoesNotHoldTheProgram();
     void commandWhenOffline();
     void startupTimerArmsTheCheck();
@@ -231,8 +232,25 @@ void TestUpdateCheck::missingNoteKeepsThePreviousOne()
     QCOMPARE(m_ui->last()->title, QStringLiteral("Attention !"));
     QVERIFY(!QFile::exists(dir() + "update.txt"));
     QCOMPARE(readFile(dir() + "update.old"), QByteArray("Ancienne note"));
-    // No site configured: not found either, and no request at all.
-    QCOMPARE(run(shell, QString()), TUpdateCheck::Outcome::NotFound);
+}
+
+// No address, or one that is not a web address: the user is told what to set
+// and where; nothing is asked and the notes on disk stay as they are.
+void TestUpdateCheck::noAddressSaysWhatToSet()
+{
+    NoteServer server;
+    server.body = "Ancienne note";
+    NoteShell shell;
+    QCOMPARE(run(shell, server.site()), TUpdateCheck::Outcome::Shown);
+    const qsizetype requests = server.paths.size();
+    m_ui->clear();
+    QCOMPARE(run(shell, QString()), TUpdateCheck::Outcome::NoAddress);
+    QVERIFY(m_ui->last()->text.startsWith(u"Aucune adresse de mise à jour n'est définie."_qs));
+    QVERIFY(m_ui->last()->text.contains(u"Options"_qs));
+    QCOMPARE(run(shell, u"ftp://example.org"_qs), TUpdateCheck::Outcome::NoAddress);
+    QVERIFY(m_ui->last()->text.contains(u"http://"_qs));
+    QCOMPARE(server.paths.size(), requests);
+    QCOMPARE(readFile(dir() + "update.txt"), QByteArray("Ancienne note"));
 }
 
 void TestUpdateCheck::silentServerDoesNotHoldTheProgram()

@@ -326,7 +326,7 @@ void TestEngine::degeneratePaths()
     QCOMPARE(int(s.Status), status);
     verifyClean(s);
     QCOMPARE(s.Table.text(0, 15), QStringLiteral("UTC"));
-    QCOMPARE(s.Table.text(0, 0), QStringLiteral("30 Mhz"));
+    QCOMPARE(s.Table.text(0, 0), QStringLiteral("30 MHz"));
     if (s.Status == PathStatus::SamePoint) {
         for (int c = 1; c < PropagationTable::Columns; ++c)
             for (int r = 0; r < 15; ++r)
@@ -511,7 +511,7 @@ void TestEngine::colouring()
     QVERIFY(s.Table.at(13, 15).bold);
     QVERIFY(s.Table.at(0, 15).bold);
     QCOMPARE(s.Table.text(25, 15), QStringLiteral("24h"));
-    QCOMPARE(s.Table.text(0, 14), QStringLiteral("2 Mhz"));
+    QCOMPARE(s.Table.text(0, 14), QStringLiteral("2 MHz"));
     QCOMPARE(s.Table.at(0, 14).foreground, QColor(Qt::white));
 }
 
@@ -535,7 +535,7 @@ void TestEngine::noUsableFrequency()
                 QCOMPARE(s.Table.text(h + 1, r), QString());
         }
         QCOMPARE(s.Table.text(0, 13), display == DisplayBest ? QStringLiteral("FRQ")
-                                                             : QStringLiteral("4 Mhz"));
+                                                             : QStringLiteral("4 MHz"));
     }
 }
 

@@ -94,6 +94,7 @@ private slots:
     void usableWhilePending();
     void mapAndMarkers();
     void gridAndCells();
+    void fluxMemoryAndBulletinAge();
     void inputsRecompute();
     void coordinatesWarning();
     void settingsWritten();
@@ -154,8 +155,10 @@ void TestPropForm::bulletinShown()
     TPROPForm *w = open(server.address());
     auto *flx = child<QDoubleSpinBox>(w, "FLXSpin");
     QTRY_COMPARE(flx->value(), 172.0);
-    QCOMPARE(child<QGroupBox>(w, "SolarBox")->title(), u"2026 Dec 13 0905 UTC"_qs);
-    QCOMPARE(child<QLabel>(w, "FLXPanel")->text(), u"Flux solaire : 172.0"_qs);
+    QCOMPARE(child<QGroupBox>(w, "SolarBox")->title(), u" Flux du bulletin "_qs);
+    QCOMPARE(child<QLabel>(w, "FLXPanel")->text(), u"Flux solaire : 172.0 (bulletin)"_qs);
+    // The bulletin's own date and its A and K indexes, never "today" by default.
+    QVERIFY(child<QLabel>(w, "SolarStatus")->text().startsWith(u"Bulletin du 13 décembre 2026, indice A 5, indice K 1."_qs));
     QCOMPARE(child<QLabel>(w, "TCHPanel")->text(), u"Taches solaires : 126.2"_qs);
     QCOMPARE(double(w->state().Flux), 172.0);
     QVERIFY(server.request().startsWith("GET /ftpdir/latest/wwv.txt HTTP/1.1"));
@@ -179,11 +182,14 @@ void TestPropForm::bulletinFailures()
     BulletinServer server(body, false, status);
     TPROPForm *w = open(server.address());
     QTRY_VERIFY(!w->bulletinPending());
-    QVERIFY(m_ui->wasShown(u"Impossible de charger le message wwv.txt de "_qs + server.address()));
-    QCOMPARE(m_ui->last()->title, u"Error"_qs);
-    QCOMPARE(m_ui->last()->icon, MsgIcon::Error);
+    // One quiet line, no dialog; the fallback flux says what it is.
+    QVERIFY(m_ui->shown.isEmpty());
+    const QString line = child<QLabel>(w, "SolarStatus")->text();
+    QVERIFY2(line.startsWith(u"Bulletin solaire non reçu de "_qs + server.address()), qPrintable(line));
+    QVERIFY(line.contains(u"Flux 100 par défaut"_qs));
     QCOMPARE(child<QDoubleSpinBox>(w, "FLXSpin")->value(), 100.0);
-    QCOMPARE(child<QGroupBox>(w, "SolarBox")->title(), u"Flux error"_qs);
+    QCOMPARE(child<QGroupBox>(w, "SolarBox")->title(), u" Flux par défaut "_qs);
+    QCOMPARE(child<QLabel>(w, "FLXPanel")->text(), u"Flux solaire : 100.0 (défaut)"_qs);
     w->close();
 }
 
@@ -203,8 +209,9 @@ void TestPropForm::usableWhilePending()
     child<QDoubleSpinBox>(w, "FLXSpin")->setValue(150.0);
     QCOMPARE(double(w->state().Flux), 150.0);
     QTRY_VERIFY_WITH_TIMEOUT(!w->bulletinPending(), 5000);
-    QVERIFY(m_ui->wasShown(u"Impossible de charger le message wwv.txt de "_qs + server.address()));
+    QVERIFY(child<QLabel>(w, "SolarStatus")->text().startsWith(u"Bulletin solaire non reçu"_qs));
     QCOMPARE(child<QDoubleSpinBox>(w, "FLXSpin")->value(), 150.0);
+    QCOMPARE(child<QLabel>(w, "FLXPanel")->text(), u"Flux solaire : 150.0 (saisi)"_qs);
     // Closing while a download is pending is safe.
     BulletinServer silent(kBulletin, true);
     TPROPForm *w2 = open(silent.address());
@@ -293,6 +300,43 @@ void TestPropForm::gridAndCells()
     clickCell(15, 3);  // the hour row
     clickCell(4, 0);   // a frequency label
     QCOMPARE(int(m_ui->shown.size()), before);
+    w->close();
+}
+
+// A typed flux outlives the window; an old bulletin says its age; a
+// disturbed field is said; the station moved in the options moves here.
+void TestPropForm::fluxMemoryAndBulletinAge()
+{
+    TPROPForm *w = open(u"http://127.0.0.1:9/"_qs);
+    QTRY_VERIFY(!w->bulletinPending());
+    child<QDoubleSpinBox>(w, "FLXSpin")->setValue(133.0);
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    w = open(u"http://127.0.0.1:9/"_qs);
+    QCOMPARE(double(w->state().Flux), 133.0);
+    QCOMPARE(child<QLabel>(w, "FLXPanel")->text(), u"Flux solaire : 133.0 (saisi)"_qs);
+    QTRY_VERIFY(!w->bulletinPending());
+    QCOMPARE(double(w->state().Flux), 133.0);
+    w->close();
+
+    QByteArray old = kBulletin;
+    old.replace("2026 Dec 13 0905 UTC", "2022 Jan 05 2105 UTC");
+    old.replace("A-index 5", "A-index 48");
+    old.replace("was 1.", "was 6.");
+    BulletinServer server(old);
+    w = open(server.address());
+    QTRY_VERIFY(!w->bulletinPending());
+    QCOMPARE(double(w->state().Flux), 133.0);  // typed today: fresher than a 2022 bulletin
+    const QString status = child<QLabel>(w, "SolarStatus")->text();
+    QVERIFY2(status.startsWith(u"Bulletin du 5 janvier 2022, indice A 48, indice K 6."_qs), qPrintable(status));
+    QVERIFY(status.contains(u"n'est pas celui du jour"_qs));
+    QVERIFY(status.contains(u"Champ magnétique perturbé"_qs));
+
+    setStation(-33.9, 151.2);
+    const QString before = w->state().Header.h20[2];
+    emit MainMessenger::instance()->defaultsChanged();
+    QCOMPARE(child<QLabel>(w, "ORIGLat")->text().left(2), u"33"_qs);
+    QVERIFY(w->state().Header.h20[2] != before);
     w->close();
 }
 

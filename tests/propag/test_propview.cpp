@@ -145,7 +145,7 @@ void TestPropView::explainNothing()
     QCOMPARE(empty.kind, CellExplanation::Empty);
     QCOMPARE(empty.text, u"Cher OM,\nCette cellule est vide ce qui signifie qu'il n'y a \n"
                          "pas de propagation donc pas d'information"_qs);
-    QCOMPARE(explainCell(1, 0, 3, u"30 Mhz"_qs).kind, CellExplanation::Nothing);
+    QCOMPARE(explainCell(1, 0, 3, u"30 MHz"_qs).kind, CellExplanation::Nothing);
     QCOMPARE(explainCell(1, 5, 15, u"4h"_qs).kind, CellExplanation::Nothing);
     QCOMPARE(explainCell(4, 5, 13, QString()).kind, CellExplanation::Nothing);
     QCOMPARE(explainCell(4, 5, 13, u"14"_qs).kind, CellExplanation::Nothing);

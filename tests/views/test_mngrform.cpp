@@ -13,6 +13,7 @@
 
 #include "logbook/mergesort.h"
 #include "ui/interaction.h"
+#include "ui/plaintext.h"
 #include "ui/settings.h"
 #include "views/logbookcommands.h"
 #include "views/mngrform.h"
@@ -120,6 +121,21 @@ private slots:
         QCOMPARE(g->item(1, 1)->background().color(), QColor(0xD7, 0xE4, 0xF2));
         QCOMPARE(g->item(2, 1)->background().color(), QColor(0xFF, 0xFF, 0xE1));
         QVERIFY(g->toolTip().startsWith(QStringLiteral("CT= Station contactée sur cette bande et ce mode\r\n")));
+    }
+
+    // A value that came into the logbook from an ADIF file is shown as text,
+    // whatever markup it holds (the programs install the guard at start).
+    void logbookValuesStayText()
+    {
+        installPlainTextGuard();
+        const QString markup = QStringLiteral("<h1>via</h1><img src=x onerror=alert(1)>");
+        Qso q{"K1ABC", "05/02/2024", "09:00", "20m", "CW", markup};
+        open({q});
+        m_form->show();
+        type("K1ABC");
+        auto *nfo = child<QLabel>("NFOLbl");
+        QCOMPARE(nfo->text(), markup);
+        QCOMPARE(nfo->textFormat(), Qt::PlainText);
     }
 
     void lookUpFillsTabsAndSummary()

@@ -29,7 +29,8 @@ QByteArray burst()
                                         "50110.0", "144300.0", "1840.0", "10105.0", "24940.0", "432100.0"};
     QByteArray out;
     for (int i = 0; i < kLines; ++i) {
-        QByteArray l = "DX de F5XYZ:";
+        // Each line a different spotter: the window drops a spot it already lists.
+        QByteArray l = "DX de K" + QByteArray::number(i) + ':';
         const QByteArray f = freqs[i % 12];
         l = l.leftJustified(25 - f.size(), ' ') + f;
         l = l.leftJustified(26, ' ') + calls[i % 14];

@@ -1,6 +1,9 @@
 #include "adif/adifcommands.h"
 
 #include "adif/adiftable.h"
+#include "adif/adx.h"
+#include "adif/logbookupgrade.h"
+#include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
 #include "ui/shell.h"
@@ -25,6 +28,13 @@ class WaitCursor {
 public:
     WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~WaitCursor() { restore(); }
+    void resume()
+    {
+        if (!m_on) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_on = true;
+        }
+    }
     void restore()
     {
         if (m_on) {
@@ -46,6 +56,9 @@ void send(AdifCommandContext &ctx, int code, qint64 value)
 }
 
 const QString kAdifFilter = QStringLiteral("Fichiers au format ADIF|*.adi");
+// The XML form is offered beside it.
+const QString kAdifOrAdxFilter =
+    QStringLiteral("Fichiers au format ADIF|*.adi|Fichiers au format ADIF XML (ADX)|*.adx");
 const QString kAdifExt = QStringLiteral("*.adi");
 
 TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
@@ -58,7 +71,7 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     const QString start = proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
     const QString path = ctx.ui.saveFileName(ctx.parent,
                                              QStringLiteral("Exporter ce fichier au format ADIF"),
-                                             start, kAdifFilter, kAdifExt,
+                                             start, kAdifOrAdxFilter, kAdifExt,
                                              /*askOverwrite=*/false);
     if (path.isEmpty()) {
         ctx.ui.beep(Interaction::Beep::Warning);
@@ -82,12 +95,14 @@ TMsgForm *exportWith(AdifCommandContext &ctx, Zeros zeros)
     info->setPosition(0);
     info->showNow();
 
-    const QByteArray bytes = exportTable(ctx.table, ctx.dxcc, zeros, ctx.currentPath, ctx.today,
-                                         [info](int done) {
-                                             info->setPosition(done);
-                                             if (done % 4096 == 0)
-                                                 info->refresh();
-                                         });
+    QByteArray bytes = exportTable(ctx.table, ctx.dxcc, zeros, ctx.currentPath, ctx.today,
+                                   [info](int done) {
+                                       info->setPosition(done);
+                                       if (done % 4096 == 0)
+                                           info->refresh();
+                                   });
+    if (isAdxPath(path))
+        bytes = adiToAdx(bytes);
     QString error;
     if (!writeWholeFile(path, bytes, &error)) {
         wait.restore();
@@ -176,7 +191,10 @@ TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
     info.content = QStringLiteral(
         "Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les "
         "fichiers ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de "
-        "votre carnet de trafic.");
+        "votre carnet de trafic.\r\n"
+        "KLog, PyQSO, xlog et les services QSL en ligne demandent des zéros normaux : KLog "
+        "supprime le zéro barré (GØTID devient GTID) et se trompe de contrée, PyQSO et xlog "
+        "affichent un caractère de remplacement.");
     info.expandedText = QStringLiteral(
         "Le zéro barré (Ø) ne fait pas partie du jeu de caractères prévu par la norme ADIF. "
         "Les services QSL en ligne et la plupart des autres programmes attendent des zéros "
@@ -193,7 +211,8 @@ TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
         {102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF")},
     };
     info.buttons = QMessageBox::NoButton;
-    info.defaultId = 100;
+    // Plain zeros unless asked: most programs misread the slashed zero.
+    info.defaultId = 101;
     switch (ctx.ui.taskDialog(ctx.parent, info).id) {
     case 100:
         return ExportZerosBarres(ctx);
@@ -223,7 +242,7 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
 
     const QString path = ctx.ui.openFileName(ctx.parent,
                                              QStringLiteral("Importer un fichier au format ADIF"),
-                                             ctx.programDir, kAdifFilter, kAdifExt);
+                                             ctx.programDir, kAdifOrAdxFilter, kAdifExt);
     if (path.isEmpty())
         return nullptr;
 
@@ -242,8 +261,29 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
                        QMessageBox::Ok, QMessageBox::Ok);
         return nullptr;
     }
+    // ADX is read as the ADI text it stands for.
+    QByteArray fromAdx;
+    QByteArrayView bytes = data.bytes();
+    if (isAdxPath(path) || looksLikeAdx(bytes)) {
+        QString why;
+        if (!adxToAdi(bytes, &fromAdx, &why)) {
+            wait.restore();
+            ctx.ui.message(ctx.parent, MsgIcon::Warning, QStringLiteral("Attention !"), why,
+                           QMessageBox::Ok, QMessageBox::Ok);
+            return nullptr;
+        }
+        bytes = fromAdx;
+    }
+    // A 9.6a logbook is converted first, when the operator agrees, if the
+    // file brings what 9.6a would drop.
+    if (ctx.requestExtended && !hasExtendedFields(ctx.table.Data())
+        && adifNeedsExtended(bytes)) {
+        wait.restore();
+        ctx.requestExtended();
+        wait.resume();
+    }
     CommandDecisions decisions(ctx);
-    const ImportOutcome o = importIntoTable(data.bytes(), ctx.table, ctx.dxcc, decisions);
+    const ImportOutcome o = importIntoTable(bytes, ctx.table, ctx.dxcc, decisions);
     wait.restore();
     TMsgForm *info = decisions.info();
     if (o.imported > 0 || o.ok())
@@ -279,8 +319,10 @@ void RegisterAdifCommands()
         ctx.currentPath = state.CurrentPath;
         ctx.currentName = state.CurrentName;
         ctx.programDir = state.ProgramDir;
+        ctx.requestExtended = [dm] { return dm->RequestExtended(); };
         command(ctx);
     };
+    RegisterUpgradeCommands();
     ShellRegistry::registerCommand(QStringLiteral("ExportMenuClick"),
                                    [run](IShell &shell) { run(shell, &ExportMenuClick); });
     ShellRegistry::registerCommand(QStringLiteral("ImportMenuClick"),

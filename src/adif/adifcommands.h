@@ -30,6 +30,9 @@ struct AdifCommandContext {
     QDate today = QDate::currentDate();
     // The message to the main window (code, value); SendToMain when empty.
     std::function<void(int, qint64)> sendToMain;
+    // Converts the 9.6a logbook to 9.7 after asking (TDM::RequestExtended);
+    // empty: the import keeps to the logbook's layout.
+    std::function<bool()> requestExtended;
 };
 
 // Choice of the zero variant, then the writer. Returns the information window

@@ -196,6 +196,11 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         }
     }
 
+    if (!rec.fields.empty()) {
+        convertExtended(rec, b, q.heure, out.extended);
+        q.extended = &out.extended;
+    }
+
     if (textFields) {
         q.bande = fromCp1252(b.bande);
         q.mode = fromCp1252(b.mode);
@@ -276,10 +281,11 @@ QString badRecordMessage(const AdifScanner &scanner, const RawRecord &rec,
 
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
-                         const QsoAppender &append, bool textFields)
+                         const QsoAppender &append, bool textFields, bool extended)
 {
     ImportOutcome outcome;
     AdifScanner scanner(data);
+    scanner.setKeepFields(extended);
     if (scanner.header() == AdifScanner::Header::Unterminated) {
         outcome.status = ImportOutcome::Status::HeaderNeverEnds;
         outcome.message = headerNeverEndsMessage();
@@ -319,6 +325,8 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
         }
         if (resolve)
             resolve(q.indicatif, q);
+        if (q.extended)
+            keepFileDxcc(conv.extended, q.adifCode);
         const QString err = append(q);
         if (!err.isEmpty()) {
             outcome.status = ImportOutcome::Status::AppendFailed;

@@ -3,6 +3,7 @@
 // import command and trafimig. Decisions (messages, questions, progress),
 // country resolution and appending are injected by the caller.
 
+#include "adif/adifextended.h"
 #include "adif/adifscanner.h"
 
 #include <QDate>
@@ -52,6 +53,8 @@ struct ImportedQso {
     // Always set during the append call; the texts above other than the
     // callsign are left empty when the import reads bytes only.
     const QsoBytes *bytes = nullptr;
+    // The 9.7 values, when the import keeps every field (null otherwise).
+    const ExtendedValues *extended = nullptr;
 };
 
 // The defaults used when a record has no date or no time.
@@ -76,12 +79,14 @@ struct ConvertedRecord {
     // hold (stored with "?" in their place).
     int lostValues = 0;
     std::array<QByteArray, 8> converted; // storage behind the views of bytes
+    ExtendedValues extended;             // filled when rec.fields lists every field
 };
 
 // Band text of the vocabulary for a frequency in MHz given as text, or empty.
 using BandFromFrequency = std::function<QString(const QString &mhz)>;
 
-// Converts a scanned record (values as Windows-1252 bytes).
+// Converts a scanned record (values as Windows-1252 bytes). When the scanner
+// listed every field (setKeepFields), the 9.7 values are filled too.
 // textFields false: only the callsign is made text, the rest stays in bytes.
 void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out,
                    bool textFields = true);
@@ -138,6 +143,7 @@ QString outOfMemoryMessage(int imported);
 // appended before it stay.
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
-                         const QsoAppender &append, bool textFields = true);
+                         const QsoAppender &append, bool textFields = true,
+                         bool extended = false);
 
 } // namespace trafi::adif

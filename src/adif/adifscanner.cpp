@@ -68,6 +68,7 @@ void RawRecord::clear()
     start = 0;
     ordinal = 0;
     fieldCount = 0;
+    fields.clear();
 }
 
 qsizetype estimateRecordCount(QByteArrayView data)
@@ -198,8 +199,11 @@ QList<QByteArrayView> AdifScanner::headerLines() const
     return lines;
 }
 
-AdifScanner::Tok AdifScanner::readTag(QByteArrayView &name, QByteArrayView &value)
+AdifScanner::Tok AdifScanner::readTag(QByteArrayView &name, QByteArrayView &value,
+                                      QByteArrayView *type)
 {
+    if (type)
+        *type = QByteArrayView();
     const qsizetype n = m_data.size();
     const char *d = m_data.data();
     qsizetype i = m_pos + 1;
@@ -252,6 +256,8 @@ AdifScanner::Tok AdifScanner::readTag(QByteArrayView &name, QByteArrayView &valu
         m_pos = end;
         return Tok::Field;
     }
+    if (type && gt > i + 1)
+        *type = m_data.sliced(i + 1, gt - i - 1);
     const qsizetype vstart = gt + 1;
     if (len > n - vstart)
         len = n - vstart;
@@ -293,13 +299,15 @@ bool AdifScanner::next(RawRecord &rec)
             started = true;
         }
         m_pos = lt;
-        QByteArrayView name, value;
-        switch (readTag(name, value)) {
+        QByteArrayView name, value, type;
+        switch (readTag(name, value, m_keepFields ? &type : nullptr)) {
         case Tok::NotTag:
         case Tok::Other:
             break;
         case Tok::Field: {
             ++rec.fieldCount;
+            if (m_keepFields)
+                rec.fields.push_back({name, type, trimmed(value)});
             const int t = tagIndex(name);
             if (t >= 0 && !rec.present[t]) {
                 rec.present[t] = true;

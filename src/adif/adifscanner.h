@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <array>
+#include <vector>
 
 namespace trafi::adif {
 
@@ -28,6 +29,12 @@ constexpr int TagCount = static_cast<int>(Tag::Count);
 // Maps a tag name (any case) to the tags above; -1 when not read.
 int tagIndex(QByteArrayView name);
 
+// A field as written: name, optional type indicator, value (blanks at both
+// ends removed).
+struct RawField {
+    QByteArrayView name, type, value;
+};
+
 // One record as found in the file: views into the scanned bytes.
 struct RawRecord {
     std::array<QByteArrayView, TagCount> values{};
@@ -36,6 +43,8 @@ struct RawRecord {
     int ordinal = 0;       // 1 for the first record of the file
     int fieldCount = 0;    // all fields, read or skipped
     bool utf8 = false;     // values are UTF-8 (else Windows-1252)
+    // Every field in file order, when the scanner keeps them (setKeepFields).
+    std::vector<RawField> fields;
 
     bool has(Tag t) const { return present[static_cast<int>(t)]; }
     QByteArrayView value(Tag t) const { return values[static_cast<int>(t)]; }
@@ -57,6 +66,9 @@ public:
     // Lines of the header text, up to the <EOH> (the text before it on its line included).
     QList<QByteArrayView> headerLines() const;
 
+    // Also list every field of a record in RawRecord::fields (lossless import).
+    void setKeepFields(bool keep) { m_keepFields = keep; }
+
     // Next record, false when there is none left. Empty records (<EOR><EOR>) are skipped.
     bool next(RawRecord &rec);
 
@@ -72,7 +84,7 @@ private:
     // Parses the tag starting at '<' at m_pos. Returns false when the text
     // there is not a tag (the '<' is then skipped as plain text).
     enum class Tok { NotTag, Field, Eor, Eoh, Eof, Other };
-    Tok readTag(QByteArrayView &name, QByteArrayView &value);
+    Tok readTag(QByteArrayView &name, QByteArrayView &value, QByteArrayView *type = nullptr);
     // True when a value ending at p is followed (after blanks) by a tag or the end.
     bool endsValue(qsizetype p) const;
     // Offset after `count` UTF-8 characters from p (at most the end).
@@ -85,6 +97,7 @@ private:
     bool m_sawRecord = false;
     bool m_done = false;
     bool m_utf8 = false;
+    bool m_keepFields = false;
     int m_ordinal = 0;
 };
 

@@ -3,7 +3,9 @@
 #include "dxcc/dxcclist.h"
 #include "dxcc/prefixes.h"
 #include "entry/vocabulary.h"
+#include "logbook/adifvalues.h"
 #include "logbook/logbooktable.h"
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
@@ -13,6 +15,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QTimeZone>
 #include <QVariant>
 
 #include <algorithm>
@@ -38,19 +41,49 @@ CountryResolver dxccResolver(const DxccList &list)
 
 QString bandFromFrequencyText(const QString &mhz)
 {
-    const std::optional<QString> band = bandFromFrequency(mhz);
-    return band ? *band : QString();
+    return adifBandOfMhzText(mhz);
 }
+
+namespace {
+
+QVariant optionalDate(const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); }
+
+QVariant optionalText(const QByteArray &bytes)
+{
+    return bytes.isEmpty() ? QVariant() : QVariant(fromCp1252(bytes));
+}
+
+// The 9.7 columns of an imported QSO, in field order.
+QVariantList extendedValues(const ExtendedValues &x)
+{
+    auto mhz = [](const std::optional<qint64> &hz) {
+        return hz ? QVariant(double(mhzOfHz(*hz))) : QVariant();
+    };
+    return QVariantList{
+        mhz(x.freqHz), mhz(x.freqRxHz), optionalText(x.submode),
+        x.timeOff.isValid() ? QVariant(x.timeOff) : QVariant(), optionalText(x.stationCall),
+        optionalText(x.operatorCall), optionalText(x.myGrid),
+        x.txPower ? QVariant(*x.txPower) : QVariant(), optionalText(x.lotwSentFlag),
+        optionalText(x.lotwRcvdFlag), optionalDate(x.lotwSent), optionalDate(x.lotwRcvd),
+        optionalText(x.eqslSentFlag), optionalDate(x.eqslSent), optionalDate(x.eqslRcvd),
+        optionalDate(x.qslSent), optionalDate(x.qslRcvd), optionalText(x.qslVia),
+        x.memo.isEmpty() ? QVariant() : QVariant(QString::fromUtf8(x.memo))};
+}
+
+} // namespace
 
 QsoAppender tableAppender(TraficTable &table)
 {
     return [&table](const ImportedQso &q) -> QString {
         try {
-            table.AppendRecord(QVariantList{
+            QVariantList values{
                 QVariant(), q.indicatif, q.date, q.heure, q.bande, q.mode, q.rstLui, q.rstMoi,
                 q.paysDxcc, q.zoneCQ, q.zoneITU, q.zoneWAC, q.iota, QString(), q.wasDdfm,
                 q.manager, q.qslRec, q.qslEnv, false, false, q.locator, false, false,
-                q.adifCode});
+                q.adifCode};
+            if (q.extended && hasExtendedFields(table.Data()))
+                values += extendedValues(*q.extended);
+            table.AppendRecord(values);
         } catch (const TableError &e) {
             if (table.state() != TraficTable::State::Browse)
                 table.Cancel();
@@ -104,6 +137,56 @@ public:
         d.setBool(row, IsDxcc, false);
         d.setBool(row, eQSL, false);
         d.setInt(row, AdifCode, q.adifCode);
+        if (q.extended && d.fieldCount() >= Count97) {
+            const ExtendedValues &x = *q.extended;
+            if (q.extended->eqslConfirmed)
+                d.setBool(row, eQSL, true);
+            auto hz = [&](int f, const std::optional<qint64> &v) {
+                if (v)
+                    d.setFloat(row, f, mhzOfHz(*v));
+                else
+                    d.setNull(row, f);
+            };
+            auto date = [&](int f, const QDate &v) {
+                if (v.isValid())
+                    d.setFloat(row, f, dateToDays(v));
+                else
+                    d.setNull(row, f);
+            };
+            auto text = [&](int f, const QByteArray &v) {
+                if (v.isEmpty())
+                    d.setNull(row, f);
+                else
+                    d.setTextBytes(row, f, v);
+            };
+            hz(Frequence, x.freqHz);
+            hz(FreqRx, x.freqRxHz);
+            text(SousMode, x.submode);
+            if (x.timeOff.isValid())
+                d.setFloat(row, HeureFin, timeToDays(x.timeOff));
+            else
+                d.setNull(row, HeureFin);
+            text(IndicStation, x.stationCall);
+            text(Operateur, x.operatorCall);
+            text(MonLocator, x.myGrid);
+            if (x.txPower)
+                d.setFloat(row, Puissance, *x.txPower);
+            else
+                d.setNull(row, Puissance);
+            text(LotwEnv, x.lotwSentFlag);
+            text(LotwRec, x.lotwRcvdFlag);
+            date(LotwDateEnv, x.lotwSent);
+            date(LotwDateRec, x.lotwRcvd);
+            text(eQslEnv, x.eqslSentFlag);
+            date(eQslDateEnv, x.eqslSent);
+            date(eQslDateRec, x.eqslRcvd);
+            date(QslDateEnv, x.qslSent);
+            date(QslDateRec, x.qslRcvd);
+            text(QslVia, x.qslVia);
+            text(AdifExtra, x.memo);
+            for (int f = Count97; f < d.fieldCount(); ++f)
+                d.setNull(row, f);
+        }
     }
 
 private:
@@ -132,7 +215,8 @@ qsizetype expectedRecords(QByteArrayView data)
 // True when the table has the logbook's fields, stored the same way.
 bool logbookShaped(const TraficTable &table)
 {
-    const QList<FieldDef> defs = logbookFieldDefs(LogbookMaker::Trafilog);
+    const QList<FieldDef> defs =
+        logbookFieldDefs(LogbookMaker::Trafilog, logbookLayoutOf(table.Data()));
     const QList<FieldDef> &have = table.Data().fields;
     if (have.size() != defs.size())
         return false;
@@ -151,6 +235,8 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
     // A logbook of the usual fields takes the bytes as read, one scratch row
     // at a time; any other layout goes through the field conversions.
     const bool bytes = logbookShaped(table);
+    // A 9.7 logbook keeps every field of every record.
+    const bool extended = hasExtendedFields(table.Data());
     TableData scratch;
     RowFiller filler;
     QsoAppender append;
@@ -170,7 +256,7 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
         ImportOutcome o;
         try {
             o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append,
-                           false);
+                           false, extended);
         } catch (const std::bad_alloc &) {
             // Nothing of this file is added; the logbook stays as it was.
             scratch = TableData();
@@ -210,7 +296,8 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
     table.BeginBulkAppend();
     ImportOutcome o;
     try {
-        o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append, !bytes);
+        o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append, !bytes,
+                       extended);
     } catch (const std::bad_alloc &) {
         table.EndBulkAppend();
         return outOfMemory(table.RecordCount() - before);
@@ -258,6 +345,22 @@ QByteArray exportTable(const TraficTable &table, const DxccList &list, Zeros zer
 
     const TableData &d = table.Data();
     const std::vector<int> rows = table.SaveOrder();
+    if (hasExtendedFields(d)) {
+        // ADIF 3.1, every field back.
+        const QDateTime created = today == QDate::currentDate()
+            ? QDateTime::currentDateTimeUtc()
+            : QDateTime(today, QTime(0, 0), Qt::UTC);
+        QByteArray out = adif31Header(source, created);
+        out.reserve(out.size() + qsizetype(rows.size()) * 400 + 16);
+        int done = 0;
+        for (int row : rows) {
+            appendExtendedQso(out, d, row, zeros);
+            ++done;
+            if (progress && (done % 256 == 0 || done == int(rows.size())))
+                progress(done);
+        }
+        return out;
+    }
     QByteArray out = adifHeader(source, today);
     out.reserve(out.size() + qsizetype(rows.size()) * 260 + 16);
 

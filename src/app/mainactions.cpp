@@ -367,7 +367,19 @@ void TMAIN::createMenus()
     QMenu *edit = bar->addMenu(QStringLiteral("&Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
     add(edit, {"ActionSaisie", "ActionModif", "ActionGrid", nullptr, "ActionCherche", "ActionMngr",
-               nullptr, "ActionImporte", "ActionExporte", "ActionMerge", nullptr, "ActionWsjtxPending"});
+               nullptr, "ActionImporte", "ActionExporte", "ActionMerge"});
+    // Converting a 9.6a logbook: offered beside the interchange commands,
+    // open to any logbook (the command says when it is 9.7 already).
+    QAction *upgrade = edit->addAction(QStringLiteral("&Convertir au format 9.7"));
+    upgrade->setObjectName(QStringLiteral("ActionUpgrade"));
+    upgrade->setStatusTip(QStringLiteral("Convertir ce fichier au format 9.7 (fréquence, sous-mode, "
+                                         "LoTW...)"));
+    connect(upgrade, &QAction::triggered, this,
+            [this] { runCommand(QStringLiteral("UpgradeLogbookClick")); });
+    connect(edit, &QMenu::aboutToShow, upgrade,
+            [this, upgrade] { upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled()); });
+    edit->addSeparator();
+    edit->addAction(action(QStringLiteral("ActionWsjtxPending")));
 
     QMenu *print = bar->addMenu(QStringLiteral("&Impression"));
     print->setObjectName(QStringLiteral("ImpressionMenu"));

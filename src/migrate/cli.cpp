@@ -1,6 +1,7 @@
 #include "migrate/cli.h"
 
 #include "adif/adiftable.h"
+#include "adif/adx.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
@@ -115,9 +116,16 @@ void importAdif(const QString &in, const QString &outPath, const QString &progra
     QString error;
     if (!adif::openWholeFile(in, &data, &error))
         throw Failure{error};
+    QByteArray fromAdx;
+    QByteArrayView bytes = data.bytes();
+    if (adif::isAdxPath(in) || adif::looksLikeAdx(bytes)) {
+        if (!adif::adxToAdi(bytes, &fromAdx, &error))
+            throw Failure{error};
+        bytes = fromAdx;
+    }
     TraficTable table;
     CliDecisions decisions(out, err);
-    const adif::ImportOutcome o = adif::importIntoNewTable(data.bytes(), table, list, decisions);
+    const adif::ImportOutcome o = adif::importIntoNewTable(bytes, table, list, decisions);
     if (!o.ok())
         throw Failure{o.message + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
     if (o.lostValues > 0)
@@ -142,7 +150,7 @@ void exportAdif(const QString &in, const QString &outPath, bool plainZeros,
     const QByteArray bytes = adif::exportTable(
         table, list, plainZeros ? adif::Zeros::Plain : adif::Zeros::Slashed,
         QFileInfo(in).fileName(), QDate::currentDate());
-    writeFile(outPath, bytes);
+    writeFile(outPath, adif::isAdxPath(outPath) ? adif::adiToAdx(bytes) : bytes);
     out << QStringLiteral("%1 QSO exportés de %2 dans %3\n").arg(table.RecordCount()).arg(in, outPath);
 }
 
@@ -231,6 +239,25 @@ void importParadoxTable(const QString &in, const QString &outPath, const QString
                .arg(c.remaining);
 }
 
+// A 9.6a logbook with the 9.7 fields added, every value kept.
+void upgrade(const QString &in, const QString &outPath, QTextStream &out)
+{
+    requireDistinct(in, outPath);
+    TraficTable table;
+    loadLogbook(table, in);
+    requireLogbookLayout(table, in);
+    if (hasExtendedFields(table.Data()))
+        throw Failure{QStringLiteral("Le carnet %1 est déjà au format 9.7 : rien n'a été converti.")
+                          .arg(in)};
+    if (table.Data().indexDefIndex(kByNumero) >= 0)
+        table.SetIndexName(kByNumero);
+    table.AppendFieldDefs(extendedFieldDefs());
+    saveTable(table, outPath);
+    out << QStringLiteral("%1 QSO convertis au format 9.7 de %2 dans %3\n")
+               .arg(table.RecordCount())
+               .arg(in, outPath);
+}
+
 void dump(const QString &in, QTextStream &out)
 {
     TraficTable table;
@@ -247,8 +274,8 @@ QString usageText()
         "Sans option, trafimig ouvre sa fenêtre.\n"
         "\n"
         "  --import-adif ENTREE.adi SORTIE.tfb\n"
-        "        importe un fichier ADIF dans un nouveau carnet de trafic\n"
-        "  --export-adif ENTREE.tfb SORTIE.adi [--plain-zeros]\n"
+        "        importe un fichier ADIF (ou ADX, .adx) dans un nouveau carnet de trafic\n"
+        "  --export-adif ENTREE.tfb SORTIE.adi|SORTIE.adx [--plain-zeros]\n"
         "        exporte un carnet au format ADIF (zéros barrés conservés,\n"
         "        ou remplacés par des zéros normaux avec --plain-zeros)\n"
         "  --export-csv ENTREE.tfb SORTIE.csv\n"
@@ -262,8 +289,12 @@ QString usageText()
         "  --import-paradox ENTREE.db SORTIE.tfb\n"
         "        importe une table Paradox (versions 8.3 et avant) : zéros barrés,\n"
         "        références IOTA, codes ADIF, contrées manquantes\n"
+        "  --upgrade ENTREE.tfb SORTIE.tfb\n"
+        "        convertit un carnet 9.6a au format 9.7 (fréquence, sous-mode,\n"
+        "        LoTW, eQSL, autres champs ADIF) ; l'entrée n'est pas modifiée\n"
         "  --dump ENTREE.tfb\n"
-        "        affiche les QSO d'un carnet, un par ligne, champs séparés par \"|\"\n"
+        "        affiche les QSO d'un carnet, un par ligne, tous les champs séparés\n"
+        "        par \"|\"\n"
         "  --help\n"
         "        affiche cette aide\n"
         "  --list-shots, --shot PAGE SORTIE.png\n"
@@ -337,6 +368,10 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
             if (!want(2))
                 return bad(QStringLiteral("--import-paradox attend ENTREE.db SORTIE.tfb."));
             importParadoxTable(rest[0], rest[1], programDir, out);
+        } else if (op == QLatin1String("--upgrade")) {
+            if (!want(2))
+                return bad(QStringLiteral("--upgrade attend ENTREE.tfb SORTIE.tfb."));
+            upgrade(rest[0], rest[1], out);
         } else if (op == QLatin1String("--dump")) {
             if (!want(1))
                 return bad(QStringLiteral("--dump attend ENTREE.tfb."));

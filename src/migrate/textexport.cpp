@@ -1,5 +1,7 @@
 #include "migrate/textexport.h"
 
+#include "support/daynumbers.h"
+
 #include "logbook/logbooktable.h"
 #include "support/win1252.h"
 
@@ -98,6 +100,12 @@ QString dumpTable(const TraficTable &table)
             if (d.isNull(row, f))
                 continue;
             QString v = d.asString(row, f);
+            // Every field whole: a time keeps its seconds (WSJT-X, TIME_OFF).
+            if (d.fields[f].typeCode == ftTime) {
+                const QTime t = daysToTime(d.floatValue(row, f));
+                if (t.isValid() && t.second())
+                    v = t.toString(QStringLiteral("HH:mm:ss"));
+            }
             v.replace(QLatin1String("\r\n"), QLatin1String(" "));
             v.replace(QLatin1Char('\r'), QLatin1Char(' '));
             v.replace(QLatin1Char('\n'), QLatin1Char(' '));

@@ -505,6 +505,31 @@ void FusionMenuClick(IShell &shell)
             UI().error(w, kAttention, e.message());
             return;
         }
+        // A 9.7 logbook merged into a 9.6a one: its further fields would be lost.
+        const QStringList dropped = mergeDroppedFields(table(), source);
+        if (!dropped.isEmpty()) {
+            TaskDialogInfo task;
+            task.title = QStringLiteral("Fusionnement de fichiers");
+            task.instruction = QStringLiteral("Des informations ne peuvent pas être fusionnées");
+            task.content = QStringLiteral("Le fichier \"%1\" contient des champs que votre fichier "
+                                          "principal (format 9.6a) n'a pas :\r\n%2\r\n"
+                                          "Convertissez d'abord votre fichier au format 9.7 pour "
+                                          "les garder.")
+                               .arg(QFileInfo(path).fileName(), dropped.join(QStringLiteral(", ")));
+            task.icon = MsgIcon::Warning;
+            task.links = {{100, QStringLiteral("Convertir puis fusionner"),
+                           QStringLiteral("Convertit votre fichier au format 9.7 et garde tous les champs")},
+                          {101, QStringLiteral("Fusionner sans ces champs"),
+                           QStringLiteral("Les QSO sont ajoutés sans ces informations")},
+                          {102, QStringLiteral("Abandonner"), QStringLiteral("Rien n'est fusionné")}};
+            task.buttons = QMessageBox::NoButton;
+            task.defaultId = 100;
+            const int choice = UI().taskDialog(w, task).id;
+            if (choice == 100 && !dm().RequestExtended())
+                return;
+            if (choice != 100 && choice != 101)
+                return;
+        }
         InfoWindow info(w, QStringLiteral("Fusionnement de fichiers"), QStringLiteral("Fusionnement de fichiers"),
                         QStringLiteral("Le fusionnement des fichiers est en cours...\r\n"
                                        "Cette opération peut prendre du temps."));

@@ -2,6 +2,8 @@
 // the round trip export -> import into an empty logbook.
 #include "adif/adifcommands.h"
 #include "adif/adiftable.h"
+#include "adif/logbookupgrade.h"
+#include "logbook/tfbfile.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
 #include "ui/shell.h"
@@ -69,6 +71,10 @@ private slots:
     void importOutOfMemoryKeepsTheLogbook();
     void roundTrip();
     void registeredWithTheMainWindow();
+    void exportQuestionPrefersPlainZeros();
+    void importConvertsWhenTheFileNeedsIt_data();
+    void importConvertsWhenTheFileNeedsIt();
+    void adxExportAndImport();
 
 private:
     AdifCommandContext context();
@@ -430,6 +436,120 @@ void TestAdifCommands::registeredWithTheMainWindow()
     QVERIFY(ShellRegistry::command(QStringLiteral("ExportMenuClick")));
     QVERIFY(ShellRegistry::command(QStringLiteral("ImportMenuClick")));
     ShellRegistry::clear();
+}
+
+// Peers misread the slashed zero: the question names them and plain zeros
+// are the answer given by Enter.
+void TestAdifCommands::exportQuestionPrefersPlainZeros()
+{
+    m_ui->answerTask(102);
+    AdifCommandContext ctx = context();
+    QVERIFY(!ExportMenuClick(ctx));
+    const TaskDialogInfo &t = m_ui->tasks.last();
+    QCOMPARE(t.defaultId, 101);
+    QVERIFY(t.content.contains(QStringLiteral("KLog")) && t.content.contains(QStringLiteral("xlog"))
+            && t.content.contains(QStringLiteral("PyQSO")));
+}
+
+void TestAdifCommands::importConvertsWhenTheFileNeedsIt_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("converted") << kUpgradeYes;
+    QTest::newRow("kept 9.6a") << kUpgradeNo;
+}
+
+// A file that brings a submode asks to convert the 9.6a logbook; yes keeps a
+// 9.6a copy first and imports every field, no imports as 9.6a does.
+void TestAdifCommands::importConvertsWhenTheFileNeedsIt()
+{
+    QFETCH(int, answer);
+    m_table.AppendRecord(qso(QStringLiteral("FØAAA"), QDate(2020, 1, 1), QTime(10, 0),
+                             QStringLiteral("20m"), QStringLiteral("CW"), QStringLiteral("France")));
+    const QByteArray before = writeTfb(m_table.Data(), m_table.SaveOrder());
+    const QString in = m_dir.filePath(QStringLiteral("wsjtx.adi"));
+    writeAll(in, "<call:6>EA8ABC <qso_date:8>20240315 <time_on:6>142530 <freq:9>14.081234 "
+                 "<mode:4>MFSK <submode:3>FT4 <eor>\r\n");
+    const QString backup = m_dir.filePath(QStringLiteral("Carnet.9.6a.tfb"));
+    QFile::remove(backup);
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    m_ui->answerTask(answer);
+    AdifCommandContext ctx = context();
+    int asked = 0;
+    ctx.requestExtended = [&] {
+        ++asked;
+        if (!askUpgrade(*m_ui, nullptr, m_table, backup, true))
+            return false;
+        m_table.AppendFieldDefs(extendedFieldDefs());
+        return true;
+    };
+    QVERIFY(ImportMenuClick(ctx));
+    QCOMPARE(asked, 1);
+    QCOMPARE(m_table.RecordCount(), 2);
+    m_table.SetIndexName(kByNumero);
+    m_table.Last();
+    if (answer == kUpgradeYes) {
+        QVERIFY(hasExtendedFields(m_table.Data()));
+        QCOMPARE(readAll(backup), before);
+        QCOMPARE(m_table.Current().AsString(QsoField::SousMode), QStringLiteral("FT4"));
+        QCOMPARE(m_table.Current().AsString(QsoField::Mode), QStringLiteral("MFSK"));
+    } else {
+        QVERIFY(!hasExtendedFields(m_table.Data()));
+        QVERIFY(!QFile::exists(backup));
+        QCOMPARE(m_table.Current().AsString(QsoField::Heure), QStringLiteral("14:25"));
+    }
+    // A file a 9.6a logbook keeps whole asks nothing.
+    writeAll(in, "<call:6>EA8ABD <qso_date:8>20240315 <time_on:4>1425 <band:3>20m <mode:2>CW <eor>");
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(in);
+    asked = 0;
+    if (answer == kUpgradeNo) {
+        QVERIFY(ImportMenuClick(ctx));
+        QCOMPARE(asked, 0);
+    }
+}
+
+// The same commands write and read ADX when the file name says so.
+void TestAdifCommands::adxExportAndImport()
+{
+    TraficTable t97;
+    t97.CreateLogbook(true, LogbookLayout::V97);
+    QVariantList v = qso(QStringLiteral("EA8ABC"), QDate(2024, 1, 2), QTime(3, 4, 5),
+                         QStringLiteral("20m"), QStringLiteral("USB"), QStringLiteral("Canary Isl."));
+    while (v.size() < QsoField::Count97)
+        v.append(QVariant());
+    v[QsoField::Frequence] = 14.2;
+    t97.AppendRecord(v);
+    const QString out = m_dir.filePath(QStringLiteral("log.adx"));
+    QFile::remove(out);
+    m_ui->answerTask(101);
+    m_ui->answerFile(out);
+    AdifCommandContext ctx{*m_ui, t97, m_dxcc};
+    ctx.today = QDate(2024, 5, 1);
+    QVERIFY(ExportMenuClick(ctx));
+    const QByteArray adx = readAll(out);
+    QVERIFY2(adx.contains("<MODE>SSB</MODE>") && adx.contains("<SUBMODE>USB</SUBMODE>")
+                 && adx.contains("<FREQ>14.2</FREQ>") && adx.contains("<TIME_ON>030405</TIME_ON>"),
+             adx.constData());
+
+    TraficTable back;
+    back.CreateLogbook(true, LogbookLayout::V97);
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(out);
+    AdifCommandContext in{*m_ui, back, m_dxcc};
+    QVERIFY(ImportMenuClick(in));
+    QCOMPARE(back.RecordCount(), 1);
+    back.First();
+    QCOMPARE(back.Current().AsString(QsoField::SousMode), QStringLiteral("USB"));
+    QCOMPARE(back.Current().AsString(QsoField::Pays_dxcc), QStringLiteral("Canary Isl."));
+
+    // A broken document: said, nothing imported.
+    writeAll(out, "<?xml version=\"1.0\"?><ADX><RECORDS><RECORD><CALL>G3A");
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(out);
+    QVERIFY(!ImportMenuClick(in));
+    QCOMPARE(back.RecordCount(), 1);
+    QVERIFY(m_ui->shown.last().text.contains(QStringLiteral("n'est pas un fichier ADX valide")));
 }
 
 QTEST_MAIN(TestAdifCommands)

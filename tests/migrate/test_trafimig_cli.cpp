@@ -34,6 +34,7 @@ private slots:
     void badArguments();
     void importDumpExport();
     void csvAndText();
+    void upgradeDumpAndExport97();
     void badRecordWritesNothing();
     void missingDxccList();
     void migrateTenThousandQsos();
@@ -229,6 +230,46 @@ void TestTrafimigCli::missingDxccList()
 }
 
 // A conversion never writes over its own input, whatever the name leads to it.
+// --upgrade adds the 9.7 fields and keeps every value; --dump prints them
+// all; a 9.7 logbook exports as ADIF 3.1 or ADX and converts only once.
+void TestTrafimigCli::upgradeDumpAndExport97()
+{
+    write(QStringLiteral("u.adi"),
+          "<call:6>EA8ABC <qso_date:8>20240315 <time_on:4>1425 <band:3>20m <mode:3>FT8 "
+          "<rst_sent:3>-10 <eor>\n<call:5>F0XYZ <qso_date:8>20240316 <time_on:4>0900 <band:3>40M "
+          "<mode:2>CW <name:4>Jean <eor>\n");
+    QCOMPARE(run({"--import-adif", "u.adi", "u.tfb"}).code, 0);
+    const Result up = run({"--upgrade", "u.tfb", "u97.tfb"});
+    QVERIFY2(up.code == 0, qPrintable(up.err));
+    QVERIFY(up.out.contains(QStringLiteral("2 QSO convertis au format 9.7")));
+
+    const QStringList before = run({"--dump", "u.tfb"}).out.split(u'\n', Qt::SkipEmptyParts);
+    const QStringList after = run({"--dump", "u97.tfb"}).out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(after.size(), before.size());
+    for (qsizetype i = 0; i < after.size(); ++i) {
+        QCOMPARE(after[i].count(u'|'), 42); // 43 fields
+        QCOMPARE(after[i].section(u'|', 0, 23), before[i]);
+    }
+
+    const Result again = run({"--upgrade", "u97.tfb", "u97b.tfb"});
+    QCOMPARE(again.code, 1);
+    QVERIFY2(again.err.contains(QStringLiteral("déjà au format 9.7")), qPrintable(again.err));
+    QVERIFY(!QFile::exists(path(QStringLiteral("u97b.tfb"))));
+    QCOMPARE(run({"--upgrade", "u.tfb", "./u.tfb"}).code, 1);
+
+    // A 9.7 logbook with its own fields: dumped whole, exported as ADIF 3.1 and ADX.
+    QFile::copy(QStringLiteral(TRAFI_SOURCE_DIR "/tests/logbook/fixtures/v97.tfb"), path(QStringLiteral("v97.tfb")));
+    const Result d97 = run({"--dump", "v97.tfb"});
+    QCOMPARE(d97.code, 0);
+    QVERIFY(d97.out.section(u'\n', 0, 0).count(u'|') >= 42);
+    QCOMPARE(run({"--export-adif", "v97.tfb", "v97.adi"}).code, 0);
+    QVERIFY(read(QStringLiteral("v97.adi")).contains("<ADIF_VER:5>3.1.4"));
+    QCOMPARE(run({"--export-adif", "v97.tfb", "v97.adx"}).code, 0);
+    QVERIFY(read(QStringLiteral("v97.adx")).contains("<ADX>"));
+    const Result back = run({"--import-adif", "v97.adx", "fromadx.tfb"});
+    QVERIFY2(back.code == 0, qPrintable(back.err));
+}
+
 void TestTrafimigCli::outputIsTheInput_data()
 {
     QTest::addColumn<QStringList>("args");

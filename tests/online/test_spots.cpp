@@ -8,6 +8,7 @@
 #include "dxcc/dxcclist.h"
 #include "online/soundqueue.h"
 #include "online/spotfile.h"
+#include "online/spotline.h"
 #include "online/spots.h"
 #include "online/telnet.h"
 
@@ -46,6 +47,7 @@ private slots:
     void noColon();
     void nodeLines_data();
     void nodeLines();
+    void fieldsComeFromTheLine();
     void spotFile();
     void notASpot_data();
     void notASpot();
@@ -163,6 +165,33 @@ void TestSpots::nodeLines()
     QTEST(s->SpotCall, "call");
     QTEST(s->SpotComment, "comment");
     QTEST(s->SpotTime, "time");
+}
+
+// Lines built from pieces of real ones, shuffled and cut: nothing crashes,
+// and every field is text of the line (nothing invented, no control character).
+void TestSpots::fieldsComeFromTheLine()
+{
+    const QStringList pieces = {u"DX de"_qs, u"dx de"_qs, u" "_qs, u"   "_qs, u"F5XYZ:"_qs, u"KM3T-2-#:"_qs,
+                                u"14025.0"_qs, u"7010."_qs, u"3B8CF"_qs, u"CW 24 dB"_qs, u"1234Z"_qs,
+                                u"2400Z"_qs, u"FN20"_qs, u":"_qs, u"\a"_qs, u"\t"_qs, u"<b>x</b>"_qs, u"é"_qs};
+    quint32 seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 3000; ++i) {
+        QString line;
+        const int n = int(next() % 14);
+        for (int k = 0; k < n; ++k)
+            line += pieces[next() % pieces.size()];
+        const std::optional<SpotFields> f = parseSpotFields(line);
+        QCOMPARE(f.has_value(), line.contains(u"DX de"_qs, Qt::CaseInsensitive));
+        if (!f)
+            continue;
+        const QString clean = cleanClusterLine(line);
+        for (const QString &field : {f->by, f->freq, f->call, f->comment}) {
+            QVERIFY2(clean.contains(field), qPrintable(line));
+            for (QChar c : field)
+                QVERIFY2(c.unicode() >= 0x20, qPrintable(line));
+        }
+    }
 }
 
 void TestSpots::notASpot_data()

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "dxcc/dxcclist.h"
+#include "dxcc/prefixes.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
@@ -42,6 +43,35 @@ private slots:
         QVERIFY(bands.size() >= 6);
         QVERIFY(modes.size() >= 4);
         QVERIFY(calls.size() > t.RecordCount() * 9 / 10);
+    }
+
+    // Country, zones, continent and ADIF code of every demo QSO are those the
+    // list gives for its callsign, with slashed zeros as stored and with
+    // plain zeros as an ADIF export writes them.
+    void everyQsoAgreesWithTheResolution()
+    {
+        DxccList dxcc;
+        QVERIFY(dxcc.load(QStringLiteral(TRAFI_DATA_DIR "/Dxcc.dta"), AdifCodeRule::Required));
+        TDM dm;
+        dm.OpenLogbook(QStringLiteral(TRAFI_DATA_DIR "/Demo.tfb"));
+        TraficTable &t = *dm.Table();
+        QStringList wrong;
+        for (t.First(); !t.Eof(); t.Next()) {
+            const RecordRef r = t.Current();
+            const QString call = r.AsString(QsoField::Indicatif);
+            QString plain = call;
+            plain.replace(QChar(0x00D8), QLatin1Char('0'));
+            const TPAYSDXCC *c = resolvePrefix(dxcc, call);
+            const bool agrees = c && resolvePrefix(dxcc, plain) == c
+                && r.AsString(QsoField::Pays_dxcc) == c->FPYS
+                && r.AsString(QsoField::Zone_CQ) == c->FCQZ
+                && r.AsString(QsoField::Zone_ITU) == c->FITU
+                && r.AsString(QsoField::Zone_WAC) == c->FWAC
+                && r.AsInteger(QsoField::AdifCode) == c->FADI;
+            if (!agrees)
+                wrong << call + u' ' + r.AsString(QsoField::Pays_dxcc);
+        }
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", ")));
     }
 
     void generatorIsReproducible()

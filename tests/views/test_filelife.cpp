@@ -459,6 +459,48 @@ private slots:
         QCOMPARE(table().RecordCount(), 3);
     }
 
+    // A 9.7 logbook merged into a 9.6a one: asked first; the frequency goes
+    // only when the operator says so, stays when the logbook is converted.
+    void mergeOfA97LogbookAsksBeforeDropping()
+    {
+        {
+            TraficTable src;
+            src.CreateLogbook(true, LogbookLayout::V97);
+            QVariantList v = values(Qso{"K1ABC"});
+            while (v.size() < QsoField::Count97)
+                v.append(QVariant());
+            v[QsoField::Frequence] = 14.074;
+            src.AppendRecord(v);
+            src.SaveToFile(path("New.tfb"));
+        }
+        open(path("A.tfb"));
+        m_ui->answerFile(path("New.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        m_ui->answerTask(102);
+        FusionMenuClick(*m_shell);
+        QCOMPARE(table().RecordCount(), 3);
+        QVERIFY(m_ui->tasks.last().content.contains(QStringLiteral("Frequence")));
+
+        m_ui->answerFile(path("New.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        m_ui->answerTask(101);
+        FusionMenuClick(*m_shell);
+        QCOMPARE(table().RecordCount(), 4);
+        QVERIFY(!hasExtendedFields(table().Data()));
+
+        TDM::setUpgradeAsker([] { return true; });
+        m_ui->answerFile(path("New.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        m_ui->answerTask(100);
+        FusionMenuClick(*m_shell);
+        TDM::setUpgradeAsker({});
+        QCOMPARE(table().RecordCount(), 5);
+        QVERIFY(hasExtendedFields(table().Data()));
+        table().SetIndexName(kByNumero);
+        table().Last();
+        QCOMPARE(double(table().Current().AsFloat(QsoField::Frequence)), 14.074);
+    }
+
     void sortByCallsignThenRenumber()
     {
         open(path("A.tfb"));

@@ -1,6 +1,7 @@
 #include "demoqsos.h"
 
 #include "dxcc/dxcclist.h"
+#include "dxcc/prefixes.h"
 
 #include <QtMath>
 #include <algorithm>
@@ -125,6 +126,13 @@ QString inventCall(Rng &rng, const QString &prefix)
     return call.left(12);
 }
 
+bool resolvesTo(const DxccList &dxcc, const QString &call, const TPAYSDXCC *c)
+{
+    QString plain = call;
+    plain.replace(QChar(0x00D8), QLatin1Char('0'));
+    return resolvePrefix(dxcc, call) == c && resolvePrefix(dxcc, plain) == c;
+}
+
 QString report(Rng &rng, const QString &mode)
 {
     if (mode == QLatin1String("FT8"))
@@ -185,7 +193,16 @@ QVector<DemoQso> makeDemoQsos(const DxccList &dxcc, int count, quint32 seed, con
             r -= e.weight;
         }
         DemoQso q;
+        // The country is the one the list gives for the call, with slashed
+        // or plain zeros (CT8 is the Azores, not Portugal): a call that
+        // resolves elsewhere is invented again, and at worst the list wins.
         q.call = inventCall(rng, c->FPFX);
+        for (int tries = 0; tries < 50 && !resolvesTo(dxcc, q.call, c); ++tries)
+            q.call = inventCall(rng, c->FPFX);
+        if (!resolvesTo(dxcc, q.call, c)) {
+            if (const TPAYSDXCC *r = resolvePrefix(dxcc, q.call))
+                c = r;
+        }
         q.date = when.date();
         q.time = QTime(when.time().hour(), when.time().minute());
         q.band = band;

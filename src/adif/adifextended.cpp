@@ -1,0 +1,570 @@
+#include "adif/adifextended.h"
+
+#include "adif/adifimport.h"
+#include "adif/adifscanner.h"
+#include "logbook/adifvalues.h"
+#include "logbook/qsoextra.h"
+#include "logbook/qsorecord.h"
+#include "support/daynumbers.h"
+#include "support/win1252.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace trafi::adif {
+
+namespace {
+
+// Tags a 9.7 record takes into its columns; the first 18 are those of
+// the scanner (Tag), in the same order.
+enum X : int {
+    xCall, xQsoDate, xTimeOn, xBand, xFreq, xMode, xRstRcvd, xRstSent, xQslRcvd, xQslSent,
+    xName, xNom, xQth, xComment, xGrid, xIota, xState, xDxcc,
+    xFreqRx, xSubmode, xTimeOff, xStation, xOperator, xMyGrid, xTxPwr, xLotwSent, xLotwRcvd,
+    xLotwSDate, xLotwRDate, xEqslSent, xEqslRcvd, xEqslSDate, xEqslRDate, xQslSDate, xQslRDate,
+    xQslVia, xOwnMode, xOwnBand, xOwnSubmode,
+    xCount
+};
+
+struct Known {
+    std::string_view name;
+    int id;
+};
+// Sorted by name for the binary search.
+constexpr Known kKnown[] = {
+    {"APP_TRAFILOG_BAND", xOwnBand}, {"APP_TRAFILOG_MODE", xOwnMode},
+    {"APP_TRAFILOG_SUBMODE", xOwnSubmode}, {"BAND", xBand}, {"CALL", xCall},
+    {"COMMENT", xComment}, {"DXCC", xDxcc}, {"EQSL_QSLRDATE", xEqslRDate},
+    {"EQSL_QSLSDATE", xEqslSDate}, {"EQSL_QSL_RCVD", xEqslRcvd}, {"EQSL_QSL_SENT", xEqslSent},
+    {"FREQ", xFreq}, {"FREQ_RX", xFreqRx}, {"GRIDSQUARE", xGrid}, {"IOTA", xIota},
+    {"LOTW_QSLRDATE", xLotwRDate}, {"LOTW_QSLSDATE", xLotwSDate}, {"LOTW_QSL_RCVD", xLotwRcvd},
+    {"LOTW_QSL_SENT", xLotwSent}, {"MODE", xMode}, {"MY_GRIDSQUARE", xMyGrid}, {"NAME", xName},
+    {"NOM", xNom}, {"OPERATOR", xOperator}, {"QSLRDATE", xQslRDate}, {"QSLSDATE", xQslSDate},
+    {"QSL_RCVD", xQslRcvd}, {"QSL_SENT", xQslSent}, {"QSL_VIA", xQslVia}, {"QSO_DATE", xQsoDate},
+    {"QTH", xQth}, {"RST_RCVD", xRstRcvd}, {"RST_SENT", xRstSent}, {"STATE", xState},
+    {"STATION_CALLSIGN", xStation}, {"SUBMODE", xSubmode}, {"TIME_OFF", xTimeOff},
+    {"TIME_ON", xTimeOn}, {"TX_PWR", xTxPwr},
+};
+
+int knownId(QByteArrayView name)
+{
+    char buf[24];
+    if (name.size() < 3 || name.size() > qsizetype(sizeof buf))
+        return -1;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        buf[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+    }
+    const std::string_view key(buf, size_t(name.size()));
+    const auto it = std::lower_bound(std::begin(kKnown), std::end(kKnown), key,
+                                     [](const Known &k, std::string_view v) { return k.name < v; });
+    return it != std::end(kKnown) && it->name == key ? it->id : -1;
+}
+
+inline bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// hhmm or hhmmss; anything else is no time.
+QTime adifTime(QByteArrayView v)
+{
+    if ((v.size() != 4 && v.size() != 6) || !std::all_of(v.begin(), v.end(), digit))
+        return {};
+    const int h = (v[0] - '0') * 10 + (v[1] - '0'), m = (v[2] - '0') * 10 + (v[3] - '0');
+    const int s = v.size() == 6 ? (v[4] - '0') * 10 + (v[5] - '0') : 0;
+    return QTime(h, m, s);
+}
+
+QDate adifDate(QByteArrayView v)
+{
+    bool ok = false;
+    const QDate d = importDate(v, &ok);
+    return ok ? d : QDate();
+}
+
+// A value as the Windows-1252 bytes of a column; false when a character
+// has no byte there.
+bool columnBytes(const RawRecord &rec, QByteArrayView v, QByteArray &out)
+{
+    if (!rec.utf8 || isAscii(v)) {
+        out = v.toByteArray();
+        return true;
+    }
+    out.clear();
+    return utf8ToWin1252(v, &out) == 0;
+}
+
+void appendUtf8(QByteArray &out, const RawRecord &rec, QByteArrayView v)
+{
+    if (rec.utf8 || isAscii(v)) {
+        out.append(v);
+    } else {
+        QByteArray u;
+        win1252ToUtf8(v, &u);
+        out.append(u);
+    }
+}
+
+void appendNumber(QByteArray &out, qsizetype n) { out.append(QByteArray::number(n)); }
+
+void memoAdd(QByteArray &memo, const RawRecord &rec, const RawField &f)
+{
+    if (!memo.isEmpty())
+        memo.append('\n');
+    memo.append('<');
+    appendUtf8(memo, rec, f.name);
+    memo.append(':');
+    const qsizetype lenAt = memo.size();
+    if (!f.type.isEmpty()) {
+        memo.append(':');
+        appendUtf8(memo, rec, f.type);
+    }
+    memo.append('>');
+    const qsizetype valueAt = memo.size();
+    appendUtf8(memo, rec, f.value);
+    const qsizetype units = utf16Length(QByteArrayView(memo).sliced(valueAt));
+    memo.insert(lenAt, QByteArray::number(units));
+}
+
+std::optional<double> power(QByteArrayView v)
+{
+    bool ok = false;
+    const double w = QByteArray::fromRawData(v.data(), v.size()).toDouble(&ok);
+    if (!ok || !std::isfinite(w) || w < 0)
+        return std::nullopt;
+    return w;
+}
+
+QString decoded(const RawRecord &rec, QByteArrayView v)
+{
+    return rec.utf8 ? QString::fromUtf8(v) : fromCp1252(v);
+}
+
+} // namespace
+
+qsizetype utf16Length(QByteArrayView utf8)
+{
+    qsizetype n = 0;
+    for (char c : utf8) {
+        const uchar u = uchar(c);
+        if ((u & 0xC0) != 0x80)
+            n += u >= 0xF0 ? 2 : 1;
+    }
+    return n;
+}
+
+void ExtendedValues::clear()
+{
+    freqHz.reset();
+    freqRxHz.reset();
+    txPower.reset();
+    timeOff = QTime();
+    lotwSent = lotwRcvd = eqslSent = eqslRcvd = qslSent = qslRcvd = QDate();
+    submode.clear();
+    stationCall.clear();
+    operatorCall.clear();
+    myGrid.clear();
+    qslVia.clear();
+    lotwSentFlag.clear();
+    lotwRcvdFlag.clear();
+    eqslSentFlag.clear();
+    eqslConfirmed = false;
+    ownMode.clear();
+    ownBand.clear();
+    hasOwnMode = hasOwnBand = false;
+    fileDxcc = QByteArrayView();
+    memo.clear();
+}
+
+void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, ExtendedValues &x)
+{
+    x.clear();
+    thread_local std::vector<int> ids;
+    ids.assign(rec.fields.size(), -1);
+    bool seen[xCount] = {};
+    bool ownSubmode = false;
+    for (size_t i = 0; i < rec.fields.size(); ++i) {
+        const RawField &f = rec.fields[i];
+        const int id = knownId(f.name);
+        if (id < 0 || seen[id])
+            continue; // a second occurrence goes to the memo as it is
+        // The scanner's columns take the first non-empty occurrence.
+        if (id < TagCount && rec.values[size_t(id)].data() != f.value.data())
+            continue;
+        seen[id] = true;
+        ids[i] = id;
+        if (id == xOwnMode || id == xOwnBand)
+            (id == xOwnMode ? x.hasOwnMode : x.hasOwnBand) = !f.value.isEmpty();
+        if (id == xOwnSubmode)
+            ownSubmode = !f.value.isEmpty();
+    }
+    const bool commentAlone = rec.value(Tag::Name).isEmpty() && rec.value(Tag::Nom).isEmpty()
+        && rec.value(Tag::Qth).isEmpty();
+    QByteArray scratch;
+    for (size_t i = 0; i < rec.fields.size(); ++i) {
+        const RawField &f = rec.fields[i];
+        const QByteArrayView v = f.value;
+        if (v.isEmpty())
+            continue; // empty values are not kept
+        bool keep = false; // into the memo
+        auto fits = [&](int width) { return columnBytes(rec, v, scratch) && scratch.size() <= width; };
+        auto text = [&](QByteArray &col, int width) {
+            const bool whole = columnBytes(rec, v, col);
+            keep = !whole || col.size() > width;
+        };
+        switch (ids[i]) {
+        case -1:
+            keep = true;
+            break;
+        case xCall: keep = !fits(12); break;
+        case xBand: keep = !x.hasOwnBand && !fits(10); break;
+        case xMode: keep = !x.hasOwnMode && !fits(10); break;
+        case xRstRcvd: case xRstSent: keep = !fits(3); break;
+        case xGrid: case xIota: keep = !fits(6); break;
+        case xState: keep = !fits(2); break;
+        case xQsoDate: break;
+        case xTimeOn: {
+            const QTime t = adifTime(v);
+            if (t.isValid() && heure.isValid())
+                heure = t;
+            // Written back as hhmm unless it has seconds: 101600 is kept as it came.
+            keep = t.isValid() && v.size() == 6 && t.second() == 0;
+            break;
+        }
+        case xFreq:
+            x.freqHz = hzOfMhzText(decoded(rec, v));
+            keep = !x.freqHz;
+            break;
+        case xFreqRx:
+            x.freqRxHz = hzOfMhzText(decoded(rec, v));
+            keep = !x.freqRxHz;
+            break;
+        case xQslRcvd: case xQslSent: keep = v != QByteArrayView("Y"); break;
+        case xEqslRcvd:
+            x.eqslConfirmed = v == QByteArrayView("Y");
+            keep = !x.eqslConfirmed;
+            break;
+        case xName: case xNom: case xQth: keep = true; break;
+        case xComment: keep = !commentAlone; break;
+        case xDxcc: x.fileDxcc = v; break;
+        case xSubmode:
+            if (!ownSubmode)
+                text(x.submode, 20);
+            break;
+        case xOwnSubmode: text(x.submode, 20); break;
+        case xStation: text(x.stationCall, 20); break;
+        case xOperator: text(x.operatorCall, 20); break;
+        case xMyGrid: text(x.myGrid, 10); break;
+        case xQslVia: text(x.qslVia, 40); break;
+        case xLotwSent: text(x.lotwSentFlag, 1); break;
+        case xLotwRcvd: text(x.lotwRcvdFlag, 1); break;
+        case xEqslSent: text(x.eqslSentFlag, 1); break;
+        case xOwnMode: text(x.ownMode, 10); break;
+        case xOwnBand: text(x.ownBand, 10); break;
+        case xTimeOff:
+            x.timeOff = adifTime(v);
+            keep = !x.timeOff.isValid() || (v.size() == 6 && x.timeOff.second() == 0);
+            break;
+        case xTxPwr:
+            x.txPower = power(v);
+            keep = !x.txPower;
+            break;
+        case xLotwSDate: x.lotwSent = adifDate(v); keep = !x.lotwSent.isValid(); break;
+        case xLotwRDate: x.lotwRcvd = adifDate(v); keep = !x.lotwRcvd.isValid(); break;
+        case xEqslSDate: x.eqslSent = adifDate(v); keep = !x.eqslSent.isValid(); break;
+        case xEqslRDate: x.eqslRcvd = adifDate(v); keep = !x.eqslRcvd.isValid(); break;
+        case xQslSDate: x.qslSent = adifDate(v); keep = !x.qslSent.isValid(); break;
+        case xQslRDate: x.qslRcvd = adifDate(v); keep = !x.qslRcvd.isValid(); break;
+        default: break;
+        }
+        if (keep)
+            memoAdd(x.memo, rec, f);
+    }
+    if (x.hasOwnMode)
+        bytes.mode = x.ownMode;
+    if (x.hasOwnBand)
+        bytes.bande = x.ownBand;
+}
+
+void keepFileDxcc(ExtendedValues &x, int resolvedCode)
+{
+    if (x.fileDxcc.isEmpty())
+        return;
+    bool ok = false;
+    const int code = QByteArray::fromRawData(x.fileDxcc.data(), x.fileDxcc.size()).toInt(&ok);
+    if (ok && code == resolvedCode)
+        return;
+    RawRecord rec; // the value is ASCII digits or kept as read
+    rec.utf8 = true;
+    const QByteArray v = isValidUtf8(x.fileDxcc) ? x.fileDxcc.toByteArray()
+                                                 : fromCp1252(x.fileDxcc).toUtf8();
+    memoAdd(x.memo, rec, {QByteArrayView("DXCC"), {}, v});
+}
+
+bool adifNeedsExtended(QByteArrayView data)
+{
+    AdifScanner scanner(data);
+    scanner.setKeepFields(true);
+    RawRecord rec;
+    QByteArray scratch;
+    while (scanner.next(rec)) {
+        for (const RawField &f : rec.fields) {
+            if (f.value.isEmpty())
+                continue;
+            const int id = knownId(f.name);
+            auto longer = [&](int width) {
+                return !columnBytes(rec, f.value, scratch) || scratch.size() > width;
+            };
+            switch (id) {
+            case xCall: if (longer(12)) return true; break;
+            case xBand: case xMode: if (longer(10)) return true; break;
+            case xRstRcvd: case xRstSent: if (longer(3)) return true; break;
+            case xGrid: case xIota: if (longer(6)) return true; break;
+            case xState: if (longer(2)) return true; break;
+            case xTimeOn: if (f.value.size() > 4 && f.value.sliced(4) != "00") return true; break;
+            case xQslRcvd: case xQslSent: if (f.value != "Y" && f.value != "N") return true; break;
+            case xQsoDate: case xComment: case xDxcc: break;
+            case xName: case xNom: case xQth: return true;
+            default: return true; // FREQ and every other tag
+            }
+        }
+    }
+    return false;
+}
+
+QByteArray adif31Header(const QString &source, const QDateTime &createdUtc)
+{
+    QByteArray out("ADIF Export from TRAFILOG version 9.7\r\n");
+    if (!source.isEmpty()) {
+        QString s = source;
+        s.replace(u'<', u'(').replace(u'>', u')');
+        out.append("Source: ").append(s.toUtf8()).append("\r\n");
+    }
+    auto field = [&out](const char *tag, const QByteArray &value) {
+        out.append('<').append(tag).append(':');
+        appendNumber(out, value.size());
+        out.append('>').append(value).append("\r\n");
+    };
+    field("ADIF_VER", kAdifVersion);
+    field("PROGRAMID", "TRAFILOG");
+    field("PROGRAMVERSION", "9.7");
+    field("CREATED_TIMESTAMP",
+          createdUtc.toUTC().toString(QStringLiteral("yyyyMMdd HHmmss")).toLatin1());
+    out.append("<EOH>\r\n\r\n");
+    return out;
+}
+
+namespace {
+
+QString columnText(const TableData &d, int row, int f)
+{
+    if (f >= d.fieldCount() || d.isNull(row, f))
+        return QString();
+    const QByteArrayView b = d.textBytes(row, f);
+    return d.fields[f].storage() == Storage::WideText ? QString::fromUtf8(b) : fromCp1252(b);
+}
+
+// What the import stores in a column of `width` bytes for a value.
+QString cutOf(const QString &value, int width)
+{
+    return fromCp1252(toCp1252(value).left(width));
+}
+
+QString dateValue(const TableData &d, int row, int f)
+{
+    if (f >= d.fieldCount() || d.isNull(row, f))
+        return QString();
+    const QDate date = daysToDate(d.floatValue(row, f));
+    return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
+QString timeValue(const TableData &d, int row, int f)
+{
+    if (f >= d.fieldCount() || d.isNull(row, f))
+        return QString();
+    const QTime t = daysToTime(d.floatValue(row, f));
+    if (!t.isValid())
+        return QString();
+    return t.toString(t.second() ? QStringLiteral("HHmmss") : QStringLiteral("HHmm"));
+}
+
+} // namespace
+
+void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros)
+{
+    using namespace QsoField;
+    const QString memo = columnText(d, row, AdifExtra);
+    QList<AdifItem> items = memo.isEmpty() ? QList<AdifItem>() : parseAdifExtra(memo);
+    std::vector<char> used(size_t(items.size()), 0);
+    auto find = [&](QStringView tag) -> int {
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (!used[size_t(i)] && items[i].tag.compare(tag, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    };
+    auto take = [&](QStringView tag) -> std::optional<QString> {
+        const int i = find(tag);
+        if (i < 0)
+            return std::nullopt;
+        used[size_t(i)] = 1;
+        return items[i].value;
+    };
+    auto put = [&](QStringView tag, const QString &value, QStringView type = {}) {
+        if (value.isEmpty())
+            return;
+        const QByteArray v = value.toUtf8();
+        out.append('<').append(tag.toUtf8()).append(':');
+        appendNumber(out, v.size());
+        if (!type.isEmpty())
+            out.append(':').append(type.toUtf8());
+        out.append('>').append(v).append(' ');
+    };
+    // The whole text of a column a value was cut to, while the column still
+    // holds the cut. A kept text the column could have held whole is a second
+    // field of the same name: it stays for the end of the record.
+    auto whole = [&](const char16_t *tag, int f, int width, bool lower = false) {
+        const QString col = columnText(d, row, f);
+        const int i = find(tag);
+        if (i >= 0) {
+            const QString &kept = items[i].value;
+            const QString cut = lower ? cutOf(kept, width).toLower() : cutOf(kept, width);
+            if (!col.isEmpty() && cut == col) {
+                used[size_t(i)] = 1;
+                return kept;
+            }
+            if (cutOf(kept, width) != kept)
+                used[size_t(i)] = 1; // the column was changed since: the old text goes
+        }
+        return col;
+    };
+    // A column, or the memo's text when the column could not take it.
+    auto orKept = [&](const char16_t *tag, const QString &col) {
+        if (col.isEmpty())
+            if (const std::optional<QString> kept = take(tag))
+                return *kept;
+        return col;
+    };
+    auto plain = [zeros](QString call) {
+        if (zeros == Zeros::Plain)
+            call.replace(QChar(0xD8), u'0');
+        return call;
+    };
+    auto mhz = [&](int f) {
+        return f < d.fieldCount() && !d.isNull(row, f) ? mhzText(hzOfMhz(d.floatValue(row, f)))
+                                                       : QString();
+    };
+    auto flag = [&](int f, const char16_t *tag) {
+        const bool on = f < d.fieldCount() && !d.isNull(row, f) && d.boolValue(row, f);
+        const std::optional<QString> kept = take(tag);
+        return on ? QStringLiteral("Y") : kept.value_or(QString());
+    };
+
+    put(u"CALL", plain(whole(u"CALL", Indicatif, 12)));
+    put(u"QSO_DATE", orKept(u"QSO_DATE", dateValue(d, row, Date)));
+    // A time as it came (101600 stays 101600) while it is the column's time.
+    auto timeOf = [&](const char16_t *tag, int f) {
+        const QString col = timeValue(d, row, f);
+        const int i = find(tag);
+        if (i < 0)
+            return col;
+        if (col.isEmpty() || adifTime(items[i].value.toLatin1()) == daysToTime(d.floatValue(row, f))) {
+            used[size_t(i)] = 1;
+            return items[i].value;
+        }
+        return col;
+    };
+    put(u"TIME_ON", timeOf(u"TIME_ON", Heure));
+    put(u"TIME_OFF", timeOf(u"TIME_OFF", HeureFin));
+
+    const QString freq = orKept(u"FREQ", mhz(Frequence));
+    const QString band = whole(u"BAND", Bande, 10, true);
+    if (isAdifBand(band)) {
+        put(u"BAND", band.toLower());
+    } else {
+        const std::optional<qint64> hz = hzOfMhzText(freq);
+        put(u"BAND", hz ? adifBandOfHz(*hz) : QString());
+        put(u"APP_TRAFILOG_BAND", band);
+    }
+    put(u"FREQ", freq);
+    put(u"FREQ_RX", orKept(u"FREQ_RX", mhz(FreqRx)));
+
+    const QString mode = whole(u"MODE", Mode, 10);
+    const QString submode = whole(u"SUBMODE", SousMode, 20);
+    const AdifModePair pair = adifModeOf(mode, submode);
+    put(u"MODE", pair.mode);
+    put(u"SUBMODE", pair.submode);
+    if (pair.ownText)
+        put(u"APP_TRAFILOG_MODE", mode);
+    if (!submode.isEmpty() && submode.toUpper() != pair.submode)
+        put(u"APP_TRAFILOG_SUBMODE", submode);
+
+    put(u"RST_SENT", whole(u"RST_SENT", Rst_lui, 3));
+    put(u"RST_RCVD", whole(u"RST_RCVD", Rst_moi, 3));
+    put(u"QSL_SENT", flag(Qsl_Env, u"QSL_SENT"));
+    put(u"QSL_RCVD", flag(Qsl_Rec, u"QSL_RCVD"));
+    put(u"QSLSDATE", orKept(u"QSLSDATE", dateValue(d, row, QslDateEnv)));
+    put(u"QSLRDATE", orKept(u"QSLRDATE", dateValue(d, row, QslDateRec)));
+    put(u"QSL_VIA", whole(u"QSL_VIA", QslVia, 40));
+    put(u"LOTW_QSL_SENT", whole(u"LOTW_QSL_SENT", LotwEnv, 1));
+    put(u"LOTW_QSL_RCVD", whole(u"LOTW_QSL_RCVD", LotwRec, 1));
+    put(u"LOTW_QSLSDATE", orKept(u"LOTW_QSLSDATE", dateValue(d, row, LotwDateEnv)));
+    put(u"LOTW_QSLRDATE", orKept(u"LOTW_QSLRDATE", dateValue(d, row, LotwDateRec)));
+    put(u"EQSL_QSL_SENT", whole(u"EQSL_QSL_SENT", eQslEnv, 1));
+    put(u"EQSL_QSL_RCVD", flag(eQSL, u"EQSL_QSL_RCVD"));
+    put(u"EQSL_QSLSDATE", orKept(u"EQSL_QSLSDATE", dateValue(d, row, eQslDateEnv)));
+    put(u"EQSL_QSLRDATE", orKept(u"EQSL_QSLRDATE", dateValue(d, row, eQslDateRec)));
+    put(u"STATION_CALLSIGN", plain(whole(u"STATION_CALLSIGN", IndicStation, 20)));
+    put(u"OPERATOR", plain(whole(u"OPERATOR", Operateur, 20)));
+    put(u"MY_GRIDSQUARE", whole(u"MY_GRIDSQUARE", MonLocator, 10));
+    put(u"TX_PWR", orKept(u"TX_PWR", Puissance < d.fieldCount() && !d.isNull(row, Puissance)
+                                         ? QString::number(double(d.floatValue(row, Puissance)),
+                                                           'g', 12)
+                                         : QString()));
+    put(u"GRIDSQUARE", whole(u"GRIDSQUARE", Locator, 6));
+    put(u"IOTA", whole(u"IOTA", Iota, 6));
+    put(u"STATE", whole(u"STATE", Was_Ddfm, 2));
+    const std::optional<QString> dxcc = take(u"DXCC");
+    if (dxcc)
+        put(u"DXCC", *dxcc);
+    else if (!d.isNull(row, AdifCode) && d.intValue(row, AdifCode) > 0)
+        put(u"DXCC", QString::number(d.intValue(row, AdifCode)));
+
+    // Informations: name, QTH and comment joined. The memo keeps the parts;
+    // while the column still is their join they go out as they came.
+    const QString manager = columnText(d, row, Manager);
+    auto peek = [&](QStringView tag) {
+        const int i = find(tag);
+        return i < 0 ? QString() : items[i].value.trimmed();
+    };
+    QString name = peek(u"NAME");
+    if (name.isEmpty())
+        name = peek(u"NOM");
+    const QString qth = peek(u"QTH");
+    const int commentAt = find(u"COMMENT");
+    QStringList parts;
+    for (const QString &p : {name, qth, commentAt >= 0 ? items[commentAt].value.trimmed() : QString()})
+        if (!p.isEmpty())
+            parts.append(p);
+    const QString joined = parts.join(u' ');
+    if (joined != manager) {
+        QString comment = manager;
+        const QString head = QStringList({name, qth}).join(u' ').trimmed();
+        if (commentAt < 0 && !head.isEmpty() && manager.startsWith(head + u' '))
+            comment = manager.mid(head.size() + 1);
+        else if (commentAt < 0 && !head.isEmpty() && manager == head)
+            comment.clear();
+        if (commentAt >= 0) {
+            items[commentAt].value = comment;
+            items[commentAt].type.clear();
+            if (comment.isEmpty())
+                used[size_t(commentAt)] = 1;
+        } else {
+            put(u"COMMENT", comment);
+        }
+    }
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (!used[size_t(i)])
+            put(items[i].tag, items[i].value, items[i].type);
+    out.append("<EOR>\r\n");
+}
+
+} // namespace trafi::adif

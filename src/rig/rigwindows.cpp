@@ -3,7 +3,8 @@
 #include "rig/rigservice.h"
 #include "rig/rigsetuppage.h"
 #include "ui/setuppages.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 
 #include <QHostAddress>
 #include <QMainWindow>

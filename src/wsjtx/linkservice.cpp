@@ -5,8 +5,7 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
-#include "views/logbookcommands.h"
+#include "ui/mainmessage.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -196,7 +195,7 @@ void LinkService::afterLogged(const ReceivedQso &q)
         t->GoToRow(t->Data().rowCount() - 1);
         SendToMain(MainCode::RecordCount, t->RecordCount());
     }
-    AutoSaveTick(QDateTime::currentDateTime());
+    // The automatic save is the main window's clock, as for typed QSOs.
     emit qsoLogged(q);
     emit indicatorChanged();
 }

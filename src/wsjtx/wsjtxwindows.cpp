@@ -2,7 +2,8 @@
 
 #include "ui/interaction.h"
 #include "ui/setuppages.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 #include "wsjtx/linkservice.h"
 #include "wsjtx/pendingform.h"
 #include "wsjtx/wsjtxsetuppage.h"

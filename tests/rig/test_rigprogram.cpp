@@ -16,7 +16,7 @@
 #include <QtTest>
 
 #include "app/mainform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "dxcc/dxcclist.h"
 #include "entry/entryform.h"
@@ -29,9 +29,9 @@
 #include "rig/rigsetuppage.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
-#include "../views/logfixtures.h"
+#include "common/logfixtures.h"
 #include "rigctld.h"
 
 using namespace trafi;

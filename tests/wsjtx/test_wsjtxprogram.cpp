@@ -22,7 +22,7 @@
 
 #include "app/mainform.h"
 #include "app/setupform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "dxcc/dxcclist.h"
 #include "entry/saisiform.h"
@@ -32,11 +32,11 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "wsjtx/linkservice.h"
 #include "wsjtx/pendingform.h"
 
-#include "../views/logfixtures.h"
+#include "common/logfixtures.h"
 #include "wsjtxsender.h"
 
 using namespace trafi;

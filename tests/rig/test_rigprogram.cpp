@@ -27,6 +27,7 @@
 #include "online/spotgrid.h"
 #include "rig/rigservice.h"
 #include "rig/rigsetuppage.h"
+#include "ui/defaults.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "app/logbookcommands.h"

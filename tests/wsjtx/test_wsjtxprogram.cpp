@@ -29,6 +29,7 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
+#include "ui/defaults.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "views/gridform.h"

@@ -386,7 +386,7 @@ void TestTrafimigCli::importParadoxTable()
     QVERIFY(migrate::writeParadoxTable(path(QStringLiteral("OLD.db")), migrate::sampleQsos()));
     const Result r = run({"--import-paradox", "OLD.db", "old-db.tfb"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY(r.out.contains(QStringLiteral("Référence IOTA incorrecte : EUØ-Ø5\n- Indicatif : QQ9ZZ")));
+    QVERIFY(r.out.contains(QStringLiteral("Référence IOTA incorrecte : EU0-05\n- Indicatif : QQ9ZZ")));
     TraficTable t;
     t.LoadFromFile(path(QStringLiteral("old-db.tfb")));
     checkLogbookLayout(t.Data());

@@ -108,7 +108,7 @@ void TestAwardList::iotaEverySpellingCounts()
     const AwardResult r = RunPlainAward(AwardKind::Iota, {"AF-004 Canary Islands", "EU-005 Great Britain",
                                                           "OC-001 Australia", "SA-001 Falkland Islands"},
                                         t);
-    QCOMPARE(entries(r), (QStringList{"EU-005 F6C X", "AF-004 F6B X", "OC-001 F6D O"}));
+    QCOMPARE(entries(r), (QStringList{"AF-004 F6B X", "EU-005 F6C X", "OC-001 F6D O"}));
     QCOMPARE(r.remaining, QStringList{"SA-001 Falkland Islands"});
 }
 

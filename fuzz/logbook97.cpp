@@ -1,7 +1,8 @@
 // Any bytes as a 9.7 logbook: what loads with the 9.7 fields exports to
-// ADIF 3.1, and that export, imported into a new 9.7 logbook, exports to the
-// same bytes. The same bytes as an ADIF file imported losslessly behave the
+// ADIF 3.1, and that export, imported into a new 9.7 logbook, exports the
+// same fields. The same bytes as an ADIF file imported losslessly behave the
 // same way.
+#include "adif/adifscanner.h"
 #include "adif/adiftable.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
@@ -9,6 +10,7 @@
 #include "logbook/qsorecord.h"
 #include "logbook/tfbfile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -37,7 +39,26 @@ QByteArray exported(const trafi::TraficTable &t)
                                     QDate(2024, 1, 1));
 }
 
-// Export, import into a new 9.7 logbook, export: twice the same bytes.
+// The fields of each record, in a fixed order: what a round trip must keep
+// (the order of a record's fields may change).
+QList<QList<QByteArray>> fieldsOf(const QByteArray &adif)
+{
+    QList<QList<QByteArray>> out;
+    trafi::adif::AdifScanner scanner(adif);
+    scanner.setKeepFields(true);
+    trafi::adif::RawRecord rec;
+    while (scanner.next(rec)) {
+        QList<QByteArray> fields;
+        for (const trafi::adif::RawField &f : rec.fields)
+            fields.append(f.name.toByteArray().toUpper() + ':' + f.type.toByteArray() + '>'
+                          + f.value.toByteArray());
+        std::sort(fields.begin(), fields.end());
+        out.append(fields);
+    }
+    return out;
+}
+
+// Export, import into a new 9.7 logbook, export: twice the same fields.
 void roundTrip(const QByteArray &first)
 {
     using namespace trafi;
@@ -48,7 +69,7 @@ void roundTrip(const QByteArray &first)
     TraficTable third;
     third.CreateLogbook(true, LogbookLayout::V97);
     adif::importIntoTable(exported(again), third, dxcc(), q);
-    if (exported(third) != exported(again))
+    if (fieldsOf(exported(third)) != fieldsOf(exported(again)))
         std::abort();
 }
 

@@ -106,8 +106,10 @@ void appendUtf8(QByteArray &out, const RawRecord &rec, QByteArrayView v)
 
 void appendNumber(QByteArray &out, qsizetype n) { out.append(QByteArray::number(n)); }
 
-void memoAdd(QByteArray &memo, const RawRecord &rec, const RawField &f)
+// Appends one element; returns where it starts (its line break included).
+qsizetype memoAdd(QByteArray &memo, const RawRecord &rec, const RawField &f)
 {
+    const qsizetype from = memo.size();
     if (!memo.isEmpty())
         memo.append('\n');
     memo.append('<');
@@ -123,6 +125,7 @@ void memoAdd(QByteArray &memo, const RawRecord &rec, const RawField &f)
     appendUtf8(memo, rec, f.value);
     const qsizetype units = utf16Length(QByteArrayView(memo).sliced(valueAt));
     memo.insert(lenAt, QByteArray::number(units));
+    return from;
 }
 
 std::optional<double> power(QByteArrayView v)
@@ -172,6 +175,7 @@ void ExtendedValues::clear()
     ownBand.clear();
     hasOwnMode = hasOwnBand = false;
     fileDxcc = QByteArrayView();
+    dxccFrom = dxccTo = -1;
     memo.clear();
 }
 
@@ -216,8 +220,9 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             keep = true;
             break;
         case xCall: keep = !fits(12); break;
-        case xBand: keep = !x.hasOwnBand && !fits(10); break;
-        case xMode: keep = !x.hasOwnMode && !fits(10); break;
+        // Beside our own word, the ADIF value the export wrote goes; any other stays.
+        case xBand: keep = x.hasOwnBand ? !isAdifBand(decoded(rec, v)) : !fits(10); break;
+        case xMode: keep = x.hasOwnMode ? !isAdifMode(decoded(rec, v)) : !fits(10); break;
         case xRstRcvd: case xRstSent: keep = !fits(3); break;
         case xGrid: case xIota: keep = !fits(6); break;
         case xState: keep = !fits(2); break;
@@ -245,10 +250,17 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             break;
         case xName: case xNom: case xQth: keep = true; break;
         case xComment: keep = !commentAlone; break;
-        case xDxcc: x.fileDxcc = v; break;
+        case xDxcc:
+            // Kept where it stands; dropped once it proves to be the country found.
+            x.fileDxcc = v;
+            x.dxccFrom = memoAdd(x.memo, rec, f);
+            x.dxccTo = x.memo.size();
+            break;
         case xSubmode:
             if (!ownSubmode)
                 text(x.submode, 20);
+            else
+                keep = !isAdifSubmode(decoded(rec, v));
             break;
         case xOwnSubmode: text(x.submode, 20); break;
         case xStation: text(x.stationCall, 20); break;
@@ -287,17 +299,17 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
 
 void keepFileDxcc(ExtendedValues &x, int resolvedCode)
 {
-    if (x.fileDxcc.isEmpty())
+    if (x.fileDxcc.isEmpty() || x.dxccFrom < 0)
         return;
     bool ok = false;
     const int code = QByteArray::fromRawData(x.fileDxcc.data(), x.fileDxcc.size()).toInt(&ok);
-    if (ok && code == resolvedCode)
+    if (!ok || code != resolvedCode)
         return;
-    RawRecord rec; // the value is ASCII digits or kept as read
-    rec.utf8 = true;
-    const QByteArray v = isValidUtf8(x.fileDxcc) ? x.fileDxcc.toByteArray()
-                                                 : fromCp1252(x.fileDxcc).toUtf8();
-    memoAdd(x.memo, rec, {QByteArrayView("DXCC"), {}, v});
+    qsizetype from = x.dxccFrom, to = x.dxccTo;
+    if (from == 0 && to < x.memo.size())
+        ++to; // the first element: the next one's line break goes
+    x.memo.remove(from, to - from);
+    x.dxccFrom = -1;
 }
 
 bool adifNeedsExtended(QByteArrayView data)
@@ -408,10 +420,12 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
         used[size_t(i)] = 1;
         return items[i].value;
     };
+    // Values go out without blanks at their ends, as the import reads them
+    // (a cut can end on a blank).
     auto put = [&](QStringView tag, const QString &value, QStringView type = {}) {
-        if (value.isEmpty())
+        const QByteArray v = value.trimmed().toUtf8();
+        if (v.isEmpty())
             return;
-        const QByteArray v = value.toUtf8();
         out.append('<').append(tag.toUtf8()).append(':');
         appendNumber(out, v.size());
         if (!type.isEmpty())

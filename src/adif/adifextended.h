@@ -35,6 +35,7 @@ struct ExtendedValues {
     QByteArray ownMode, ownBand;
     bool hasOwnMode = false, hasOwnBand = false;
     QByteArrayView fileDxcc; // the record's DXCC value, compared after resolution
+    qsizetype dxccFrom = -1, dxccTo = -1; // its element in memo
     QByteArray memo;
     void clear();
 };

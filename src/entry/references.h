@@ -24,4 +24,4 @@ QString iotaKey(QStringView stored);
 // locator comes back trimmed and otherwise unchanged.
 QString standardLocator(QStringView text);
 
-}  // namespace trafi
+} // namespace trafi

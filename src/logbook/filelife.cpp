@@ -24,10 +24,7 @@ QString resolveBackupDir(const QString &saveDir)
     return QDir::fromNativeSeparators(d);
 }
 
-QString secondBackupDir()
-{
-    return defaultBackupDir();
-}
+QString secondBackupDir() { return defaultBackupDir(); }
 
 QString backupBaseName(const QString &logbookPath)
 {

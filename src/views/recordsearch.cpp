@@ -95,7 +95,7 @@ QList<DuplicateQso> findDuplicates(TraficTable &table)
     const int n = table.RecordCount();
     struct Entry {
         DuplicateQso q;
-        QDateTime when;  // invalid without a date
+        QDateTime when; // invalid without a date
     };
     auto at = [&table](int pos) {
         const RecordRef r = table.Record(table.RowAt(pos));
@@ -105,9 +105,10 @@ QList<DuplicateQso> findDuplicates(TraficTable &table)
                 {}};
         const QDate d = QDate::fromString(e.q.date, QStringLiteral("dd/MM/yyyy"));
         if (d.isValid())
-            e.when = QDateTime(d, QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm")).isValid()
-                                      ? QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm"))
-                                      : QTime(0, 0),
+            e.when = QDateTime(d,
+                               QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm")).isValid()
+                                   ? QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm"))
+                                   : QTime(0, 0),
                                Qt::UTC);
         return e;
     };
@@ -145,8 +146,7 @@ QList<DuplicateQso> findDuplicates(TraficTable &table)
         });
         for (qsizetype i = 1; i < order.size(); ++i) {
             const Entry &prev = run[order[i - 1]], &cur = run[order[i]];
-            if (cur.q.call == prev.q.call && cur.q.band == prev.q.band && cur.q.mode == prev.q.mode
-                && close(prev, cur))
+            if (cur.q.call == prev.q.call && cur.q.band == prev.q.band && cur.q.mode == prev.q.mode && close(prev, cur))
                 out.append(cur.q);
         }
     }
@@ -158,8 +158,8 @@ QString duplicateMessage(const DuplicateQso &d)
     return QStringLiteral("Cet enregistrement est probablement dupliqué. \r\n"
                           "Prenez note de l'indicatif et de la date pour \r\n"
                           "éventuellement procéder à sa suppression:\r\n")
-        + d.call + QStringLiteral(" le ") + d.date + QStringLiteral(" à ") + d.time + QStringLiteral("h sur ")
-        + d.band + QStringLiteral(" en ") + d.mode;
+        + d.call + QStringLiteral(" le ") + d.date + QStringLiteral(" à ") + d.time + QStringLiteral("h sur ") + d.band
+        + QStringLiteral(" en ") + d.mode;
 }
 
 void compactLogbook(TraficTable &table, const std::function<void(const DuplicateQso &)> &report)

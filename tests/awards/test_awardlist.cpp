@@ -103,11 +103,12 @@ void TestAwardList::iotaLowerCaseThenConfirmed()
 void TestAwardList::iotaEverySpellingCounts()
 {
     TraficTable t;
-    awardtest::fill(t, {ref("F6A", QStringLiteral("EU-\u00D8\u00D85"), {}, {}), ref("F6B", "AF004", {}, {}, true),
-                        ref("F6C", "EU-005", {}, {}, true), ref("F6D", "oc1", {}, {})});
-    const AwardResult r = RunPlainAward(AwardKind::Iota, {"AF-004 Canary Islands", "EU-005 Great Britain",
-                                                          "OC-001 Australia", "SA-001 Falkland Islands"},
-                                        t);
+    awardtest::fill(t,
+                    {ref("F6A", QStringLiteral("EU-\u00D8\u00D85"), {}, {}), ref("F6B", "AF004", {}, {}, true),
+                     ref("F6C", "EU-005", {}, {}, true), ref("F6D", "oc1", {}, {})});
+    const AwardResult r = RunPlainAward(
+        AwardKind::Iota,
+        {"AF-004 Canary Islands", "EU-005 Great Britain", "OC-001 Australia", "SA-001 Falkland Islands"}, t);
     QCOMPARE(entries(r), (QStringList{"AF-004 F6B X", "EU-005 F6C X", "OC-001 F6D O"}));
     QCOMPARE(r.remaining, QStringList{"SA-001 Falkland Islands"});
 }

@@ -67,12 +67,18 @@ private slots:
         QTest::addColumn<QString>("clean");
         QTest::addColumn<bool>("suspect");
         // Stored the one way the logbook keeps IOTA: "EU-005", plain zeros.
-        QTest::newRow("no hyphen") << "EU005" << "EU-005" << false;
-        QTest::newRow("with hyphen") << "EU-005" << "EU-005" << false;
-        QTest::newRow("slashed zeros") << "EU-ØØ5" << "EU-005" << false;
-        QTest::newRow("hyphen elsewhere: kept, listed") << "EU0-05" << "EU0-05" << true;
-        QTest::newRow("unknown continent: kept, listed") << "XY-001" << "XY-001" << true;
-        QTest::newRow("blanks around") << " AF-004 " << "AF-004" << false;
+        QTest::newRow("no hyphen") << "EU005"
+                                   << "EU-005" << false;
+        QTest::newRow("with hyphen") << "EU-005"
+                                     << "EU-005" << false;
+        QTest::newRow("slashed zeros") << "EU-ØØ5"
+                                       << "EU-005" << false;
+        QTest::newRow("hyphen elsewhere: kept, listed") << "EU0-05"
+                                                        << "EU0-05" << true;
+        QTest::newRow("unknown continent: kept, listed") << "XY-001"
+                                                         << "XY-001" << true;
+        QTest::newRow("blanks around") << " AF-004 "
+                                       << "AF-004" << false;
         QTest::newRow("a hyphen alone") << "-" << "" << false;
         QTest::newRow("empty") << "" << "" << false;
     }

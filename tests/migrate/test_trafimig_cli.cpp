@@ -393,7 +393,7 @@ void TestTrafimigCli::importParadoxTable()
     t.SetIndexName(kByNumero);
     QCOMPARE(t.RecordCount(), 8);
     QCOMPARE(t.Record(t.RowAt(5)).AsString(QsoField::Indicatif), QStringLiteral("GØABC"));
-    QCOMPARE(t.Record(t.RowAt(0)).AsString(QsoField::Iota), QStringLiteral("NA-Ø16"));
+    QCOMPARE(t.Record(t.RowAt(0)).AsString(QsoField::Iota), QStringLiteral("NA-016"));
 }
 
 // A damaged input gives its error and the output file, if any, stays whole.

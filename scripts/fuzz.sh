@@ -32,12 +32,12 @@ if command -v ccache >/dev/null; then
   export CCACHE_NOHASHDIR=true  # worktrees and clones share their cache
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-# The libraries are instrumented too, not only the fuzz targets. The window
-# libraries are configured because the award and online readers live there.
+# The libraries are instrumented too, not only the fuzz targets. Every reader
+# lives in a window-free core library, so the windows are not configured.
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ "${LAUNCHER[@]}" \
   -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
-  -DTRAFI_FUZZ=ON -DTRAFI_GUI=ON -DTRAFI_TESTS=OFF -DTRAFI_BENCH=OFF >/dev/null
+  -DTRAFI_FUZZ=ON -DTRAFI_GUI=OFF -DTRAFI_TESTS=OFF -DTRAFI_BENCH=OFF >/dev/null
 BINS=()
 for t in "${TARGETS[@]}"; do
   BINS+=("fuzz_$t")

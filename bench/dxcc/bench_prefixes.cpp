@@ -22,99 +22,120 @@ constexpr int kLinearSample = 2000;
 const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789\u00D8");
 
 struct Fixture {
-  DxccList list;
-  std::vector<QString> callsigns;
+    DxccList list;
+    std::vector<QString> callsigns;
 
-  Fixture() {
-    std::mt19937 rng(20240601);
-    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
-    std::set<QString> prefixes;
-    QByteArray file;
-    while (int(prefixes.size()) < kRecords) {
-      QString p;
-      const int len = 1 + pick(4);
-      for (int i = 0; i < len; ++i) p += kAlphabet[pick(i == 0 ? 26 : int(kAlphabet.size()))];
-      if (!prefixes.insert(p).second) continue;
-      const int n = int(prefixes.size());
-      file += (p + QStringLiteral("|Country %1|%2|%3|%4N|%5E|EU|%6\r\n")
-                       .arg(n).arg(n % 90).arg(n % 40).arg(n % 90).arg(n % 180).arg(n))
-                  .toUtf8();
+    Fixture()
+    {
+        std::mt19937 rng(20240601);
+        auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+        std::set<QString> prefixes;
+        QByteArray file;
+        while (int(prefixes.size()) < kRecords) {
+            QString p;
+            const int len = 1 + pick(4);
+            for (int i = 0; i < len; ++i)
+                p += kAlphabet[pick(i == 0 ? 26 : int(kAlphabet.size()))];
+            if (!prefixes.insert(p).second)
+                continue;
+            const int n = int(prefixes.size());
+            file += (p
+                     + QStringLiteral("|Country %1|%2|%3|%4N|%5E|EU|%6\r\n")
+                           .arg(n)
+                           .arg(n % 90)
+                           .arg(n % 40)
+                           .arg(n % 90)
+                           .arg(n % 180)
+                           .arg(n))
+                        .toUtf8();
+        }
+        list.parse("\xEF\xBB\xBF" + file, AdifCodeRule::Required);
+        const std::vector<QString> listed(prefixes.begin(), prefixes.end());
+        callsigns.reserve(kCallsigns);
+        for (int i = 0; i < kCallsigns; ++i) {
+            QString call;
+            if (pick(10) < 8)
+                call = listed[size_t(pick(int(listed.size())))]; // a listed start
+            const int len = 4 + pick(4);
+            while (call.size() < len)
+                call += kAlphabet[pick(int(kAlphabet.size()))];
+            if (pick(20) == 0)
+                call += QStringLiteral("/P");
+            callsigns.push_back(call);
+        }
     }
-    list.parse("\xEF\xBB\xBF" + file, AdifCodeRule::Required);
-    const std::vector<QString> listed(prefixes.begin(), prefixes.end());
-    callsigns.reserve(kCallsigns);
-    for (int i = 0; i < kCallsigns; ++i) {
-      QString call;
-      if (pick(10) < 8) call = listed[size_t(pick(int(listed.size())))];  // a listed start
-      const int len = 4 + pick(4);
-      while (call.size() < len) call += kAlphabet[pick(int(kAlphabet.size()))];
-      if (pick(20) == 0) call += QStringLiteral("/P");
-      callsigns.push_back(call);
-    }
-  }
 };
 
-const Fixture& fixture() {
-  static const Fixture f;
-  return f;
+const Fixture &fixture()
+{
+    static const Fixture f;
+    return f;
 }
 
 // What each lookup would be without the index: a scan of the list in order.
-const TPAYSDXCC* linearResolve(const DxccList& list, QStringView call, int maxLength) {
-  for (int n = maxLength; n >= 1; --n) {
-    const QStringView candidate = call.left(n);
-    for (int i = 0; i < list.count(); ++i)
-      if (list.at(i).FPFX == candidate) return &list.at(i);
-  }
-  return nullptr;
+const TPAYSDXCC *linearResolve(const DxccList &list, QStringView call, int maxLength)
+{
+    for (int n = maxLength; n >= 1; --n) {
+        const QStringView candidate = call.left(n);
+        for (int i = 0; i < list.count(); ++i)
+            if (list.at(i).FPFX == candidate)
+                return &list.at(i);
+    }
+    return nullptr;
 }
 
-void BM_ResolveIndexed(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    int found = 0;
-    for (const QString& c : f.callsigns) found += resolvePrefix(f.list, c, kAdifPrefixLength) != nullptr;
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(f.callsigns.size()));
+void BM_ResolveIndexed(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString &c : f.callsigns)
+            found += resolvePrefix(f.list, c, kAdifPrefixLength) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(f.callsigns.size()));
 }
 
-void BM_ResolveLinearScan(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    int found = 0;
-    for (int i = 0; i < kLinearSample; ++i)
-      found += linearResolve(f.list, f.callsigns[size_t(i)], kAdifPrefixLength) != nullptr;
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * kLinearSample);
+void BM_ResolveLinearScan(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        int found = 0;
+        for (int i = 0; i < kLinearSample; ++i)
+            found += linearResolve(f.list, f.callsigns[size_t(i)], kAdifPrefixLength) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kLinearSample);
 }
 
-void BM_ResolveClusterIndexed(benchmark::State& state) {
-  const Fixture& f = fixture();
-  for (auto _ : state) {
-    int found = 0;
-    for (const QString& c : f.callsigns) found += resolveClusterPrefix(f.list, c) != nullptr;
-    benchmark::DoNotOptimize(found);
-  }
-  state.SetItemsProcessed(state.iterations() * int64_t(f.callsigns.size()));
+void BM_ResolveClusterIndexed(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString &c : f.callsigns)
+            found += resolveClusterPrefix(f.list, c) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(f.callsigns.size()));
 }
 
 // Start-up cost: reading the shipped list.
-void BM_LoadShippedList(benchmark::State& state) {
-  QFile file(QStringLiteral(TRAFI_DATA_DIR "/Dxcc.dta"));
-  if (!file.open(QIODevice::ReadOnly)) {
-    state.SkipWithError("data/Dxcc.dta missing");
-    return;
-  }
-  const QByteArray bytes = file.readAll();
-  int records = 0;
-  for (auto _ : state) {
-    DxccList list;
-    list.parse(bytes, AdifCodeRule::Required);
-    records = list.count();
-  }
-  state.counters["records"] = records;
+void BM_LoadShippedList(benchmark::State &state)
+{
+    QFile file(QStringLiteral(TRAFI_DATA_DIR "/Dxcc.dta"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("data/Dxcc.dta missing");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    int records = 0;
+    for (auto _ : state) {
+        DxccList list;
+        list.parse(bytes, AdifCodeRule::Required);
+        records = list.count();
+    }
+    state.counters["records"] = records;
 }
 
 BENCHMARK(BM_LoadShippedList)->Unit(benchmark::kMillisecond);
@@ -124,44 +145,52 @@ BENCHMARK(BM_ResolveClusterIndexed)->Unit(benchmark::kMillisecond);
 
 // Keeps the rates of the run to print the ratio to the scan at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> rates;
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) {
-      auto it = r.counters.find("items_per_second");
-      if (it != r.counters.end()) rates[r.benchmark_name()] = it->second;
+public:
+    std::map<std::string, double> rates;
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        for (const Run &r : runs) {
+            auto it = r.counters.find("items_per_second");
+            if (it != r.counters.end())
+                rates[r.benchmark_name()] = it->second;
+        }
+        ConsoleReporter::ReportRuns(runs);
     }
-    ConsoleReporter::ReportRuns(runs);
-  }
 };
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  const Fixture& f = fixture();
-  // The index must answer as the scan does.
-  for (int i = 0; i < 20000; ++i) {
-    const QString& c = f.callsigns[size_t(i)];
-    if (resolvePrefix(f.list, c, 5) != linearResolve(f.list, c, 5)) {
-      std::fprintf(stderr, "mismatch on %s\n", qPrintable(c));
-      return 1;
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    const Fixture &f = fixture();
+    // The index must answer as the scan does.
+    for (int i = 0; i < 20000; ++i) {
+        const QString &c = f.callsigns[size_t(i)];
+        if (resolvePrefix(f.list, c, 5) != linearResolve(f.list, c, 5)) {
+            std::fprintf(stderr, "mismatch on %s\n", qPrintable(c));
+            return 1;
+        }
     }
-  }
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto rate = [&](const std::string& name) {
-    for (const auto& [key, value] : reporter.rates)
-      if (key.rfind(name, 0) == 0) return value;
-    return 0.0;
-  };
-  const double indexed = rate("BM_ResolveIndexed");
-  const double linear = rate("BM_ResolveLinearScan");
-  int resolved = 0;
-  for (const QString& c : f.callsigns) resolved += resolvePrefix(f.list, c, 5) != nullptr;
-  std::printf("\n%d records, %d callsigns (%d resolved), N = 5\n", f.list.count(), kCallsigns, resolved);
-  if (indexed > 0) std::printf("indexed resolution: %.0f callsigns/s (target 5000000)\n", indexed);
-  if (linear > 0) std::printf("linear scan:        %.0f callsigns/s\n", linear);
-  if (indexed > 0 && linear > 0) std::printf("ratio indexed / linear scan: %.0fx\n", indexed / linear);
-  return 0;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto rate = [&](const std::string &name) {
+        for (const auto &[key, value] : reporter.rates)
+            if (key.rfind(name, 0) == 0)
+                return value;
+        return 0.0;
+    };
+    const double indexed = rate("BM_ResolveIndexed");
+    const double linear = rate("BM_ResolveLinearScan");
+    int resolved = 0;
+    for (const QString &c : f.callsigns)
+        resolved += resolvePrefix(f.list, c, 5) != nullptr;
+    std::printf("\n%d records, %d callsigns (%d resolved), N = 5\n", f.list.count(), kCallsigns, resolved);
+    if (indexed > 0)
+        std::printf("indexed resolution: %.0f callsigns/s (target 5000000)\n", indexed);
+    if (linear > 0)
+        std::printf("linear scan:        %.0f callsigns/s\n", linear);
+    if (indexed > 0 && linear > 0)
+        std::printf("ratio indexed / linear scan: %.0fx\n", indexed / linear);
+    return 0;
 }

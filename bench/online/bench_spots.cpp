@@ -13,7 +13,7 @@
 #include "online/spotform.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 

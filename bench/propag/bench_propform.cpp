@@ -9,7 +9,7 @@
 #include "propag/propform.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 

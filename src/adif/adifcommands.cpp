@@ -1,4 +1,5 @@
 #include "adif/adifcommands.h"
+#include "adif/exportchoice.h"
 
 #include "adif/adiftable.h"
 #include "adif/adx.h"
@@ -6,11 +7,14 @@
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "support/filebytes.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -185,38 +189,11 @@ TMsgForm *ExportZerosNormaux(AdifCommandContext &ctx)
 TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
 {
     ctx.ui.beep(Interaction::Beep::Information);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Exportation ADIF");
-    info.instruction = QStringLiteral("Exportation avec ou sans zéro barré");
-    info.content = QStringLiteral(
-        "Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les "
-        "fichiers ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de "
-        "votre carnet de trafic.\r\n"
-        "KLog, PyQSO, xlog et les services QSL en ligne demandent des zéros normaux : KLog "
-        "supprime le zéro barré (GØTID devient GTID) et se trompe de contrée, PyQSO et xlog "
-        "affichent un caractère de remplacement.");
-    info.expandedText = QStringLiteral(
-        "Le zéro barré (Ø) ne fait pas partie du jeu de caractères prévu par la norme ADIF. "
-        "Les services QSL en ligne et la plupart des autres programmes attendent des zéros "
-        "normaux dans les indicatifs.\r\n"
-        "TRAFILOG - Norvane Software - https://www.norvane-software.fr");
-    info.expandCaption = QStringLiteral("Plus d'info");
-    info.collapseCaption = QStringLiteral("Fermer");
-    info.icon = MsgIcon::Question;
-    info.links = {
-        {100, QStringLiteral("Avec zéros barrés"),
-         QStringLiteral("Exporte le fichier en conservant les zéro barrés s'il y en a")},
-        {101, QStringLiteral("Sans zéro barré"),
-         QStringLiteral("Exporte le fichier en remplaçant les zéros barrés par des zéros normaux")},
-        {102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF")},
-    };
-    info.buttons = QMessageBox::NoButton;
     // Plain zeros unless asked: most programs misread the slashed zero.
-    info.defaultId = 101;
-    switch (ctx.ui.taskDialog(ctx.parent, info).id) {
-    case 100:
+    switch (askExportZeros(ctx.ui, ctx.parent, ZeroChoice::Plain)) {
+    case ZeroChoice::Slashed:
         return ExportZerosBarres(ctx);
-    case 101:
+    case ZeroChoice::Plain:
         return ExportZerosNormaux(ctx);
     default:
         return nullptr;
@@ -226,16 +203,13 @@ TMsgForm *ExportMenuClick(AdifCommandContext &ctx)
 TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
 {
     ctx.ui.beep(Interaction::Beep::Information);
-    TaskDialogInfo task;
-    task.title = QStringLiteral("Importation ADIF");
-    task.instruction = QStringLiteral("Importation d'un fichier ADIF");
-    task.content = QStringLiteral(
-        "Cette opération va importer les QSO d'un fichier au format ADIF (Amateur Data "
-        "Interchange Format) dans le fichier actuellement ouvert. Si vous ne voulez pas faire "
-        "cela, recommencez après avoir créé un nouveau fichier pour y importer ces données.\r\n"
-        "Souhaitez-vous continuer ?");
-    task.icon = MsgIcon::Information;
-    task.buttons = QMessageBox::Yes | QMessageBox::No;
+    TaskDialogInfo task = taskInfo(
+        QStringLiteral("Importation ADIF"), QStringLiteral("Importation d'un fichier ADIF"),
+        QStringLiteral("Cette opération va importer les QSO d'un fichier au format ADIF (Amateur Data "
+                       "Interchange Format) dans le fichier actuellement ouvert. Si vous ne voulez pas faire "
+                       "cela, recommencez après avoir créé un nouveau fichier pour y importer ces données.\r\n"
+                       "Souhaitez-vous continuer ?"),
+        MsgIcon::Information, QMessageBox::Yes | QMessageBox::No);
     task.defaultId = QMessageBox::Yes;
     if (ctx.ui.taskDialog(ctx.parent, task).id != QMessageBox::Yes)
         return nullptr;

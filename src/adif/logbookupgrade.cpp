@@ -5,7 +5,10 @@
 #include "logbook/logbooktable.h"
 #include "logbook/tfbfile.h"
 #include "support/savefile.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
 
 #include <QApplication>

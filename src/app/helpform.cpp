@@ -1,6 +1,6 @@
 #include "app/helpform.h"
 
-#include "ui/shell.h"
+#include "ui/placement.h"
 
 #include <QScreen>
 

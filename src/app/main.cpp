@@ -7,13 +7,14 @@
 
 #include "app/mainform.h"
 #include "app/splashform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "support/qtfrench.h"
 #include "ui/interaction.h"
 #include "ui/plaintext.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QDir>

@@ -10,10 +10,13 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
+#include "ui/childwindows.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QAction>
 #include <QImage>

@@ -10,10 +10,19 @@
 #include "app/setupform.h"
 #include "app/splashform.h"
 #include "app/tipform.h"
-#include "app/tdmlink.h"
+#include "app/logbookcommands.h"
+#include "app/openlogbook.h"
+#include "entry/entryform.h"
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
+#include "ui/taskdialog.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +83,11 @@ TMAIN::TMAIN(QWidget *parent) : QMainWindow(parent)
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
     m_timer->setSingleShot(true);
+    m_autoSave = new QTimer(this);
+    m_autoSave->setObjectName(QStringLiteral("AutoSaveClock"));
+    m_autoSave->setInterval(5000);
+    connect(m_autoSave, &QTimer::timeout, this, [this] { autoSaveTick(QDateTime::currentDateTime()); });
+    m_autoSave->start();
 
     connect(MainMessenger::instance(), &MainMessenger::message, this, &TMAIN::MainMessage);
     if (TDM *dm = TDM::instance())
@@ -322,6 +336,19 @@ void TMAIN::MainMessage(int code, qint64 value)
     }
 }
 
+bool TMAIN::autoSaveTick(const QDateTime &now)
+{
+    // No entry dialog whose clock runs, no automatic save.
+    QWidget *w = childWindow(ChildWindow::Saisie);
+    auto *entry = w ? qobject_cast<TEntryForm *>(w) : nullptr;
+    if (w && !entry)
+        entry = w->findChild<TEntryForm *>();
+    if (!entry || !entry->clockRunning() || !AutoSaveDue(now))
+        return false;
+    runCommand(QStringLiteral("EnregistreCeFichier"));
+    return true;
+}
+
 void TMAIN::FichierOuvert(bool open)
 {
     ShellState &st = State();
@@ -471,22 +498,18 @@ bool TMAIN::InitApplication()
     const bool dxccOk = dxccList().load(dxccFilePath(st.ProgramDir), AdifCodeRule::Required, &err);
     if (!dxccOk) {
         QApplication::restoreOverrideCursor();
-        TaskDialogInfo info;
-        info.title = QStringLiteral("Fichier introuvable");
-        info.instruction = QStringLiteral("Le fichier DXCC.DTA est introuvable");
-        info.content = QStringLiteral(
-            "Le fichier DXCC.DTA est introuvable ou est corrompu. Ce fichier doit se trouver dans "
-            "le répertoire racine du programme. Il est indispensable au fonctionnement. TRAFILOG "
-            "va s'arrêter.");
-        info.expandedText = QStringLiteral(
-            "Le fichier DXCC.DTA contient la liste du DXCC. Il est indispensable au fonctionnement "
-            "de TRAFILOG (pour la saisie et les diplômes notamment). S'il a été déplacé, replacez le "
-            "dans le répertoire racine. Sinon, désinstallez et réinstallez TRAFILOG. N'oubliez pas au "
-            "préalable de sauvegarder vos fichiers.");
-        info.expandCaption = QStringLiteral("En savoir plus");
-        info.collapseCaption = QStringLiteral("Cacher l'info");
-        info.icon = MsgIcon::Warning;
-        info.buttons = QMessageBox::Ok;
+        TaskDialogInfo info = taskInfo(
+            QStringLiteral("Fichier introuvable"), QStringLiteral("Le fichier DXCC.DTA est introuvable"),
+            QStringLiteral("Le fichier DXCC.DTA est introuvable ou est corrompu. Ce fichier doit se trouver dans "
+                           "le répertoire racine du programme. Il est indispensable au fonctionnement. TRAFILOG "
+                           "va s'arrêter."),
+            MsgIcon::Warning);
+        addDetails(
+            info,
+            QStringLiteral("Le fichier DXCC.DTA contient la liste du DXCC. Il est indispensable au fonctionnement "
+                           "de TRAFILOG (pour la saisie et les diplômes notamment). S'il a été déplacé, replacez le "
+                           "dans le répertoire racine. Sinon, désinstallez et réinstallez TRAFILOG. N'oubliez pas au "
+                           "préalable de sauvegarder vos fichiers."));
         UI().taskDialog(this, info);
         UnloadMapLibrary();
         m_startupFailed = true;

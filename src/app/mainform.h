@@ -1,5 +1,10 @@
 #pragma once
-#include "ui/shell.h"
+// TMAIN, the main window of trafilog: the multiple-document area, the menus,
+// tool bar and status bar, the child windows it opens and closes, and the
+// start-up and exit steps.
+#include "ui/childwindows.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -7,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 
+class QDateTime;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -52,6 +58,9 @@ public:
     bool startupFailed() const { return m_startupFailed; }
     bool fileOpen() const { return m_fileOpen; }
     QTimer *launchTimer() const { return m_timer; }
+    // Automatic save, checked every 5 seconds while an entry dialog's clock
+    // runs; true when it saved.
+    bool autoSaveTick(const QDateTime &now);
     QList<QAction *> allActions() const { return m_actions; }
     // The user's programs: the "&Programmes" menu after its fixed items.
     QList<QAction *> userPrograms() const;
@@ -118,6 +127,7 @@ private:
     QToolButton *m_gridButton = nullptr;
     TStatusPanel *m_panels[5] = {};
     QTimer *m_timer = nullptr;
+    QTimer *m_autoSave = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     QHash<quint16, QPointer<QWidget>> m_children;
     QPointer<QWidget> m_smallSaisie;

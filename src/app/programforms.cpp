@@ -1,6 +1,6 @@
 #include "app/programforms.h"
 
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 #include <QDesktopServices>
 #include <QFile>

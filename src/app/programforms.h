@@ -1,4 +1,6 @@
 #pragma once
+// The "&Programmes" menu's two dialogs, "Ajouter un programme au menu" and
+// "Supprimer un programme...", and how a program of the menu is started.
 #include <QByteArray>
 #include <QDialog>
 

@@ -2,7 +2,8 @@
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
 #include "geo/locator.h"
 
 #include <QCheckBox>
@@ -290,13 +291,13 @@ void TSetupForm::fillFolders()
 void TSetupForm::CreateForm()
 {
     const TDefaultData &d = DefaultData();
-    m_band->setCurrentText(d.BDE);
-    m_mode->setCurrentText(d.MDE);
+    m_band->setCurrentText(d.band);
+    m_mode->setCurrentText(d.mode);
     m_rstLui->setText(d.RSL);
     m_rstMoi->setText(d.RSM);
     m_tempsReel->setChecked(d.TPR);
     m_tempsDiffere->setChecked(!d.TPR);
-    m_keepDate->setChecked(d.KPD);
+    m_keepDate->setChecked(d.keepDate);
     m_keepHour->setChecked(d.KPH);
     m_keepRep->setChecked(d.KPR);
     m_secSave->setChecked(d.SSV);
@@ -366,8 +367,8 @@ void TSetupForm::store()
         m_stored = true;
     };
     // 1. Band, mode, reports.
-    text(kSaisie, "Bande", d.BDE, m_band->currentText());
-    text(kSaisie, "Mode", d.MDE, m_mode->currentText());
+    text(kSaisie, "Bande", d.band, m_band->currentText());
+    text(kSaisie, "Mode", d.mode, m_mode->currentText());
     text(kSaisie, "RstLui", d.RSL, m_rstLui->text());
     text(kSaisie, "RstMoi", d.RSM, m_rstMoi->text());
     // 2. Backup folder, as chosen in the list (even when hidden).
@@ -378,7 +379,7 @@ void TSetupForm::store()
     text(kImpression, "Phr3", d.PHR3, m_phr[2]->text());
     // 4, 5. Entry mode and check boxes.
     flag(kSaisie, "TempsReel", d.TPR, m_tempsReel->isChecked());
-    flag(kSaisie, "KeepDate", d.KPD, m_keepDate->isChecked());
+    flag(kSaisie, "KeepDate", d.keepDate, m_keepDate->isChecked());
     flag(kSaisie, "KeepHour", d.KPH, m_keepHour->isChecked());
     flag(kSaisie, "KeepRep", d.KPR, m_keepRep->isChecked());
     flag(kSaisie, "SecSave", d.SSV, m_secSave->isChecked());

@@ -1,4 +1,7 @@
 #pragma once
+// TSetupForm, "Configuration": the program options (entry defaults, keep
+// options, station, saving, label phrases) read from and written to the
+// settings.
 #include <QDialog>
 #include <optional>
 

@@ -1,6 +1,6 @@
 #include "app/splashform.h"
 
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -16,10 +16,12 @@
 #include "propag/propagwindows.h"
 #include "ui/interaction.h"
 #include "print/printwindows.h"
-#include "ui/shell.h"
+#include "search/searchwindows.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/viewswindows.h"
 
 #include <QAction>
@@ -157,7 +159,8 @@ void RegisterSubsystems()
     RegisterPropagWindows(); // propagation window
     RegisterGeoWindows(); // world map, European locator map, tools window
     RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
-    print::RegisterPrintWindows(); // search, print selection, labels, lists, logbook
+    print::RegisterPrintWindows(); // QSL status dialog
+    print::RegisterSearchWindows(); // search, print selection, labels, lists, logbook
 }
 
 } // namespace trafi

@@ -38,20 +38,4 @@ void ApplicantFields::readInto(Applicant &a) const
     a.postalCode = postal->text();
 }
 
-QHBoxLayout *ApplicantButtons(QDialog *form, const QString &okText, const QString &cancelText)
-{
-    auto *ok = new QPushButton(okText, form);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(cancelText, form);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    QObject::connect(ok, &QPushButton::clicked, form, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, form, &QDialog::reject);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    return row;
-}
-
 } // namespace trafi

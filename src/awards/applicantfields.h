@@ -23,7 +23,5 @@ struct ApplicantFields {
     QLineEdit *call, *name, *address, *other, *city, *postal;
 };
 
-// "OK"-like and cancel buttons at the right, accepting or rejecting the dialog.
-QHBoxLayout *ApplicantButtons(QDialog *form, const QString &okText, const QString &cancelText);
 
 } // namespace trafi

@@ -46,11 +46,11 @@ QString awardRulesTitle(AwardKind kind);
 QString awardRulesMissingMessage(AwardKind kind);
 
 // Decodes a reference or text file: byte-order mark first, else Windows-1252.
-QString decodeAwardText(const QByteArray& bytes);
+QString decodeAwardText(const QByteArray &bytes);
 // Splits on CR LF, CR or LF; a line end after the last line adds no line.
 QStringList splitAwardLines(QStringView text);
 // Reads the whole file; false with a system reason in *error when unreadable.
-bool readAwardFile(const QString& path, QStringList* lines, QString* error = nullptr);
+bool readAwardFile(const QString &path, QStringList *lines, QString *error = nullptr);
 
 // Columns of one line (shorter when the line ends earlier).
 QString awardCode(AwardKind kind, QStringView line);
@@ -62,55 +62,55 @@ QString awardQsoKey(AwardKind kind, QStringView field);
 
 // The reference list and its pending codes during one summary.
 class AwardReferences {
- public:
-  AwardReferences() = default;
-  AwardReferences(AwardKind kind, QStringList lines);
+public:
+    AwardReferences() = default;
+    AwardReferences(AwardKind kind, QStringList lines);
 
-  AwardKind kind() const { return kind_; }
-  bool isPending(const QString& key) const { return pending_.contains(key); }
-  // First QSO of a pending key: the key leaves the pending set and the lines
-  // of that code are returned in file order; they leave the list unless
-  // keepLines (the DDFM mobile and special variants keep them).
-  QStringList claim(const QString& key, bool keepLines = false);
-  // The lines still in the list, in file order.
-  const QStringList& remaining() const { return lines_; }
+    AwardKind kind() const { return kind_; }
+    bool isPending(const QString &key) const { return pending_.contains(key); }
+    // First QSO of a pending key: the key leaves the pending set and the lines
+    // of that code are returned in file order; they leave the list unless
+    // keepLines (the DDFM mobile and special variants keep them).
+    QStringList claim(const QString &key, bool keepLines = false);
+    // The lines still in the list, in file order.
+    const QStringList &remaining() const { return lines_; }
 
- private:
-  AwardKind kind_ = AwardKind::Iota;
-  QStringList lines_;
-  QSet<QString> pending_;
+private:
+    AwardKind kind_ = AwardKind::Iota;
+    QStringList lines_;
+    QSet<QString> pending_;
 };
 
 // What a summary needs of one QSO.
 struct AwardQso {
-  int number = 0;        // NmrQso
-  QString field;         // the award slot: Iota, Was_Ddfm or Difm
-  QString callsign, date, time, band, mode, rstSent, rstReceived;
-  bool confirmed = false;  // Qsl_Rec
+    int number = 0; // NmrQso
+    QString field;  // the award slot: Iota, Was_Ddfm or Difm
+    QString callsign, date, time, band, mode, rstSent, rstReceived;
+    bool confirmed = false; // Qsl_Rec
 };
 
 // One reference worked: the QSO that stands for it.
 struct AwardEntry {
-  QString code;          // the key as taken from the QSO
-  QString name;          // from the reference line
-  int number = 0;
-  QString callsign, date, time, band, mode, rstSent, rstReceived;
-  bool confirmed = false;
+    QString code; // the key as taken from the QSO
+    QString name; // from the reference line
+    int number = 0;
+    QString callsign, date, time, band, mode, rstSent, rstReceived;
+    bool confirmed = false;
 };
 
 // The plain summary (IOTA, WAS, DIFM): visit the QSOs in logbook order.
 // A reference's entry is its first QSO, replaced by the first confirmed one
 // when the first was not confirmed; keys not in the file count nowhere.
 class AwardSummary {
- public:
-  AwardSummary(AwardKind kind, QStringList lines);
-  void add(const AwardQso& qso);
-  const QList<AwardEntry>& entries() const { return entries_; }
-  const QStringList& remaining() const { return refs_.remaining(); }
+public:
+    AwardSummary(AwardKind kind, QStringList lines);
+    void add(const AwardQso &qso);
+    const QList<AwardEntry> &entries() const { return entries_; }
+    const QStringList &remaining() const { return refs_.remaining(); }
 
- private:
-  AwardReferences refs_;
-  QList<AwardEntry> entries_;
+private:
+    AwardReferences refs_;
+    QList<AwardEntry> entries_;
 };
 
-}  // namespace trafi
+} // namespace trafi

@@ -3,7 +3,7 @@
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/placement.h"
 
 #include <QCloseEvent>
 #include <QFont>

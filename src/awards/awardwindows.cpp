@@ -17,7 +17,9 @@
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
 #include "print/report.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QDialog>
 #include <QMdiArea>

@@ -6,7 +6,8 @@
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -183,15 +184,12 @@ void TBilanForm::closeEvent(QCloseEvent *e)
 QWidget *RunHfTrafficSummary(QWidget *parent, QWidget *dialogParent)
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Bilan HF");
-    info.instruction = QStringLiteral("Faire le bilan du trafic HF ?");
-    info.content = QStringLiteral(
-        "Vous avez décidé de faire le bilan du trafic HF. Cette opération peut prendre du temps "
-        "si votre fichier est important. Une barre de progression vous permettra de suivre le "
-        "déroulement de l'opération.\r\n\r\nSouhaitez vous continuer?");
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Yes | QMessageBox::No;
+    TaskDialogInfo info = taskInfo(
+        QStringLiteral("Bilan HF"), QStringLiteral("Faire le bilan du trafic HF ?"),
+        QStringLiteral("Vous avez décidé de faire le bilan du trafic HF. Cette opération peut prendre du temps "
+                       "si votre fichier est important. Une barre de progression vous permettra de suivre le "
+                       "déroulement de l'opération.\r\n\r\nSouhaitez vous continuer?"),
+        MsgIcon::Information, QMessageBox::Yes | QMessageBox::No);
     info.defaultId = QMessageBox::Yes;
     if (UI().taskDialog(dialogParent, info).id != QMessageBox::Yes)
         return nullptr;

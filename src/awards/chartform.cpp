@@ -2,7 +2,8 @@
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>

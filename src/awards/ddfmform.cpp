@@ -1,5 +1,7 @@
 #include "awards/ddfmform.h"
 
+#include "ui/buttonrow.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -24,7 +26,7 @@ TDdfmForm::TDdfmForm(QWidget *parent) : QDialog(parent), m_fields(this)
     form->addRow(QString(), m_dpf);
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
-    lay->addLayout(ApplicantButtons(this, QStringLiteral("OK"), QStringLiteral("Annuler")));
+    lay->addLayout(OkCancelRow(this, QStringLiteral("OK"), QStringLiteral("Annuler")));
 }
 
 void TDdfmForm::setApplicant(const QString &callsign, const QString &name)

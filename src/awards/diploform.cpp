@@ -1,6 +1,7 @@
 #include "awards/diploform.h"
 
 #include "ui/interaction.h"
+#include "ui/buttonrow.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -62,14 +63,6 @@ TDiploForm::TDiploForm(QWidget *parent) : QDialog(parent)
     }
     connect(m_band, &QButtonGroup::idClicked, this, &TDiploForm::bandChosen);
 
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Abandonner"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_typLabel);
     auto *mid = new QHBoxLayout;
@@ -80,11 +73,7 @@ TDiploForm::TDiploForm(QWidget *parent) : QDialog(parent)
     sp->addWidget(m_spLabel);
     sp->addWidget(m_spec, 1);
     lay->addLayout(sp);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    lay->addLayout(row);
+    lay->addLayout(OkCancelRow(this, QStringLiteral("OK"), QStringLiteral("Abandonner")));
 }
 
 void TDiploForm::setupDdfm()

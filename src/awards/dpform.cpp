@@ -6,7 +6,8 @@
 #include "awards/rulesform.h"
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,6 +1,7 @@
 #include "awards/dxccchoix.h"
 
 #include "awards/dxccsummary.h"
+#include "ui/buttonrow.h"
 
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -29,20 +30,9 @@ TDxccChoix::TDxccChoix(QWidget *parent) : QDialog(parent)
         grid->addWidget(r, i % perColumn, i / perColumn);
     }
     m_group->button(0)->setChecked(true);
-    auto *ok = new QPushButton(QStringLiteral("Choisir"), this);
-    ok->setObjectName(QStringLiteral("OKBtn"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Abandonner"), this);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(box);
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    lay->addLayout(row);
+    lay->addLayout(OkCancelRow(this, QStringLiteral("Choisir"), QStringLiteral("Abandonner")));
 }
 
 int TDxccChoix::choice() const

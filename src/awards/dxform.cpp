@@ -7,7 +7,9 @@
 #include "logbook/logbooktable.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -300,12 +302,8 @@ void TDXForm::fillGrid()
 bool TDXForm::ask(const QString &instruction, const QString &content)
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Faire le bilan");
-    info.instruction = instruction;
-    info.content = content;
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Yes | QMessageBox::No;
+    TaskDialogInfo info = taskInfo(QStringLiteral("Faire le bilan"), instruction, content, MsgIcon::Information,
+                                   QMessageBox::Yes | QMessageBox::No);
     info.defaultId = QMessageBox::Yes;
     return UI().taskDialog(this, info).id == QMessageBox::Yes;
 }

@@ -1,5 +1,7 @@
 #include "awards/wasform.h"
 
+#include "ui/buttonrow.h"
+
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,7 +50,7 @@ TWasForm::TWasForm(bool waz, QWidget *parent) : QDialog(parent), m_waz(waz), m_f
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addWidget(qsl);
-    lay->addLayout(ApplicantButtons(this, QStringLiteral("Imprimer le rapport"), QStringLiteral("Abandonner")));
+    lay->addLayout(OkCancelRow(this, QStringLiteral("Imprimer le rapport"), QStringLiteral("Abandonner")));
     lay->addWidget(status);
 }
 

@@ -16,424 +16,499 @@ namespace trafi {
 
 // Open-addressing table from a key text to the position of the first record holding it.
 class DxccList::Index {
- public:
-  explicit Index(QString TPAYSDXCC::*field) : field_(field) {}
+public:
+    explicit Index(QString TPAYSDXCC::*field) : field_(field) {}
 
-  static quint64 hashStep(quint64 h, char16_t c) { return (h ^ c) * 0x100000001B3ULL; }
-  static constexpr quint64 kSeed = 0xCBF29CE484222325ULL;
-  static quint64 hashOf(QStringView key) {
-    quint64 h = kSeed;
-    for (QChar c : key) h = hashStep(h, c.unicode());
-    return h;
-  }
-
-  void rebuild(const std::vector<std::unique_ptr<TPAYSDXCC>>& records) {
-    int bits = 4;
-    while ((size_t(1) << bits) < records.size() * 2 + 2) ++bits;
-    bits_ = bits;
-    slots_.assign(size_t(1) << bits, -1);
-    used_ = 0;
-    for (size_t i = 0; i < records.size(); ++i) add(records, int(i));
-  }
-
-  // Adds record i unless an earlier record already holds its key.
-  void add(const std::vector<std::unique_ptr<TPAYSDXCC>>& records, int i) {
-    if ((used_ + 1) * 2 > slots_.size()) {
-      rebuild(records);  // rebuild covers i as well: records are added in list order
-      return;
+    static quint64 hashStep(quint64 h, char16_t c) { return (h ^ c) * 0x100000001B3ULL; }
+    static constexpr quint64 kSeed = 0xCBF29CE484222325ULL;
+    static quint64 hashOf(QStringView key)
+    {
+        quint64 h = kSeed;
+        for (QChar c : key)
+            h = hashStep(h, c.unicode());
+        return h;
     }
-    const QString& key = (*records[size_t(i)]).*field_;
-    size_t s = slotOf(hashOf(key));
-    for (;; s = (s + 1) & mask()) {
-      const int at = slots_[s];
-      if (at < 0) break;
-      if ((*records[size_t(at)]).*field_ == key) return;
+
+    void rebuild(const std::vector<std::unique_ptr<TPAYSDXCC>> &records)
+    {
+        int bits = 4;
+        while ((size_t(1) << bits) < records.size() * 2 + 2)
+            ++bits;
+        bits_ = bits;
+        slots_.assign(size_t(1) << bits, -1);
+        used_ = 0;
+        for (size_t i = 0; i < records.size(); ++i)
+            add(records, int(i));
     }
-    slots_[s] = i;
-    ++used_;
-  }
 
-  int find(const std::vector<std::unique_ptr<TPAYSDXCC>>& records, QStringView key,
-           quint64 hash) const {
-    if (slots_.empty()) return -1;
-    for (size_t s = slotOf(hash);; s = (s + 1) & mask()) {
-      const int at = slots_[s];
-      if (at < 0) return -1;
-      const QString& k = (*records[size_t(at)]).*field_;
-      if (k.size() == key.size() && QStringView(k) == key) return at;
+    // Adds record i unless an earlier record already holds its key.
+    void add(const std::vector<std::unique_ptr<TPAYSDXCC>> &records, int i)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            rebuild(records); // rebuild covers i as well: records are added in list order
+            return;
+        }
+        const QString &key = (*records[size_t(i)]).*field_;
+        size_t s = slotOf(hashOf(key));
+        for (;; s = (s + 1) & mask()) {
+            const int at = slots_[s];
+            if (at < 0)
+                break;
+            if ((*records[size_t(at)]).*field_ == key)
+                return;
+        }
+        slots_[s] = i;
+        ++used_;
     }
-  }
 
- private:
-  size_t mask() const { return slots_.size() - 1; }
-  size_t slotOf(quint64 h) const { return size_t((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits_)); }
+    int find(const std::vector<std::unique_ptr<TPAYSDXCC>> &records, QStringView key, quint64 hash) const
+    {
+        if (slots_.empty())
+            return -1;
+        for (size_t s = slotOf(hash);; s = (s + 1) & mask()) {
+            const int at = slots_[s];
+            if (at < 0)
+                return -1;
+            const QString &k = (*records[size_t(at)]).*field_;
+            if (k.size() == key.size() && QStringView(k) == key)
+                return at;
+        }
+    }
 
-  QString TPAYSDXCC::*field_;
-  std::vector<int> slots_;
-  size_t used_ = 0;
-  int bits_ = 4;
+private:
+    size_t mask() const { return slots_.size() - 1; }
+    size_t slotOf(quint64 h) const { return size_t((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits_)); }
+
+    QString TPAYSDXCC::*field_;
+    std::vector<int> slots_;
+    size_t used_ = 0;
+    int bits_ = 4;
 };
 
 namespace {
 
-QString frenchReason(const QString& systemText) {
-  return systemText.isEmpty() ? QStringLiteral("erreur inconnue") : systemText;
+QString frenchReason(const QString &systemText)
+{
+    return systemText.isEmpty() ? QStringLiteral("erreur inconnue") : systemText;
 }
 
 // Decimal integer with an optional sign; blanks around it are tolerated.
-bool parseAdifCode(QStringView text, qint32* value) {
-  text = text.trimmed();
-  if (text.isEmpty()) return false;
-  qsizetype i = 0;
-  bool negative = false;
-  if (text[0] == u'-' || text[0] == u'+') {
-    negative = text[0] == u'-';
-    i = 1;
-  }
-  if (i == text.size()) return false;
-  qint64 v = 0;
-  for (; i < text.size(); ++i) {
-    const char16_t c = text[i].unicode();
-    if (c < u'0' || c > u'9') return false;
-    v = v * 10 + (c - u'0');
-    if (v > qint64(std::numeric_limits<qint32>::max()) + 1) return false;
-  }
-  if (negative) v = -v;
-  if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
-    return false;
-  *value = qint32(v);
-  return true;
+bool parseAdifCode(QStringView text, qint32 *value)
+{
+    text = text.trimmed();
+    if (text.isEmpty())
+        return false;
+    qsizetype i = 0;
+    bool negative = false;
+    if (text[0] == u'-' || text[0] == u'+') {
+        negative = text[0] == u'-';
+        i = 1;
+    }
+    if (i == text.size())
+        return false;
+    qint64 v = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        v = v * 10 + (c - u'0');
+        if (v > qint64(std::numeric_limits<qint32>::max()) + 1)
+            return false;
+    }
+    if (negative)
+        v = -v;
+    if (v > std::numeric_limits<qint32>::max() || v < std::numeric_limits<qint32>::min())
+        return false;
+    *value = qint32(v);
+    return true;
 }
 
-QString decodeFile(const QByteArray& bytes) {
-  const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const qsizetype n = bytes.size();
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
-    QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    return d.decode(QByteArrayView(bytes).sliced(3));
-  }
-  if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
-    QStringDecoder d(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
-    return d.decode(QByteArrayView(bytes).sliced(2));
-  }
-  if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
-    QStringDecoder d(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
-    return d.decode(QByteArrayView(bytes).sliced(2));
-  }
-  return fromWin1252(bytes);
+QString decodeFile(const QByteArray &bytes)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        QStringDecoder d(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        return d.decode(QByteArrayView(bytes).sliced(3));
+    }
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        QStringDecoder d(QStringConverter::Utf16LE, QStringConverter::Flag::Stateless);
+        return d.decode(QByteArrayView(bytes).sliced(2));
+    }
+    if (n >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        QStringDecoder d(QStringConverter::Utf16BE, QStringConverter::Flag::Stateless);
+        return d.decode(QByteArrayView(bytes).sliced(2));
+    }
+    return fromWin1252(bytes);
 }
 
-QString recordLine(const TPAYSDXCC& r) {
-  const QChar bar = u'|';
-  QString line;
-  line.reserve(r.FPFX.size() + r.FPYS.size() + 32);
-  line += r.FPFX; line += bar; line += r.FPYS; line += bar; line += r.FITU; line += bar;
-  line += r.FCQZ; line += bar; line += r.FLAT; line += bar; line += r.FLON; line += bar;
-  line += r.FWAC; line += bar; line += QString::number(r.FADI);
-  return line;
+QString recordLine(const TPAYSDXCC &r)
+{
+    const QChar bar = u'|';
+    QString line;
+    line.reserve(r.FPFX.size() + r.FPYS.size() + 32);
+    line += r.FPFX;
+    line += bar;
+    line += r.FPYS;
+    line += bar;
+    line += r.FITU;
+    line += bar;
+    line += r.FCQZ;
+    line += bar;
+    line += r.FLAT;
+    line += bar;
+    line += r.FLON;
+    line += bar;
+    line += r.FWAC;
+    line += bar;
+    line += QString::number(r.FADI);
+    return line;
 }
 
-QLocale collationLocale() {
-  const QLocale system = QLocale::system();
-  // A bare "C" locale collates by code point, which puts "|" after the letters; the
-  // program's own French locale keeps "F|" before "FG|" as on the operator's desktop.
-  if (system.language() == QLocale::C) return QLocale(QLocale::French, QLocale::France);
-  return system;
+QLocale collationLocale()
+{
+    const QLocale system = QLocale::system();
+    // A bare "C" locale collates by code point, which puts "|" after the letters; the
+    // program's own French locale keeps "F|" before "FG|" as on the operator's desktop.
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::French, QLocale::France);
+    return system;
 }
 
-}  // namespace
+} // namespace
 
-QString DxccLoadError::message() const {
-  switch (status) {
-    case Status::Ok:
-      return {};
+QString DxccLoadError::message() const
+{
+    switch (status) {
+    case Status::Ok: return {};
     case Status::Unreadable:
-      return QStringLiteral("Le fichier DXCC.DTA ne peut pas être lu : %1.").arg(frenchReason(detail));
-    case Status::Empty:
-      return QStringLiteral("Le fichier DXCC.DTA ne contient aucune contrée.");
+        return QStringLiteral("Le fichier DXCC.DTA ne peut pas être lu : %1.").arg(frenchReason(detail));
+    case Status::Empty: return QStringLiteral("Le fichier DXCC.DTA ne contient aucune contrée.");
     case Status::BadAdifCode:
-      return QStringLiteral("Le fichier DXCC.DTA est corrompu : à la ligne %1, le code ADIF \u00AB %2 \u00BB n'est pas un nombre entier.")
-          .arg(line)
-          .arg(detail);
-  }
-  return {};
+        return QStringLiteral("Le fichier DXCC.DTA est corrompu : à la ligne %1, le code ADIF \u00AB %2 \u00BB n'est "
+                              "pas un nombre entier.")
+            .arg(line)
+            .arg(detail);
+    }
+    return {};
 }
 
-QString dxccFilePath(const QString& directory) {
-  return QDir(directory).filePath(QString::fromUtf16(kDxccFileName));
-}
+QString dxccFilePath(const QString &directory) { return QDir(directory).filePath(QString::fromUtf16(kDxccFileName)); }
 
-bool splitDxccLine(QStringView line, QString fields[8]) {
-  QStringView rest = line;
-  bool complete = true;
-  for (int f = 0; f < 8; ++f) {
-    if (rest.isEmpty()) {
-      // Ran out: the missing fields stay empty in their own places.
-      complete = false;
-      for (; f < 8; ++f) fields[f].clear();
-      break;
+bool splitDxccLine(QStringView line, QString fields[8])
+{
+    QStringView rest = line;
+    bool complete = true;
+    for (int f = 0; f < 8; ++f) {
+        if (rest.isEmpty()) {
+            // Ran out: the missing fields stay empty in their own places.
+            complete = false;
+            for (; f < 8; ++f)
+                fields[f].clear();
+            break;
+        }
+        const qsizetype bar = rest.indexOf(u'|');
+        if (bar < 0) {
+            fields[f] = rest.toString(); // the last field repeats into the remaining ones
+        } else {
+            fields[f] = rest.left(bar).toString();
+            rest = rest.sliced(bar + 1);
+        }
     }
-    const qsizetype bar = rest.indexOf(u'|');
-    if (bar < 0) {
-      fields[f] = rest.toString();  // the last field repeats into the remaining ones
-    } else {
-      fields[f] = rest.left(bar).toString();
-      rest = rest.sliced(bar + 1);
-    }
-  }
-  return complete;
+    return complete;
 }
 
 DxccList::DxccList()
     : byPrefix_(std::make_unique<Index>(&TPAYSDXCC::FPFX)),
-      byCountry_(std::make_unique<Index>(&TPAYSDXCC::FPYS)) {}
+      byCountry_(std::make_unique<Index>(&TPAYSDXCC::FPYS))
+{}
 DxccList::~DxccList() = default;
 // A moved-from list is an empty, usable list.
-DxccList::DxccList(DxccList&& other) noexcept : DxccList() { swap(other); }
-DxccList& DxccList::operator=(DxccList&& other) noexcept {
-  DxccList taken(std::move(other));
-  swap(taken);
-  return *this;
+DxccList::DxccList(DxccList &&other) noexcept : DxccList() { swap(other); }
+DxccList &DxccList::operator=(DxccList &&other) noexcept
+{
+    DxccList taken(std::move(other));
+    swap(taken);
+    return *this;
 }
 
-void DxccList::swap(DxccList& other) noexcept {
-  std::swap(records_, other.records_);
-  std::swap(byPrefix_, other.byPrefix_);
-  std::swap(byCountry_, other.byCountry_);
-  std::swap(longestPrefix_, other.longestPrefix_);
-  std::swap(revision_, other.revision_);
+void DxccList::swap(DxccList &other) noexcept
+{
+    std::swap(records_, other.records_);
+    std::swap(byPrefix_, other.byPrefix_);
+    std::swap(byCountry_, other.byCountry_);
+    std::swap(longestPrefix_, other.longestPrefix_);
+    std::swap(revision_, other.revision_);
 }
 
-bool DxccList::load(const QString& path, AdifCodeRule rule, DxccLoadError* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
-    return false;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    if (error) *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
-    return false;
-  }
-  return parse(bytes, rule, error);
-}
-
-bool DxccList::parse(const QByteArray& bytes, AdifCodeRule rule, DxccLoadError* error) {
-  const QString text = decodeFile(bytes);
-  DxccList fresh;
-  QString fields[8];
-  int lineNo = 0;
-  qsizetype pos = 0;
-  const qsizetype n = text.size();
-  while (pos < n) {
-    qsizetype end = pos;
-    while (end < n && text[end] != u'\r' && text[end] != u'\n') ++end;
-    const QStringView line = QStringView(text).sliced(pos, end - pos);
-    ++lineNo;
-    pos = end;
-    if (pos < n) {
-      ++pos;  // CR, LF, or the CR of CR LF
-      if (text[end] == u'\r' && pos < n && text[pos] == u'\n') ++pos;
-    }
-
-    if (line.isEmpty()) continue;
-    splitDxccLine(line, fields);
-    auto record = std::make_unique<TPAYSDXCC>();
-    record->FPFX = fields[0];
-    record->FPYS = fields[1];
-    record->FITU = fields[2];
-    record->FCQZ = fields[3];
-    record->FLAT = fields[4];
-    record->FLON = fields[5];
-    record->FWAC = fields[6];
-    if (!parseAdifCode(fields[7], &record->FADI)) {
-      if (rule == AdifCodeRule::Required) {
-        if (error) *error = {DxccLoadError::Status::BadAdifCode, lineNo, fields[7]};
-        return false;
-      }
-      record->FADI = -1;
-    }
-    fresh.records_.push_back(std::move(record));
-  }
-  if (fresh.records_.empty()) {
-    if (error) *error = {DxccLoadError::Status::Empty, 0, {}};
-    return false;
-  }
-  fresh.rebuildIndexes();
-  fresh.revision_ = revision_ + 1;
-  *this = std::move(fresh);
-  if (error) *error = {};
-  return true;
-}
-
-QStringList DxccList::lines() const {
-  QStringList out;
-  out.reserve(count());
-  for (const auto& r : records_) out.append(recordLine(*r));
-  return out;
-}
-
-bool DxccList::serialize(QByteArray* out, QString* error) const {
-  for (const auto& r : records_) {
-    for (const QString* t : {&r->FPFX, &r->FPYS, &r->FITU, &r->FCQZ, &r->FLAT, &r->FLON, &r->FWAC}) {
-      for (QChar c : *t) {
-        if (c == u'|' || c == u'\r' || c == u'\n') {
-          if (error)
-            *error = QStringLiteral("La contrée \u00AB %1 \u00BB (préfixe %2) contient un caractère interdit dans DXCC.DTA (barre verticale ou saut de ligne).")
-                         .arg(r->FPYS, r->FPFX);
-          return false;
-        }
-      }
-    }
-  }
-  QStringList sorted = lines();
-  QCollator collator(collationLocale());
-  collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
-    return collator.compare(a, b) < 0;
-  });
-  QByteArray bytes;
-  for (const QString& line : sorted) {
-    for (qsizetype i = 0; i < line.size(); ++i) {
-      char byte;
-      if (!win1252Byte(line[i].unicode(), &byte)) {
-        // Nothing may be turned into "?": the record would read back as another one.
+bool DxccList::load(const QString &path, AdifCodeRule rule, DxccLoadError *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
         if (error)
-          *error = QStringLiteral("La ligne \u00AB %1 \u00BB contient le caractère \u00AB %2 \u00BB que le fichier DXCC.DTA ne peut pas enregistrer.")
-                       .arg(line, line.mid(i, line[i].isHighSurrogate() ? 2 : 1));
+            *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
         return false;
-      }
-      bytes.append(byte);
     }
-    bytes.append("\r\n", 2);
-  }
-  // A first line starting with the bytes of a byte-order mark would be read back in
-  // another encoding.
-  if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
+        return false;
+    }
+    return parse(bytes, rule, error);
+}
+
+bool DxccList::parse(const QByteArray &bytes, AdifCodeRule rule, DxccLoadError *error)
+{
+    const QString text = decodeFile(bytes);
+    DxccList fresh;
+    QString fields[8];
+    int lineNo = 0;
+    qsizetype pos = 0;
+    const qsizetype n = text.size();
+    while (pos < n) {
+        qsizetype end = pos;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = QStringView(text).sliced(pos, end - pos);
+        ++lineNo;
+        pos = end;
+        if (pos < n) {
+            ++pos; // CR, LF, or the CR of CR LF
+            if (text[end] == u'\r' && pos < n && text[pos] == u'\n')
+                ++pos;
+        }
+
+        if (line.isEmpty())
+            continue;
+        splitDxccLine(line, fields);
+        auto record = std::make_unique<TPAYSDXCC>();
+        record->FPFX = fields[0];
+        record->FPYS = fields[1];
+        record->FITU = fields[2];
+        record->FCQZ = fields[3];
+        record->FLAT = fields[4];
+        record->FLON = fields[5];
+        record->FWAC = fields[6];
+        if (!parseAdifCode(fields[7], &record->FADI)) {
+            if (rule == AdifCodeRule::Required) {
+                if (error)
+                    *error = {DxccLoadError::Status::BadAdifCode, lineNo, fields[7]};
+                return false;
+            }
+            record->FADI = -1;
+        }
+        fresh.records_.push_back(std::move(record));
+    }
+    if (fresh.records_.empty()) {
+        if (error)
+            *error = {DxccLoadError::Status::Empty, 0, {}};
+        return false;
+    }
+    fresh.rebuildIndexes();
+    fresh.revision_ = revision_ + 1;
+    *this = std::move(fresh);
     if (error)
-      *error = QStringLiteral("La ligne \u00AB %1 \u00BB ne peut pas être la première du fichier DXCC.DTA : ses premiers caractères y seraient mal relus.")
-                   .arg(sorted.first());
-    return false;
-  }
-  *out = std::move(bytes);
-  return true;
+        *error = {};
+    return true;
 }
 
-bool DxccList::save(const QString& path, QString* error) const {
-  QByteArray bytes;
-  if (!serialize(&bytes, error)) return false;
-  QString why;
-  if (!saveWholeFile(path, bytes, &why)) {
-    if (error)
-      *error = QStringLiteral("Le fichier DXCC.DTA n'a pas pu être enregistré : %1. L'ancien fichier est conservé.")
-                   .arg(frenchReason(why));
-    return false;
-  }
-  return true;
+QStringList DxccList::lines() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (const auto &r : records_)
+        out.append(recordLine(*r));
+    return out;
 }
 
-const TPAYSDXCC* DxccList::findPrefix(QStringView prefix) const {
-  const int i = indexOfPrefix(prefix);
-  return i < 0 ? nullptr : records_[size_t(i)].get();
+bool DxccList::serialize(QByteArray *out, QString *error) const
+{
+    for (const auto &r : records_) {
+        for (const QString *t : {&r->FPFX, &r->FPYS, &r->FITU, &r->FCQZ, &r->FLAT, &r->FLON, &r->FWAC}) {
+            for (QChar c : *t) {
+                if (c == u'|' || c == u'\r' || c == u'\n') {
+                    if (error)
+                        *error = QStringLiteral("La contrée \u00AB %1 \u00BB (préfixe %2) contient un caractère "
+                                                "interdit dans DXCC.DTA (barre verticale ou saut de ligne).")
+                                     .arg(r->FPYS, r->FPFX);
+                    return false;
+                }
+            }
+        }
+    }
+    QStringList sorted = lines();
+    QCollator collator(collationLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    QByteArray bytes;
+    for (const QString &line : sorted) {
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            char byte;
+            if (!win1252Byte(line[i].unicode(), &byte)) {
+                // Nothing may be turned into "?": the record would read back as another one.
+                if (error)
+                    *error = QStringLiteral("La ligne \u00AB %1 \u00BB contient le caractère \u00AB %2 \u00BB que le "
+                                            "fichier DXCC.DTA ne peut pas enregistrer.")
+                                 .arg(line, line.mid(i, line[i].isHighSurrogate() ? 2 : 1));
+                return false;
+            }
+            bytes.append(byte);
+        }
+        bytes.append("\r\n", 2);
+    }
+    // A first line starting with the bytes of a byte-order mark would be read back in
+    // another encoding.
+    if (bytes.startsWith("\xEF\xBB\xBF") || bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        if (error)
+            *error = QStringLiteral("La ligne \u00AB %1 \u00BB ne peut pas être la première du fichier DXCC.DTA : ses "
+                                    "premiers caractères y seraient mal relus.")
+                         .arg(sorted.first());
+        return false;
+    }
+    *out = std::move(bytes);
+    return true;
 }
 
-const TPAYSDXCC* DxccList::findCountry(QStringView name) const {
-  const int i = indexOfCountry(name);
-  return i < 0 ? nullptr : records_[size_t(i)].get();
+bool DxccList::save(const QString &path, QString *error) const
+{
+    QByteArray bytes;
+    if (!serialize(&bytes, error))
+        return false;
+    QString why;
+    if (!saveWholeFile(path, bytes, &why)) {
+        if (error)
+            *error
+                = QStringLiteral("Le fichier DXCC.DTA n'a pas pu être enregistré : %1. L'ancien fichier est conservé.")
+                      .arg(frenchReason(why));
+        return false;
+    }
+    return true;
 }
 
-int DxccList::indexOfPrefix(QStringView prefix) const {
-  return byPrefix_->find(records_, prefix, Index::hashOf(prefix));
+const TPAYSDXCC *DxccList::findPrefix(QStringView prefix) const
+{
+    const int i = indexOfPrefix(prefix);
+    return i < 0 ? nullptr : records_[size_t(i)].get();
 }
 
-int DxccList::indexOfCountry(QStringView name) const {
-  return byCountry_->find(records_, name, Index::hashOf(name));
+const TPAYSDXCC *DxccList::findCountry(QStringView name) const
+{
+    const int i = indexOfCountry(name);
+    return i < 0 ? nullptr : records_[size_t(i)].get();
 }
 
-qint32 DxccList::adifCodeOfCountry(QStringView name) const {
-  const TPAYSDXCC* r = findCountry(name);
-  return r ? r->FADI : -1;
+int DxccList::indexOfPrefix(QStringView prefix) const
+{
+    return byPrefix_->find(records_, prefix, Index::hashOf(prefix));
 }
 
-const TPAYSDXCC* DxccList::findLongestLeadingPrefix(QStringView callsign, int maxLength) const {
-  if (maxLength < 1) return nullptr;
-  if (callsign.isEmpty()) return findPrefix(callsign);
-  // Longer candidates than the longest listed prefix cannot match.
-  const qsizetype n = std::min<qsizetype>({callsign.size(), qsizetype(maxLength), qsizetype(longestPrefix_)});
-  constexpr qsizetype kKept = 15;
-  quint64 hashes[kKept + 1];
-  const qsizetype m = std::min(n, kKept);
-  quint64 h = Index::kSeed;
-  for (qsizetype i = 0; i < m; ++i) hashes[i + 1] = h = Index::hashStep(h, callsign[i].unicode());
-  for (qsizetype len = n; len >= 1; --len) {
-    const QStringView candidate = callsign.first(len);
-    const quint64 hash = len <= kKept ? hashes[len] : Index::hashOf(candidate);
-    const int at = byPrefix_->find(records_, candidate, hash);
-    if (at >= 0) return records_[size_t(at)].get();
-  }
-  return nullptr;
+int DxccList::indexOfCountry(QStringView name) const { return byCountry_->find(records_, name, Index::hashOf(name)); }
+
+qint32 DxccList::adifCodeOfCountry(QStringView name) const
+{
+    const TPAYSDXCC *r = findCountry(name);
+    return r ? r->FADI : -1;
 }
 
-QStringList DxccList::countryNames() const {
-  QStringList out;
-  out.reserve(count());
-  for (const auto& r : records_) out.append(r->FPYS);
-  return out;
+const TPAYSDXCC *DxccList::findLongestLeadingPrefix(QStringView callsign, int maxLength) const
+{
+    if (maxLength < 1)
+        return nullptr;
+    if (callsign.isEmpty())
+        return findPrefix(callsign);
+    // Longer candidates than the longest listed prefix cannot match.
+    const qsizetype n = std::min<qsizetype>({callsign.size(), qsizetype(maxLength), qsizetype(longestPrefix_)});
+    constexpr qsizetype kKept = 15;
+    quint64 hashes[kKept + 1];
+    const qsizetype m = std::min(n, kKept);
+    quint64 h = Index::kSeed;
+    for (qsizetype i = 0; i < m; ++i)
+        hashes[i + 1] = h = Index::hashStep(h, callsign[i].unicode());
+    for (qsizetype len = n; len >= 1; --len) {
+        const QStringView candidate = callsign.first(len);
+        const quint64 hash = len <= kKept ? hashes[len] : Index::hashOf(candidate);
+        const int at = byPrefix_->find(records_, candidate, hash);
+        if (at >= 0)
+            return records_[size_t(at)].get();
+    }
+    return nullptr;
 }
 
-QStringList DxccList::prefixes() const {
-  QStringList out;
-  out.reserve(count());
-  for (const auto& r : records_) out.append(r->FPFX);
-  return out;
+QStringList DxccList::countryNames() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (const auto &r : records_)
+        out.append(r->FPYS);
+    return out;
 }
 
-void DxccList::append(const TPAYSDXCC& record) {
-  records_.push_back(std::make_unique<TPAYSDXCC>(record));
-  addToIndexes(count() - 1);
-  ++revision_;
+QStringList DxccList::prefixes() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (const auto &r : records_)
+        out.append(r->FPFX);
+    return out;
 }
 
-void DxccList::insert(int i, const TPAYSDXCC& record) {
-  records_.insert(records_.begin() + i, std::make_unique<TPAYSDXCC>(record));
-  rebuildIndexes();
-  ++revision_;
+void DxccList::append(const TPAYSDXCC &record)
+{
+    records_.push_back(std::make_unique<TPAYSDXCC>(record));
+    addToIndexes(count() - 1);
+    ++revision_;
 }
 
-void DxccList::replace(int i, const TPAYSDXCC& record) {
-  *records_[size_t(i)] = record;
-  rebuildIndexes();
-  ++revision_;
+void DxccList::insert(int i, const TPAYSDXCC &record)
+{
+    records_.insert(records_.begin() + i, std::make_unique<TPAYSDXCC>(record));
+    rebuildIndexes();
+    ++revision_;
 }
 
-void DxccList::removeAt(int i) {
-  records_.erase(records_.begin() + i);
-  rebuildIndexes();
-  ++revision_;
+void DxccList::replace(int i, const TPAYSDXCC &record)
+{
+    *records_[size_t(i)] = record;
+    rebuildIndexes();
+    ++revision_;
 }
 
-void DxccList::clear() {
-  records_.clear();
-  rebuildIndexes();
-  ++revision_;
+void DxccList::removeAt(int i)
+{
+    records_.erase(records_.begin() + i);
+    rebuildIndexes();
+    ++revision_;
 }
 
-void DxccList::rebuildIndexes() {
-  byPrefix_->rebuild(records_);
-  byCountry_->rebuild(records_);
-  longestPrefix_ = 0;
-  for (const auto& r : records_) longestPrefix_ = std::max(longestPrefix_, int(r->FPFX.size()));
+void DxccList::clear()
+{
+    records_.clear();
+    rebuildIndexes();
+    ++revision_;
 }
 
-void DxccList::addToIndexes(int i) {
-  byPrefix_->add(records_, i);
-  byCountry_->add(records_, i);
-  longestPrefix_ = std::max(longestPrefix_, int(records_[size_t(i)]->FPFX.size()));
+void DxccList::rebuildIndexes()
+{
+    byPrefix_->rebuild(records_);
+    byCountry_->rebuild(records_);
+    longestPrefix_ = 0;
+    for (const auto &r : records_)
+        longestPrefix_ = std::max(longestPrefix_, int(r->FPFX.size()));
 }
 
-DxccList& dxccList() {
-  static DxccList list;
-  return list;
+void DxccList::addToIndexes(int i)
+{
+    byPrefix_->add(records_, i);
+    byCountry_->add(records_, i);
+    longestPrefix_ = std::max(longestPrefix_, int(records_[size_t(i)]->FPFX.size()));
 }
 
-}  // namespace trafi
+DxccList &dxccList()
+{
+    static DxccList list;
+    return list;
+}
+
+} // namespace trafi

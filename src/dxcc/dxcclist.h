@@ -36,111 +36,111 @@ namespace trafi {
 
 // One country record, one line of Dxcc.dta. Texts are kept exactly as read.
 struct TPAYSDXCC {
-  QString FPFX;  // prefix, the key for callsign resolution
-  QString FPYS;  // country name as QSO records store it
-  QString FCQZ;  // CQ zone
-  QString FITU;  // ITU zone
-  QString FLAT;  // e.g. "48N"
-  QString FLON;  // e.g. "2E"
-  QString FWAC;  // continent
-  qint32 FADI = 0;  // ADIF entity code; -1 in trafimig for an unreadable code
+    QString FPFX;    // prefix, the key for callsign resolution
+    QString FPYS;    // country name as QSO records store it
+    QString FCQZ;    // CQ zone
+    QString FITU;    // ITU zone
+    QString FLAT;    // e.g. "48N"
+    QString FLON;    // e.g. "2E"
+    QString FWAC;    // continent
+    qint32 FADI = 0; // ADIF entity code; -1 in trafimig for an unreadable code
 
-  friend bool operator==(const TPAYSDXCC&, const TPAYSDXCC&) = default;
+    friend bool operator==(const TPAYSDXCC &, const TPAYSDXCC &) = default;
 };
 
 // What the reader does with an eighth field that is not a decimal integer.
 enum class AdifCodeRule {
-  Required,            // trafilog: the file is refused
-  MinusOneWhenInvalid  // trafimig: the record gets -1
+    Required,           // trafilog: the file is refused
+    MinusOneWhenInvalid // trafimig: the record gets -1
 };
 
 struct DxccLoadError {
-  enum class Status { Ok, Unreadable, Empty, BadAdifCode };
-  Status status = Status::Ok;
-  int line = 0;      // 1-based line of the file for BadAdifCode
-  QString detail;    // system reason (Unreadable) or the offending text (BadAdifCode)
-  // One French sentence for the user, empty when Ok.
-  QString message() const;
+    enum class Status { Ok, Unreadable, Empty, BadAdifCode };
+    Status status = Status::Ok;
+    int line = 0;   // 1-based line of the file for BadAdifCode
+    QString detail; // system reason (Unreadable) or the offending text (BadAdifCode)
+    // One French sentence for the user, empty when Ok.
+    QString message() const;
 };
 
 // The file name beside the program (trafilog) or in the current directory (trafimig).
 inline constexpr char16_t kDxccFileName[] = u"Dxcc.dta";
-QString dxccFilePath(const QString& directory);
+QString dxccFilePath(const QString &directory);
 
 // Splits one line into the eight texts, as described above. Returns false when the line
 // ran out before its eighth field (missing fields are then empty).
 bool splitDxccLine(QStringView line, QString fields[8]);
 
 class DxccList {
- public:
-  DxccList();
-  ~DxccList();
-  DxccList(DxccList&&) noexcept;
-  DxccList& operator=(DxccList&&) noexcept;
-  void swap(DxccList& other) noexcept;
-  DxccList(const DxccList&) = delete;
-  DxccList& operator=(const DxccList&) = delete;
+public:
+    DxccList();
+    ~DxccList();
+    DxccList(DxccList &&) noexcept;
+    DxccList &operator=(DxccList &&) noexcept;
+    void swap(DxccList &other) noexcept;
+    DxccList(const DxccList &) = delete;
+    DxccList &operator=(const DxccList &) = delete;
 
-  // Reads the file; on success replaces the whole list, on failure leaves it as it was.
-  bool load(const QString& path, AdifCodeRule rule, DxccLoadError* error = nullptr);
-  // Same from the bytes of a file.
-  bool parse(const QByteArray& bytes, AdifCodeRule rule, DxccLoadError* error = nullptr);
+    // Reads the file; on success replaces the whole list, on failure leaves it as it was.
+    bool load(const QString &path, AdifCodeRule rule, DxccLoadError *error = nullptr);
+    // Same from the bytes of a file.
+    bool parse(const QByteArray &bytes, AdifCodeRule rule, DxccLoadError *error = nullptr);
 
-  // Lines in list order, "prefix|country|ITU|CQ|lat|lon|continent|ADIF", not sorted.
-  QStringList lines() const;
-  // The file the list editor writes: lines sorted case-insensitively with the locale
-  // collation, CR LF after each, Windows-1252, no byte-order mark. Returns false and
-  // names the character when a text holds one that Windows-1252 cannot write.
-  bool serialize(QByteArray* out, QString* error = nullptr) const;
-  // Writes serialize() through QSaveFile: on failure the old file is left whole and
-  // *error holds a French message.
-  bool save(const QString& path, QString* error = nullptr) const;
+    // Lines in list order, "prefix|country|ITU|CQ|lat|lon|continent|ADIF", not sorted.
+    QStringList lines() const;
+    // The file the list editor writes: lines sorted case-insensitively with the locale
+    // collation, CR LF after each, Windows-1252, no byte-order mark. Returns false and
+    // names the character when a text holds one that Windows-1252 cannot write.
+    bool serialize(QByteArray *out, QString *error = nullptr) const;
+    // Writes serialize() through QSaveFile: on failure the old file is left whole and
+    // *error holds a French message.
+    bool save(const QString &path, QString *error = nullptr) const;
 
-  int count() const { return int(records_.size()); }
-  bool isEmpty() const { return records_.empty(); }
-  const TPAYSDXCC& at(int i) const { return *records_[size_t(i)]; }
+    int count() const { return int(records_.size()); }
+    bool isEmpty() const { return records_.empty(); }
+    const TPAYSDXCC &at(int i) const { return *records_[size_t(i)]; }
 
-  // First record with exactly this prefix / country name, or nullptr.
-  const TPAYSDXCC* findPrefix(QStringView prefix) const;
-  const TPAYSDXCC* findCountry(QStringView name) const;
-  // Same as positions in the list, -1 when absent.
-  int indexOfPrefix(QStringView prefix) const;
-  int indexOfCountry(QStringView name) const;
-  // The record of the longest leading part of callsign, at most maxLength code units
-  // long, that is a listed prefix (prefix resolution; see prefixes.h).
-  const TPAYSDXCC* findLongestLeadingPrefix(QStringView callsign, int maxLength) const;
-  // trafimig: the ADIF code of a country name, -1 when no record has that name.
-  qint32 adifCodeOfCountry(QStringView name) const;
+    // First record with exactly this prefix / country name, or nullptr.
+    const TPAYSDXCC *findPrefix(QStringView prefix) const;
+    const TPAYSDXCC *findCountry(QStringView name) const;
+    // Same as positions in the list, -1 when absent.
+    int indexOfPrefix(QStringView prefix) const;
+    int indexOfCountry(QStringView name) const;
+    // The record of the longest leading part of callsign, at most maxLength code units
+    // long, that is a listed prefix (prefix resolution; see prefixes.h).
+    const TPAYSDXCC *findLongestLeadingPrefix(QStringView callsign, int maxLength) const;
+    // trafimig: the ADIF code of a country name, -1 when no record has that name.
+    qint32 adifCodeOfCountry(QStringView name) const;
 
-  // Enumerations in list order, one entry per record (duplicates included).
-  QStringList countryNames() const;
-  QStringList prefixes() const;
-  // Longest prefix in the list (code units), 0 for an empty list.
-  int longestPrefix() const { return longestPrefix_; }
+    // Enumerations in list order, one entry per record (duplicates included).
+    QStringList countryNames() const;
+    QStringList prefixes() const;
+    // Longest prefix in the list (code units), 0 for an empty list.
+    int longestPrefix() const { return longestPrefix_; }
 
-  // Changes made by the list editor; pointers to other records stay valid.
-  void append(const TPAYSDXCC& record);
-  void insert(int i, const TPAYSDXCC& record);
-  void replace(int i, const TPAYSDXCC& record);
-  void removeAt(int i);
-  void clear();
+    // Changes made by the list editor; pointers to other records stay valid.
+    void append(const TPAYSDXCC &record);
+    void insert(int i, const TPAYSDXCC &record);
+    void replace(int i, const TPAYSDXCC &record);
+    void removeAt(int i);
+    void clear();
 
-  // Grows by one at every change, so a caller can tell that its cached results are stale.
-  quint64 revision() const { return revision_; }
+    // Grows by one at every change, so a caller can tell that its cached results are stale.
+    quint64 revision() const { return revision_; }
 
- private:
-  class Index;
-  void rebuildIndexes();
-  void addToIndexes(int i);
+private:
+    class Index;
+    void rebuildIndexes();
+    void addToIndexes(int i);
 
-  std::vector<std::unique_ptr<TPAYSDXCC>> records_;
-  std::unique_ptr<Index> byPrefix_;
-  std::unique_ptr<Index> byCountry_;
-  int longestPrefix_ = 0;
-  quint64 revision_ = 0;
+    std::vector<std::unique_ptr<TPAYSDXCC>> records_;
+    std::unique_ptr<Index> byPrefix_;
+    std::unique_ptr<Index> byCountry_;
+    int longestPrefix_ = 0;
+    quint64 revision_ = 0;
 };
 
 // The one list of trafilog, loaded by the shell at start-up and shared by every window.
-DxccList& dxccList();
+DxccList &dxccList();
 
-}  // namespace trafi
+} // namespace trafi

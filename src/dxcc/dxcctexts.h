@@ -10,19 +10,19 @@ enum class DxccProgram { Trafilog, Trafimig };
 
 // The warning shown before the program ends when Dxcc.dta is missing or unreadable.
 struct DxccMissingFileTexts {
-  QString title;            // task dialog title
-  QString instruction;      // main instruction
-  QString content;          // content
-  QString expandedText;     // expandable explanation
-  QString expandCaption;    // "En savoir plus"
-  QString collapseCaption;  // "Cacher l'info"
-  QString boxCaption;       // plain message box caption, where no task dialog exists
-  QString boxText;          // plain message box text
+    QString title;           // task dialog title
+    QString instruction;     // main instruction
+    QString content;         // content
+    QString expandedText;    // expandable explanation
+    QString expandCaption;   // "En savoir plus"
+    QString collapseCaption; // "Cacher l'info"
+    QString boxCaption;      // plain message box caption, where no task dialog exists
+    QString boxText;         // plain message box text
 };
 DxccMissingFileTexts dxccMissingFileTexts(DxccProgram program);
 
 // The list editor's confirmation before writing the file (Yes/No, No by default).
-QString dxccSaveQuestion();        // "Modifier le fichier Dxcc.dta ?"
-QString dxccSaveQuestionTitle();   // "Question"
+QString dxccSaveQuestion();      // "Modifier le fichier Dxcc.dta ?"
+QString dxccSaveQuestionTitle(); // "Question"
 
-}  // namespace trafi
+} // namespace trafi

@@ -3,7 +3,8 @@
 #include "dxcc/dxcclist.h"
 #include "dxcc/moddxdlg.h"
 #include "dxcc/paysform.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -4,7 +4,7 @@
 #include "dxcc/dxcclist.h"
 #include "dxcc/dxcctexts.h"
 #include "ui/interaction.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -1,4 +1,5 @@
 #pragma once
+// The DXCC list editor ("Modifier la liste du Dxcc").
 #include <QDialog>
 
 class QLineEdit;

@@ -3,13 +3,14 @@
 #include "dxcc/dxccedit.h"
 #include "dxcc/dxcclist.h"
 #include "dxcc/moddxdlg.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/msgform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,4 +1,5 @@
 #pragma once
+// The DXCC list window ("Contrées du DXCC") and its regional maps.
 #include <QWidget>
 
 class QLabel;

@@ -10,10 +10,10 @@ namespace {
 const char16_t kRule[] = u"------------------------------------------------------------";
 
 struct Plan {
-  const char16_t* caption;
-  const char16_t* title;
-  const char16_t* lines;
-  const char16_t* notes;
+    const char16_t *caption;
+    const char16_t *title;
+    const char16_t *lines;
+    const char16_t *notes;
 };
 
 const Plan kPlans[kBandPlanCount] = {
@@ -131,25 +131,29 @@ const Plan kPlans[kBandPlanCount] = {
      u"qui prime sur ce plan de bande."},
 };
 
-}  // namespace
+} // namespace
 
-QString bandPlanCaption(int tag) {
-  if (tag < 1 || tag > kBandPlanCount) return {};
-  return QString::fromUtf16(kPlans[tag - 1].caption);
+QString bandPlanCaption(int tag)
+{
+    if (tag < 1 || tag > kBandPlanCount)
+        return {};
+    return QString::fromUtf16(kPlans[tag - 1].caption);
 }
 
-QString bandPlanText(int tag) {
-  if (tag < 1 || tag > kBandPlanCount) return {};
-  const Plan& p = kPlans[tag - 1];
-  const QString rule = QString::fromUtf16(kRule);
-  return QString::fromUtf16(p.title) + u'\n' + rule + u'\n' + QString::fromUtf16(p.lines) + u'\n' + rule +
-         u'\n' + QString::fromUtf16(p.notes);
+QString bandPlanText(int tag)
+{
+    if (tag < 1 || tag > kBandPlanCount)
+        return {};
+    const Plan &p = kPlans[tag - 1];
+    const QString rule = QString::fromUtf16(kRule);
+    return QString::fromUtf16(p.title) + u'\n' + rule + u'\n' + QString::fromUtf16(p.lines) + u'\n' + rule + u'\n'
+        + QString::fromUtf16(p.notes);
 }
 
-QString bandPlanRemark() {
-  return QStringLiteral(
-      "Plan de bande HF de l'IARU Région 1, donné à titre indicatif. "
-      "Seule la réglementation de votre pays fait foi.");
+QString bandPlanRemark()
+{
+    return QStringLiteral("Plan de bande HF de l'IARU Région 1, donné à titre indicatif. "
+                          "Seule la réglementation de votre pays fait foi.");
 }
 
-}  // namespace trafi
+} // namespace trafi

@@ -1,16 +1,18 @@
 #include "entry/entryform.h"
 
 #include "dxcc/dxcclist.h"
+#include "dxcc/prefixes.h"
 #include "geo/maplink.h"
 #include "entry/vocabulary.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
-#include "views/logbookcommands.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellregistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,307 +43,370 @@ namespace {
 const QString kSaisie = QStringLiteral("Saisie");
 constexpr int kManagerLength = 75;
 
-std::function<QDateTime()>& clockSource() {
-  static std::function<QDateTime()> clock;
-  return clock;
+std::function<QDateTime()> &clockSource()
+{
+    static std::function<QDateTime()> clock;
+    return clock;
 }
 
 // Upper case as the operator types, without a second change signal.
 class UpperValidator : public QValidator {
- public:
-  using QValidator::QValidator;
-  State validate(QString& input, int&) const override {
-    input = input.toUpper();
-    return Acceptable;
-  }
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
 };
 
 // Hints keep the program's line breaks; tool tips want plain ones.
 QString tip(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-}  // namespace
+} // namespace
 
-TEntryForm::TEntryForm(IShell* shell, QWidget* parent, bool minimal)
-    : QWidget(parent), m_shell(shell), m_minimal(minimal) {
-  setAttribute(Qt::WA_DeleteOnClose);
-  setWindowTitle(kSaisieCaption);
-  m_readyIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
-  m_notReadyIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
-  createFields();
-  Horloge = new QTimer(this);
-  Horloge->setObjectName(QStringLiteral("Horloge"));
-  Horloge->setInterval(5000);
-  connect(Horloge, &QTimer::timeout, this, &TEntryForm::clockTick);
-  connect(MainMessenger::instance(), &MainMessenger::defaultsChanged, this, &TEntryForm::takeOverDefaults);
+TEntryForm::TEntryForm(IShell *shell, QWidget *parent, bool minimal)
+    : QWidget(parent),
+      m_shell(shell),
+      m_minimal(minimal)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kSaisieCaption);
+    m_readyIcon = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    m_notReadyIcon = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    createFields();
+    Horloge = new QTimer(this);
+    Horloge->setObjectName(QStringLiteral("Horloge"));
+    Horloge->setInterval(5000);
+    connect(Horloge, &QTimer::timeout, this, &TEntryForm::clockTick);
+    connect(MainMessenger::instance(), &MainMessenger::defaultsChanged, this, &TEntryForm::takeOverDefaults);
 }
 
 TEntryForm::~TEntryForm() = default;
 
 void TEntryForm::setUtcClock(std::function<QDateTime()> clock) { clockSource() = std::move(clock); }
 
-QDateTime TEntryForm::utcNow() {
-  return clockSource() ? clockSource()().toUTC() : QDateTime::currentDateTimeUtc();
+QDateTime TEntryForm::utcNow() { return clockSource() ? clockSource()().toUTC() : QDateTime::currentDateTimeUtc(); }
+
+QString TEntryForm::fieldText(const QLineEdit *edit)
+{
+    const QString mask = edit->inputMask();
+    if (mask.isEmpty())
+        return edit->text();
+    const int semi = mask.lastIndexOf(u';');
+    const QChar blank = semi >= 0 && semi + 1 < mask.size() ? mask[semi + 1] : QChar(u' ');
+    QString t = edit->displayText();
+    t.replace(blank, u' ');
+    return t;
 }
 
-QString TEntryForm::fieldText(const QLineEdit* edit) {
-  const QString mask = edit->inputMask();
-  if (mask.isEmpty()) return edit->text();
-  const int semi = mask.lastIndexOf(u';');
-  const QChar blank = semi >= 0 && semi + 1 < mask.size() ? mask[semi + 1] : QChar(u' ');
-  QString t = edit->displayText();
-  t.replace(blank, u' ');
-  return t;
+TraficTable *TEntryForm::table() const
+{
+    TDM *dm = TDM::instance();
+    return dm ? dm->Table() : nullptr;
 }
 
-TraficTable* TEntryForm::table() const {
-  TDM* dm = TDM::instance();
-  return dm ? dm->Table() : nullptr;
-}
+void TEntryForm::createFields()
+{
+    auto line = [this](const char *name, int maxLength, const QString &mask = {}) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        if (maxLength > 0)
+            e->setMaxLength(maxLength);
+        if (!mask.isEmpty())
+            e->setInputMask(mask);
+        return e;
+    };
+    IndicEdit = line("IndicEdit", 12);
+    IndicEdit->setValidator(new UpperValidator(IndicEdit));
+    ZeroKeyFilter::install(IndicEdit);
 
-void TEntryForm::createFields() {
-  auto line = [this](const char* name, int maxLength, const QString& mask = {}) {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    if (!mask.isEmpty()) e->setInputMask(mask);
-    return e;
-  };
-  IndicEdit = line("IndicEdit", 12);
-  IndicEdit->setValidator(new UpperValidator(IndicEdit));
-  ZeroKeyFilter::install(IndicEdit);
+    DatePicker = new QDateEdit(this);
+    DatePicker->setObjectName(QStringLiteral("DatePicker"));
+    DatePicker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    DatePicker->setCalendarPopup(true);
+    DatePicker->setDate(kDeferredDate);
 
-  DatePicker = new QDateEdit(this);
-  DatePicker->setObjectName(QStringLiteral("DatePicker"));
-  DatePicker->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-  DatePicker->setCalendarPopup(true);
-  DatePicker->setDate(kDeferredDate);
+    // Hours, colon, minutes; blanks show as "_".
+    HeureEdit = line("HeureEdit", 0, QStringLiteral("09:99;_"));
+    // At most three digits, blanks as spaces.
+    RSTLuiEdit = line("RSTLuiEdit", 0, QStringLiteral("000; "));
+    RSTMoiEdit = line("RSTMoiEdit", 0, QStringLiteral("000; "));
 
-  // Hours, colon, minutes; blanks show as "_".
-  HeureEdit = line("HeureEdit", 0, QStringLiteral("09:99;_"));
-  // At most three digits, blanks as spaces.
-  RSTLuiEdit = line("RSTLuiEdit", 0, QStringLiteral("000; "));
-  RSTMoiEdit = line("RSTMoiEdit", 0, QStringLiteral("000; "));
+    auto combo = [this](const char *name, const QStringList &items) {
+        auto *c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->addItems(items);
+        c->setMaxVisibleItems(20);
+        return c;
+    };
+    FreqCombo = combo("FreqCombo", bandList());
+    ModeCombo = combo("ModeCombo", modeList());
+    PaysCombo = combo("PaysCombo", dxccList().countryNames());
+    PaysCombo->setToolTip(QStringLiteral("Liste du Dxcc"));
+    for (QComboBox *c : {FreqCombo, ModeCombo, PaysCombo})
+        c->setEditText(QString());
 
-  auto combo = [this](const char* name, const QStringList& items) {
-    auto* c = new QComboBox(this);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    c->addItems(items);
-    c->setMaxVisibleItems(20);
-    return c;
-  };
-  FreqCombo = combo("FreqCombo", bandList());
-  ModeCombo = combo("ModeCombo", modeList());
-  PaysCombo = combo("PaysCombo", dxccList().countryNames());
-  PaysCombo->setToolTip(QStringLiteral("Liste du Dxcc"));
-  for (QComboBox* c : {FreqCombo, ModeCombo, PaysCombo}) c->setEditText(QString());
+    ManagerMemo = new QPlainTextEdit(this);
+    ManagerMemo->setObjectName(QStringLiteral("ManagerMemo"));
+    ManagerMemo->setTabChangesFocus(true);
+    ZeroKeyFilter::install(ManagerMemo);
+    connect(ManagerMemo, &QPlainTextEdit::textChanged, this, &TEntryForm::onManagerChanged);
 
-  ManagerMemo = new QPlainTextEdit(this);
-  ManagerMemo->setObjectName(QStringLiteral("ManagerMemo"));
-  ManagerMemo->setTabChangesFocus(true);
-  ZeroKeyFilter::install(ManagerMemo);
-  connect(ManagerMemo, &QPlainTextEdit::textChanged, this, &TEntryForm::onManagerChanged);
+    auto button = [this](const char *name, QStyle::StandardPixmap icon, const QString &hint) {
+        auto *b = new QToolButton(this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setIcon(style()->standardIcon(icon));
+        b->setToolTip(tip(hint));
+        b->setAutoRaise(false);
+        return b;
+    };
+    RAZBtn = button("RAZBtn", QStyle::SP_DialogResetButton, QStringLiteral("Effacer tous les champs de ce QSO"));
+    RAZBtn->setEnabled(false);
+    InfoBtn
+        = button("InfoBtn", QStyle::SP_MessageBoxWarning, QStringLiteral("Informations sur \r\nla saisie en cours"));
+    ContextBtn = button("ContextBtn", QStyle::SP_TitleBarContextHelpButton, QStringLiteral("Aide contextuelle"));
 
-  auto button = [this](const char* name, QStyle::StandardPixmap icon, const QString& hint) {
-    auto* b = new QToolButton(this);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(style()->standardIcon(icon));
-    b->setToolTip(tip(hint));
-    b->setAutoRaise(false);
-    return b;
-  };
-  RAZBtn = button("RAZBtn", QStyle::SP_DialogResetButton, QStringLiteral("Effacer tous les champs de ce QSO"));
-  RAZBtn->setEnabled(false);
-  InfoBtn = button("InfoBtn", QStyle::SP_MessageBoxWarning,
-                   QStringLiteral("Informations sur \r\nla saisie en cours"));
-  ContextBtn = button("ContextBtn", QStyle::SP_TitleBarContextHelpButton, QStringLiteral("Aide contextuelle"));
-
-  CQZoneEdit = line("CQZoneEdit", 0, QStringLiteral("99; "));
-  ITUZoneEdit = line("ITUZoneEdit", 0, QStringLiteral("99; "));
-  WACZoneEdit = line("WACZoneEdit", 2);
-  WACZoneEdit->setValidator(new UpperValidator(WACZoneEdit));
-  LOCEdit = line("LOCEdit", 6);
-  // Two letters, a fixed dash, three characters, in upper case.
-  const QString reference = QStringLiteral(">AA-XXX; ");
-  IOTAEdit = line("IOTAEdit", 0, reference);
-  ZeroKeyFilter::install(IOTAEdit);
-  if (m_minimal) {
-    DIFMEdit = line("DIFMEdit", 0, reference);
-    ZeroKeyFilter::install(DIFMEdit);
-  } else {
-    DIFMEdit = line("DIFMEdit", 5);
-  }
-  WASDDFMEdit = line("WASDDFMEdit", 2);
-
-  ConsGroup = new QGroupBox(QStringLiteral(" Conserver "), this);
-  ConsGroup->setObjectName(QStringLiteral("ConsGroup"));
-  ConsGroup->setToolTip(tip(QStringLiteral("Pour conserver la date, l'heure \r\nou les reports de QSO en QSO")));
-  auto box = [this](const char* name, const QString& caption, bool TDefaultData::*option) {
-    auto* b = new QCheckBox(caption, ConsGroup);
-    b->setObjectName(QString::fromLatin1(name));
-    connect(b, &QCheckBox::clicked, this, [option](bool on) { DefaultData().*option = on; });
-    return b;
-  };
-  ConsDateCheckBox = box("ConsDateCheckBox", QStringLiteral("La date"), &TDefaultData::KPD);
-  ConsHeureCheckBox = box("ConsHeureCheckBox", QStringLiteral("L'heure"), &TDefaultData::KPH);
-  ConsRepCheckBox = box("ConsRepCheckBox", QStringLiteral("Les reports"), &TDefaultData::KPR);
-  auto* cl = new QVBoxLayout(ConsGroup);
-  cl->setContentsMargins(6, 2, 6, 4);
-  cl->setSpacing(1);
-  cl->addWidget(ConsDateCheckBox);
-  cl->addWidget(ConsHeureCheckBox);
-  cl->addWidget(ConsRepCheckBox);
-
-  SAGroup = new QGroupBox(QStringLiteral(" Saisie "), this);
-  SAGroup->setObjectName(QStringLiteral("SAGroup"));
-  RealTimeRadio = new QRadioButton(QStringLiteral("Temps réel"), SAGroup);
-  RealTimeRadio->setObjectName(QStringLiteral("SAGroupItem0"));
-  DeferredRadio = new QRadioButton(QStringLiteral("Temps différé"), SAGroup);
-  DeferredRadio->setObjectName(QStringLiteral("SAGroupItem1"));
-  auto* sl = new QVBoxLayout(SAGroup);
-  sl->setContentsMargins(6, 2, 6, 4);
-  sl->setSpacing(1);
-  sl->addWidget(RealTimeRadio);
-  sl->addWidget(DeferredRadio);
-  connect(RealTimeRadio, &QRadioButton::toggled, this, [this](bool on) {
-    if (on && !m_inSetRealTime) SAGroupClick(0);
-  });
-  connect(DeferredRadio, &QRadioButton::toggled, this, [this](bool on) {
-    if (on && !m_inSetRealTime) SAGroupClick(1);
-  });
-
-  SaveQsoBtn = new QPushButton(saveButtonCaption(), this);
-  SaveQsoBtn->setObjectName(QStringLiteral("SaveQsoBtn"));
-  SaveQsoBtn->setEnabled(false);
-  SaveQsoBtn->setAutoDefault(false);
-
-  connect(IndicEdit, &QLineEdit::textChanged, this, [this](const QString& t) { IndicEditChange(t); });
-  connect(HeureEdit, &QLineEdit::textChanged, this, &TEntryForm::timeCheck);
-  connect(RSTLuiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
-  connect(RSTMoiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
-  connect(FreqCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
-  connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
-  connect(PaysCombo, &QComboBox::textActivated, this, &TEntryForm::PaysComboChange);
-  connect(PaysCombo->lineEdit(), &QLineEdit::textEdited, this, &TEntryForm::PaysComboChange);
-  connect(RAZBtn, &QToolButton::clicked, this, &TEntryForm::RAZBtnClick);
-  connect(InfoBtn, &QToolButton::clicked, this, &TEntryForm::InfoBtnClick);
-  connect(SaveQsoBtn, &QPushButton::clicked, this, [this] { SaveQsoBtnClick(); });
-
-  // Enter in any entry field saves, as the button does, while it is enabled.
-  for (QWidget* w : std::initializer_list<QWidget*>{
-           IndicEdit, DatePicker, HeureEdit, RSTLuiEdit, RSTMoiEdit, FreqCombo, FreqCombo->lineEdit(), ModeCombo,
-           ModeCombo->lineEdit(), ManagerMemo, PaysCombo, PaysCombo->lineEdit(), CQZoneEdit, ITUZoneEdit,
-           WACZoneEdit, LOCEdit, IOTAEdit, DIFMEdit, WASDDFMEdit})
-    w->installEventFilter(this);
-}
-
-bool TEntryForm::eventFilter(QObject* o, QEvent* e) {
-  if (e->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(e);
-    if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o->isWidgetType() &&
-        isAncestorOf(static_cast<QWidget*>(o))) {
-      if (SaveQsoBtn->isEnabled()) SaveQsoBtnClick();
-      return true;  // never a line break in the informations, never a combo insert
+    CQZoneEdit = line("CQZoneEdit", 0, QStringLiteral("99; "));
+    ITUZoneEdit = line("ITUZoneEdit", 0, QStringLiteral("99; "));
+    WACZoneEdit = line("WACZoneEdit", 2);
+    WACZoneEdit->setValidator(new UpperValidator(WACZoneEdit));
+    LOCEdit = line("LOCEdit", 6);
+    // Two letters, a fixed dash, three characters, in upper case.
+    const QString reference = QStringLiteral(">AA-XXX; ");
+    IOTAEdit = line("IOTAEdit", 0, reference);
+    ZeroKeyFilter::install(IOTAEdit);
+    if (m_minimal) {
+        DIFMEdit = line("DIFMEdit", 0, reference);
+        ZeroKeyFilter::install(DIFMEdit);
+    } else {
+        DIFMEdit = line("DIFMEdit", 5);
     }
-  }
-  return QWidget::eventFilter(o, e);
+    WASDDFMEdit = line("WASDDFMEdit", 2);
+
+    ConsGroup = new QGroupBox(QStringLiteral(" Conserver "), this);
+    ConsGroup->setObjectName(QStringLiteral("ConsGroup"));
+    ConsGroup->setToolTip(tip(QStringLiteral("Pour conserver la date, l'heure \r\nou les reports de QSO en QSO")));
+    auto box = [this](const char *name, const QString &caption, bool TDefaultData::*option) {
+        auto *b = new QCheckBox(caption, ConsGroup);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QCheckBox::clicked, this, [option](bool on) { DefaultData().*option = on; });
+        return b;
+    };
+    ConsDateCheckBox = box("ConsDateCheckBox", QStringLiteral("La date"), &TDefaultData::keepDate);
+    ConsHeureCheckBox = box("ConsHeureCheckBox", QStringLiteral("L'heure"), &TDefaultData::KPH);
+    ConsRepCheckBox = box("ConsRepCheckBox", QStringLiteral("Les reports"), &TDefaultData::KPR);
+    auto *cl = new QVBoxLayout(ConsGroup);
+    cl->setContentsMargins(6, 2, 6, 4);
+    cl->setSpacing(1);
+    cl->addWidget(ConsDateCheckBox);
+    cl->addWidget(ConsHeureCheckBox);
+    cl->addWidget(ConsRepCheckBox);
+
+    SAGroup = new QGroupBox(QStringLiteral(" Saisie "), this);
+    SAGroup->setObjectName(QStringLiteral("SAGroup"));
+    RealTimeRadio = new QRadioButton(QStringLiteral("Temps réel"), SAGroup);
+    RealTimeRadio->setObjectName(QStringLiteral("SAGroupItem0"));
+    DeferredRadio = new QRadioButton(QStringLiteral("Temps différé"), SAGroup);
+    DeferredRadio->setObjectName(QStringLiteral("SAGroupItem1"));
+    auto *sl = new QVBoxLayout(SAGroup);
+    sl->setContentsMargins(6, 2, 6, 4);
+    sl->setSpacing(1);
+    sl->addWidget(RealTimeRadio);
+    sl->addWidget(DeferredRadio);
+    connect(RealTimeRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && !m_inSetRealTime)
+            SAGroupClick(0);
+    });
+    connect(DeferredRadio, &QRadioButton::toggled, this, [this](bool on) {
+        if (on && !m_inSetRealTime)
+            SAGroupClick(1);
+    });
+
+    SaveQsoBtn = new QPushButton(saveButtonCaption(), this);
+    SaveQsoBtn->setObjectName(QStringLiteral("SaveQsoBtn"));
+    SaveQsoBtn->setEnabled(false);
+    SaveQsoBtn->setAutoDefault(false);
+
+    connect(IndicEdit, &QLineEdit::textChanged, this, [this](const QString &t) { IndicEditChange(t); });
+    connect(HeureEdit, &QLineEdit::textChanged, this, &TEntryForm::timeCheck);
+    connect(RSTLuiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
+    connect(RSTMoiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
+    connect(FreqCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
+    connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
+    connect(PaysCombo, &QComboBox::textActivated, this, &TEntryForm::PaysComboChange);
+    connect(PaysCombo->lineEdit(), &QLineEdit::textEdited, this, &TEntryForm::PaysComboChange);
+    connect(RAZBtn, &QToolButton::clicked, this, &TEntryForm::RAZBtnClick);
+    connect(InfoBtn, &QToolButton::clicked, this, &TEntryForm::InfoBtnClick);
+    connect(SaveQsoBtn, &QPushButton::clicked, this, [this] { SaveQsoBtnClick(); });
+
+    // Enter in any entry field saves, as the button does, while it is enabled.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             IndicEdit, DatePicker, HeureEdit, RSTLuiEdit, RSTMoiEdit, FreqCombo, FreqCombo->lineEdit(), ModeCombo,
+             ModeCombo->lineEdit(), ManagerMemo, PaysCombo, PaysCombo->lineEdit(), CQZoneEdit, ITUZoneEdit, WACZoneEdit,
+             LOCEdit, IOTAEdit, DIFMEdit, WASDDFMEdit})
+        w->installEventFilter(this);
 }
 
-void TEntryForm::onManagerChanged() {
-  const QString text = ManagerMemo->toPlainText();
-  if (text.size() <= kManagerLength) return;
-  // As a length limit would: what was just typed or pasted past it goes.
-  QTextCursor c = ManagerMemo->textCursor();
-  const int excess = int(text.size()) - kManagerLength;
-  const int pos = c.position();
-  QSignalBlocker block(ManagerMemo);
-  if (pos >= excess) {
-    c.setPosition(pos - excess);
-    c.setPosition(pos, QTextCursor::KeepAnchor);
-  } else {
-    c.setPosition(kManagerLength);
-    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-  }
-  c.removeSelectedText();
-  ManagerMemo->setTextCursor(c);
+bool TEntryForm::eventFilter(QObject *o, QEvent *e)
+{
+    if (e->type() == QEvent::KeyPress) {
+        auto *k = static_cast<QKeyEvent *>(e);
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && o->isWidgetType()
+            && isAncestorOf(static_cast<QWidget *>(o))) {
+            if (SaveQsoBtn->isEnabled())
+                SaveQsoBtnClick();
+            return true; // never a line break in the informations, never a combo insert
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void TEntryForm::onManagerChanged()
+{
+    const QString text = ManagerMemo->toPlainText();
+    if (text.size() <= kManagerLength)
+        return;
+    // As a length limit would: what was just typed or pasted past it goes.
+    QTextCursor c = ManagerMemo->textCursor();
+    const int excess = int(text.size()) - kManagerLength;
+    const int pos = c.position();
+    QSignalBlocker block(ManagerMemo);
+    if (pos >= excess) {
+        c.setPosition(pos - excess);
+        c.setPosition(pos, QTextCursor::KeepAnchor);
+    } else {
+        c.setPosition(kManagerLength);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    }
+    c.removeSelectedText();
+    ManagerMemo->setTextCursor(c);
 }
 
 // ---- settings ---------------------------------------------------------------
 
-bool TEntryForm::readSettings() {
-  TDefaultData& d = DefaultData();
-  try {
-    Settings s;
-    d.BDE = s.readString(kSaisie, QStringLiteral("Bande"), QStringLiteral("20m"));
-    d.MDE = s.readString(kSaisie, QStringLiteral("Mode"), QStringLiteral("CW"));
-    d.RSL = s.readString(kSaisie, QStringLiteral("RstLui"), QStringLiteral("599"));
-    d.RSM = s.readString(kSaisie, QStringLiteral("RstMoi"), QStringLiteral("599"));
-    d.TPR = s.readBool(kSaisie, QStringLiteral("TempsReel"), true);
-    d.KPD = s.readBool(kSaisie, QStringLiteral("KeepDate"), true);
-    d.KPH = s.readBool(kSaisie, QStringLiteral("KeepHour"), true);
-    d.KPR = s.readBool(kSaisie, QStringLiteral("KeepRep"), true);
-    if (!m_minimal) {
-      d.LCT = s.readBool(kSaisie, QStringLiteral("Locator"), false);
-      d.SND = s.readBool(kSaisie, QStringLiteral("SoundOn"), false);
+bool TEntryForm::readSettings()
+{
+    TDefaultData &d = DefaultData();
+    try {
+        Settings s;
+        d.band = s.readString(kSaisie, QStringLiteral("Bande"), QStringLiteral("20m"));
+        d.mode = s.readString(kSaisie, QStringLiteral("Mode"), QStringLiteral("CW"));
+        d.RSL = s.readString(kSaisie, QStringLiteral("RstLui"), QStringLiteral("599"));
+        d.RSM = s.readString(kSaisie, QStringLiteral("RstMoi"), QStringLiteral("599"));
+        d.TPR = s.readBool(kSaisie, QStringLiteral("TempsReel"), true);
+        d.keepDate = s.readBool(kSaisie, QStringLiteral("KeepDate"), true);
+        d.KPH = s.readBool(kSaisie, QStringLiteral("KeepHour"), true);
+        d.KPR = s.readBool(kSaisie, QStringLiteral("KeepRep"), true);
+        if (!m_minimal) {
+            d.LCT = s.readBool(kSaisie, QStringLiteral("Locator"), false);
+            d.SND = s.readBool(kSaisie, QStringLiteral("SoundOn"), false);
+        }
+        d.DIR = s.readString(kSaisie, QStringLiteral("SaveDir"), QStringLiteral("C:\\Windows\\Temp"));
+        if (!m_minimal)
+            d.SSV = s.readBool(kSaisie, QStringLiteral("SecSave"), true);
+    } catch (const SettingsError &) {
+        UI().beep(Interaction::Beep::Warning);
+        m_readError = true;
     }
-    d.DIR = s.readString(kSaisie, QStringLiteral("SaveDir"), QStringLiteral("C:\\Windows\\Temp"));
-    if (!m_minimal) d.SSV = s.readBool(kSaisie, QStringLiteral("SecSave"), true);
-  } catch (const SettingsError&) {
-    UI().beep(Interaction::Beep::Warning);
-    m_readError = true;
-  }
-  return !m_readError;
+    return !m_readError;
 }
 
-void TEntryForm::applyDefaults(bool entryMode) {
-  const TDefaultData& d = DefaultData();
-  FreqCombo->setEditText(d.BDE.trimmed());
-  ModeCombo->setEditText(d.MDE.trimmed());
-  RSTLuiEdit->setText(d.RSL.trimmed());
-  RSTMoiEdit->setText(d.RSM.trimmed());
-  if (!entryMode) return;
-  {
-    m_inSetRealTime = true;
-    (d.TPR ? RealTimeRadio : DeferredRadio)->setChecked(true);
-    m_inSetRealTime = false;
-  }
-  SAGroupClick(d.TPR ? 0 : 1);
-  ConsDateCheckBox->setChecked(d.KPD);
-  ConsHeureCheckBox->setChecked(d.KPH);
-  ConsRepCheckBox->setChecked(d.KPR);
+void TEntryForm::applyDefaults(bool entryMode)
+{
+    const TDefaultData &d = DefaultData();
+    FreqCombo->setEditText(d.band.trimmed());
+    ModeCombo->setEditText(d.mode.trimmed());
+    RSTLuiEdit->setText(d.RSL.trimmed());
+    RSTMoiEdit->setText(d.RSM.trimmed());
+    if (!entryMode)
+        return;
+    {
+        m_inSetRealTime = true;
+        (d.TPR ? RealTimeRadio : DeferredRadio)->setChecked(true);
+        m_inSetRealTime = false;
+    }
+    SAGroupClick(d.TPR ? 0 : 1);
+    ConsDateCheckBox->setChecked(d.keepDate);
+    ConsHeureCheckBox->setChecked(d.KPH);
+    ConsRepCheckBox->setChecked(d.KPR);
 }
 
 void TEntryForm::takeOverDefaults() { applyDefaults(false); }
 
-void TEntryForm::writeSettings() {
-  TDefaultData& d = DefaultData();
-  d.BDE = FreqCombo->currentText();
-  d.MDE = ModeCombo->currentText();
-  d.RSL = fieldText(RSTLuiEdit).trimmed();
-  d.RSM = fieldText(RSTMoiEdit).trimmed();
-  d.TPR = realTime();
-  d.KPD = ConsDateCheckBox->isChecked();
-  d.KPH = ConsHeureCheckBox->isChecked();
-  d.KPR = ConsRepCheckBox->isChecked();
-  try {
-    Settings s;
-    s.writeString(kSaisie, QStringLiteral("Bande"), d.BDE);
-    s.writeString(kSaisie, QStringLiteral("Mode"), d.MDE);
-    s.writeString(kSaisie, QStringLiteral("RstLui"), d.RSL);
-    s.writeString(kSaisie, QStringLiteral("RstMoi"), d.RSM);
-    s.writeBool(kSaisie, QStringLiteral("TempsReel"), d.TPR);
-    s.writeBool(kSaisie, QStringLiteral("KeepDate"), d.KPD);
-    s.writeBool(kSaisie, QStringLiteral("KeepHour"), d.KPH);
-    s.writeBool(kSaisie, QStringLiteral("KeepRep"), d.KPR);
-    if (!m_minimal) {
-      s.writeBool(kSaisie, QStringLiteral("Locator"), d.LCT);
-      s.writeBool(kSaisie, QStringLiteral("SoundOn"), d.SND);
+void TEntryForm::writeSettings()
+{
+    TDefaultData &d = DefaultData();
+    d.band = FreqCombo->currentText();
+    d.mode = ModeCombo->currentText();
+    d.RSL = fieldText(RSTLuiEdit).trimmed();
+    d.RSM = fieldText(RSTMoiEdit).trimmed();
+    d.TPR = realTime();
+    d.keepDate = ConsDateCheckBox->isChecked();
+    d.KPH = ConsHeureCheckBox->isChecked();
+    d.KPR = ConsRepCheckBox->isChecked();
+    try {
+        Settings s;
+        s.writeString(kSaisie, QStringLiteral("Bande"), d.band);
+        s.writeString(kSaisie, QStringLiteral("Mode"), d.mode);
+        s.writeString(kSaisie, QStringLiteral("RstLui"), d.RSL);
+        s.writeString(kSaisie, QStringLiteral("RstMoi"), d.RSM);
+        s.writeBool(kSaisie, QStringLiteral("TempsReel"), d.TPR);
+        s.writeBool(kSaisie, QStringLiteral("KeepDate"), d.keepDate);
+        s.writeBool(kSaisie, QStringLiteral("KeepHour"), d.KPH);
+        s.writeBool(kSaisie, QStringLiteral("KeepRep"), d.KPR);
+        if (!m_minimal) {
+            s.writeBool(kSaisie, QStringLiteral("Locator"), d.LCT);
+            s.writeBool(kSaisie, QStringLiteral("SoundOn"), d.SND);
+        }
+    } catch (const SettingsError &) {
+        UI().message(this, MsgIcon::Warning, SettingsErrorTitle, SettingsWriteErrorText, QMessageBox::Ok,
+                     QMessageBox::Ok);
     }
-  } catch (const SettingsError&) {
-    UI().message(this, MsgIcon::Warning, SettingsErrorTitle, SettingsWriteErrorText, QMessageBox::Ok,
-                 QMessageBox::Ok);
-  }
+}
+
+// ---- the callsign ------------------------------------------------------------
+
+void TEntryForm::clearReferenceFields()
+{
+    for (QLineEdit *e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit})
+        e->clear();
+}
+
+void TEntryForm::IndicEditChange(const QString &text)
+{
+    RAZBtn->setEnabled(!text.isEmpty());
+    if (text.isEmpty()) {
+        callsignCheck(false);
+        callsignEmptied();
+        setCountryFields({});
+        clearReferenceFields();
+        clearWorkedBefore();
+        backToLastRecord();
+    } else {
+        if (!hasOnlyCallsignCharacters(text)) {
+            callsignCheck(false);
+            return;
+        }
+        m_flags[CheckedField::Callsign] = true;
+        bandModeChecks();
+        matchCountry(text);
+        if (text.size() < 3) {
+            callsignCheck(false);
+            clearReferenceFields();
+            clearWorkedBefore();
+            backToLastRecord();
+        } else {
+            showWorkedBefore(text);
+            m_flags[CheckedField::Callsign] = true;
+            bandModeChecks();
+        }
+        callsignMatched(text);
+    }
+    if (TDM::instance() && TDM::instance()->LogbookModified())
+        sendRecordCount();
 }
 
 // ---- clock and entry mode ----------------------------------------------------
@@ -349,225 +414,257 @@ void TEntryForm::writeSettings() {
 bool TEntryForm::realTime() const { return RealTimeRadio->isChecked(); }
 bool TEntryForm::clockRunning() const { return Horloge->isActive(); }
 
-void TEntryForm::clockTick() {
-  const QDateTime utc = utcNow();
-  DatePicker->setDate(utc.date());
-  HeureEdit->setText(clockTimeText(utc.time()));
-  AutoSaveTick(utc.toLocalTime());
-  if (!m_minimal) MapLink::instance()->clockTick(utc);
+void TEntryForm::clockTick()
+{
+    const QDateTime utc = utcNow();
+    DatePicker->setDate(utc.date());
+    HeureEdit->setText(clockTimeText(utc.time()));
+    if (!m_minimal)
+        MapLink::instance()->clockTick(utc);
 }
 
-void TEntryForm::SAGroupClick(int item) {
-  m_inSetRealTime = true;
-  (item == 0 ? RealTimeRadio : DeferredRadio)->setChecked(true);
-  m_inSetRealTime = false;
-  if (item == 1) {
-    DatePicker->setDate(kDeferredDate);
-    HeureEdit->clear();
-    Horloge->stop();
-  } else {
-    clockTick();
-    Horloge->start();
-  }
+void TEntryForm::SAGroupClick(int item)
+{
+    m_inSetRealTime = true;
+    (item == 0 ? RealTimeRadio : DeferredRadio)->setChecked(true);
+    m_inSetRealTime = false;
+    if (item == 1) {
+        DatePicker->setDate(kDeferredDate);
+        HeureEdit->clear();
+        Horloge->stop();
+    } else {
+        clockTick();
+        Horloge->start();
+    }
 }
 
 // ---- checks -------------------------------------------------------------------
 
-void TEntryForm::checkAll() {
-  QsoFieldTexts t;
-  t.callsign = IndicEdit->text();
-  t.rstGiven = fieldText(RSTLuiEdit);
-  t.rstReceived = fieldText(RSTMoiEdit);
-  t.date = DatePicker->date();
-  t.time = fieldText(HeureEdit);
-  t.band = FreqCombo->currentText();
-  t.mode = ModeCombo->currentText();
-  m_flags = checkAllFields(t);
-  updateButton();
-  IndicEdit->setFocus();
+void TEntryForm::checkAll()
+{
+    QsoFieldTexts t;
+    t.callsign = IndicEdit->text();
+    t.rstGiven = fieldText(RSTLuiEdit);
+    t.rstReceived = fieldText(RSTMoiEdit);
+    t.date = DatePicker->date();
+    t.time = fieldText(HeureEdit);
+    t.band = FreqCombo->currentText();
+    t.mode = ModeCombo->currentText();
+    m_flags = checkAllFields(t);
+    updateButton();
+    IndicEdit->setFocus();
 }
 
-void TEntryForm::callsignCheck(bool valid) {
-  m_flags[CheckedField::Callsign] = valid;
-  updateButton();
+void TEntryForm::callsignCheck(bool valid)
+{
+    m_flags[CheckedField::Callsign] = valid;
+    updateButton();
 }
 
-void TEntryForm::timeCheck() {
-  const std::optional<bool> ok = checkTime(fieldText(HeureEdit));
-  if (!ok) return;
-  m_flags[CheckedField::Time] = *ok;
-  updateButton();
+void TEntryForm::timeCheck()
+{
+    const std::optional<bool> ok = checkTime(fieldText(HeureEdit));
+    if (!ok)
+        return;
+    m_flags[CheckedField::Time] = *ok;
+    updateButton();
 }
 
-void TEntryForm::reportChecks() {
-  m_flags[CheckedField::RstGiven] = checkReport(fieldText(RSTLuiEdit));
-  m_flags[CheckedField::RstReceived] = checkReport(fieldText(RSTMoiEdit));
-  updateButton();
+void TEntryForm::reportChecks()
+{
+    m_flags[CheckedField::RstGiven] = checkReport(fieldText(RSTLuiEdit));
+    m_flags[CheckedField::RstReceived] = checkReport(fieldText(RSTMoiEdit));
+    updateButton();
 }
 
-void TEntryForm::bandModeChecks() {
-  m_flags[CheckedField::Band] = checkBand(FreqCombo->currentText());
-  m_flags[CheckedField::Mode] = checkMode(ModeCombo->currentText());
-  updateButton();
+void TEntryForm::bandModeChecks()
+{
+    m_flags[CheckedField::Band] = checkBand(FreqCombo->currentText());
+    m_flags[CheckedField::Mode] = checkMode(ModeCombo->currentText());
+    updateButton();
 }
 
-void TEntryForm::updateButton() {
-  const SaveButtonState state = saveButtonState(m_flags);
-  SaveQsoBtn->setEnabled(state.enabled);
-  SaveQsoBtn->setToolTip(tip(state.saveHint));
-  InfoBtn->setToolTip(tip(state.infoHint));
-  InfoBtn->setIcon(state.enabled ? m_readyIcon : m_notReadyIcon);
-  showValidity(state);
+void TEntryForm::updateButton()
+{
+    const SaveButtonState state = saveButtonState(m_flags);
+    SaveQsoBtn->setEnabled(state.enabled);
+    SaveQsoBtn->setToolTip(tip(state.saveHint));
+    InfoBtn->setToolTip(tip(state.infoHint));
+    InfoBtn->setIcon(state.enabled ? m_readyIcon : m_notReadyIcon);
+    showValidity(state);
 }
 
-void TEntryForm::showValidity(const SaveButtonState&) {}
+void TEntryForm::showValidity(const SaveButtonState &) {}
 
-void TEntryForm::InfoBtnClick() {
-  UI().message(this, MsgIcon::Information, informationTitle(), informationText(m_flags), QMessageBox::Ok,
-               QMessageBox::Ok);
+void TEntryForm::InfoBtnClick()
+{
+    UI().message(this, MsgIcon::Information, informationTitle(), informationText(m_flags), QMessageBox::Ok,
+                 QMessageBox::Ok);
 }
 
 void TEntryForm::RAZBtnClick() { IndicEdit->clear(); }
 
 // ---- country ----------------------------------------------------------------------
 
-TypedPrefixResult TEntryForm::matchCountry(const QString& text) {
-  const TypedPrefixResult r = matchTypedPrefix(dxccList(), m_country, text);
-  if (r.action == TypedPrefixResult::Action::Matched || r.action == TypedPrefixResult::Action::Cleared)
-    setCountryFields(r.fields);
-  return r;
+TypedPrefixResult TEntryForm::matchCountry(const QString &text)
+{
+    const TypedPrefixResult r = matchTypedPrefix(dxccList(), m_country, text);
+    if (r.action == TypedPrefixResult::Action::Matched || r.action == TypedPrefixResult::Action::Cleared)
+        setCountryFields(r.fields);
+    return r;
 }
 
-void TEntryForm::setCountryFields(const CountryFields& f) {
-  m_country = f;
-  PaysCombo->setEditText(f.country);
-  CQZoneEdit->setText(f.cqZone);
-  ITUZoneEdit->setText(f.ituZone);
-  WACZoneEdit->setText(f.continent);
+void TEntryForm::setCountryFields(const CountryFields &f)
+{
+    m_country = f;
+    PaysCombo->setEditText(f.country);
+    CQZoneEdit->setText(f.cqZone);
+    ITUZoneEdit->setText(f.ituZone);
+    WACZoneEdit->setText(f.continent);
 }
 
-void TEntryForm::PaysComboChange(const QString& country) {
-  const TPAYSDXCC* r = dxccList().findCountry(country);
-  if (!r) return;
-  m_country = {country, r->FCQZ, r->FITU, r->FWAC};
-  CQZoneEdit->setText(r->FCQZ);
-  ITUZoneEdit->setText(r->FITU);
-  WACZoneEdit->setText(r->FWAC);
+void TEntryForm::PaysComboChange(const QString &country)
+{
+    const TPAYSDXCC *r = dxccList().findCountry(country);
+    if (!r)
+        return;
+    m_country = {country, r->FCQZ, r->FITU, r->FWAC};
+    CQZoneEdit->setText(r->FCQZ);
+    ITUZoneEdit->setText(r->FITU);
+    WACZoneEdit->setText(r->FWAC);
 }
 
 // ---- saving ---------------------------------------------------------------------------
 
-QsoEntry TEntryForm::collectEntry() const {
-  QsoEntry q;
-  q.callsign = IndicEdit->text();
-  q.date = DatePicker->date();
-  q.time = fieldText(HeureEdit);
-  q.band = FreqCombo->currentText();
-  q.mode = ModeCombo->currentText();
-  q.rstGiven = fieldText(RSTLuiEdit).trimmed();
-  q.rstReceived = fieldText(RSTMoiEdit).trimmed();
-  q.country = PaysCombo->currentText();
-  q.cqZone = fieldText(CQZoneEdit).trimmed();
-  q.ituZone = fieldText(ITUZoneEdit).trimmed();
-  q.continent = WACZoneEdit->text();
-  q.iota = maskedReference(fieldText(IOTAEdit));
-  q.difm = m_minimal ? maskedReference(fieldText(DIFMEdit)) : DIFMEdit->text();
-  q.wasDdfm = WASDDFMEdit->text();
-  q.manager = ManagerMemo->toPlainText();
-  q.locator = LOCEdit->text();
-  return q;
+QsoEntry TEntryForm::collectEntry() const
+{
+    QsoEntry q;
+    q.callsign = IndicEdit->text();
+    q.date = DatePicker->date();
+    q.time = fieldText(HeureEdit);
+    q.band = FreqCombo->currentText();
+    q.mode = ModeCombo->currentText();
+    q.rstGiven = fieldText(RSTLuiEdit).trimmed();
+    q.rstReceived = fieldText(RSTMoiEdit).trimmed();
+    q.country = PaysCombo->currentText();
+    q.cqZone = fieldText(CQZoneEdit).trimmed();
+    q.ituZone = fieldText(ITUZoneEdit).trimmed();
+    q.continent = WACZoneEdit->text();
+    q.iota = maskedReference(fieldText(IOTAEdit));
+    q.difm = m_minimal ? maskedReference(fieldText(DIFMEdit)) : DIFMEdit->text();
+    q.wasDdfm = WASDDFMEdit->text();
+    q.manager = ManagerMemo->toPlainText();
+    q.locator = LOCEdit->text();
+    return q;
 }
 
 namespace {
-QLabel* fieldCaption(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  return l;
+QLabel *fieldCaption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    return l;
 }
-}  // namespace
+} // namespace
 
-void TEntryForm::placeContactFields(QGridLayout* cg, QWidget* box, const QString& infoCaption) {
-  cg->addWidget(fieldCaption(QStringLiteral("Indicatif"), box), 0, 0, 1, 2);
-  cg->addWidget(fieldCaption(QStringLiteral("Date"), box), 0, 2);
-  cg->addWidget(fieldCaption(QStringLiteral("Heure"), box), 0, 3);
-  cg->addWidget(IndicEdit, 1, 0, 1, 2);
-  cg->addWidget(DatePicker, 1, 2);
-  cg->addWidget(HeureEdit, 1, 3);
-  cg->addWidget(fieldCaption(QStringLiteral("RST Donné"), box), 2, 0);
-  cg->addWidget(fieldCaption(QStringLiteral("RST Reçu"), box), 2, 1);
-  cg->addWidget(fieldCaption(QStringLiteral("Bande"), box), 2, 2);
-  cg->addWidget(fieldCaption(QStringLiteral("Mode de trafic"), box), 2, 3);
-  cg->addWidget(RSTLuiEdit, 3, 0);
-  cg->addWidget(RSTMoiEdit, 3, 1);
-  cg->addWidget(FreqCombo, 3, 2);
-  cg->addWidget(ModeCombo, 3, 3);
-  cg->addWidget(fieldCaption(infoCaption, box), 4, 0, 1, 4);
-}
-
-void TEntryForm::placeCountryFields(QGridLayout* gg, QWidget* box, const QString& locatorCaption) {
-  gg->addWidget(fieldCaption(QStringLiteral("Contrée du Dxcc"), box), 0, 0, 1, 4);
-  gg->addWidget(PaysCombo, 1, 0, 1, 4);
-  gg->addWidget(fieldCaption(QStringLiteral("CQ"), box), 2, 0);
-  gg->addWidget(fieldCaption(QStringLiteral("ITU"), box), 2, 1);
-  gg->addWidget(fieldCaption(QStringLiteral("WAC"), box), 2, 2);
-  gg->addWidget(fieldCaption(locatorCaption, box), 2, 3);
-  gg->addWidget(CQZoneEdit, 3, 0);
-  gg->addWidget(ITUZoneEdit, 3, 1);
-  gg->addWidget(WACZoneEdit, 3, 2);
-  gg->addWidget(LOCEdit, 3, 3);
+void TEntryForm::placeContactFields(QGridLayout *cg, QWidget *box, const QString &infoCaption)
+{
+    cg->addWidget(fieldCaption(QStringLiteral("Indicatif"), box), 0, 0, 1, 2);
+    cg->addWidget(fieldCaption(QStringLiteral("Date"), box), 0, 2);
+    cg->addWidget(fieldCaption(QStringLiteral("Heure"), box), 0, 3);
+    cg->addWidget(IndicEdit, 1, 0, 1, 2);
+    cg->addWidget(DatePicker, 1, 2);
+    cg->addWidget(HeureEdit, 1, 3);
+    cg->addWidget(fieldCaption(QStringLiteral("RST Donné"), box), 2, 0);
+    cg->addWidget(fieldCaption(QStringLiteral("RST Reçu"), box), 2, 1);
+    cg->addWidget(fieldCaption(QStringLiteral("Bande"), box), 2, 2);
+    cg->addWidget(fieldCaption(QStringLiteral("Mode de trafic"), box), 2, 3);
+    cg->addWidget(RSTLuiEdit, 3, 0);
+    cg->addWidget(RSTMoiEdit, 3, 1);
+    cg->addWidget(FreqCombo, 3, 2);
+    cg->addWidget(ModeCombo, 3, 3);
+    cg->addWidget(fieldCaption(infoCaption, box), 4, 0, 1, 4);
 }
 
-void TEntryForm::resetAfterSave() {
-  IndicEdit->clear();
-  PaysCombo->setEditText(QString());
-  m_country = {};
-  for (QLineEdit* e : {CQZoneEdit, ITUZoneEdit, WACZoneEdit, LOCEdit, IOTAEdit, DIFMEdit, WASDDFMEdit}) e->clear();
-  ManagerMemo->clear();
-  if (!ConsDateCheckBox->isChecked()) DatePicker->setDate(kDeferredDate);
-  if (!ConsHeureCheckBox->isChecked()) HeureEdit->clear();
-  if (!ConsRepCheckBox->isChecked()) {
-    RSTLuiEdit->clear();
-    RSTMoiEdit->clear();
-  }
-  IndicEdit->setFocus();
+void TEntryForm::placeCountryFields(QGridLayout *gg, QWidget *box, const QString &locatorCaption)
+{
+    gg->addWidget(fieldCaption(QStringLiteral("Contrée du Dxcc"), box), 0, 0, 1, 4);
+    gg->addWidget(PaysCombo, 1, 0, 1, 4);
+    gg->addWidget(fieldCaption(QStringLiteral("CQ"), box), 2, 0);
+    gg->addWidget(fieldCaption(QStringLiteral("ITU"), box), 2, 1);
+    gg->addWidget(fieldCaption(QStringLiteral("WAC"), box), 2, 2);
+    gg->addWidget(fieldCaption(locatorCaption, box), 2, 3);
+    gg->addWidget(CQZoneEdit, 3, 0);
+    gg->addWidget(ITUZoneEdit, 3, 1);
+    gg->addWidget(WACZoneEdit, 3, 2);
+    gg->addWidget(LOCEdit, 3, 3);
 }
 
-void TEntryForm::sendRecordCount() const {
-  if (TraficTable* t = table(); t && t->Active()) SendToMain(MainCode::RecordCount, t->RecordCount());
+void TEntryForm::resetAfterSave()
+{
+    IndicEdit->clear();
+    PaysCombo->setEditText(QString());
+    m_country = {};
+    for (QLineEdit *e : {CQZoneEdit, ITUZoneEdit, WACZoneEdit, LOCEdit, IOTAEdit, DIFMEdit, WASDDFMEdit})
+        e->clear();
+    ManagerMemo->clear();
+    if (!ConsDateCheckBox->isChecked())
+        DatePicker->setDate(kDeferredDate);
+    if (!ConsHeureCheckBox->isChecked())
+        HeureEdit->clear();
+    if (!ConsRepCheckBox->isChecked()) {
+        RSTLuiEdit->clear();
+        RSTMoiEdit->clear();
+    }
+    IndicEdit->setFocus();
 }
 
-void TEntryForm::backToLastRecord() {
-  TraficTable* t = table();
-  if (!t || !t->Active()) return;
-  useIndex(*t, kByNumero);
-  t->Last();
+void TEntryForm::sendRecordCount() const
+{
+    if (TraficTable *t = table(); t && t->Active())
+        SendToMain(MainCode::RecordCount, t->RecordCount());
+}
+
+void TEntryForm::backToLastRecord()
+{
+    TraficTable *t = table();
+    if (!t || !t->Active())
+        return;
+    useIndex(*t, kByNumero);
+    t->Last();
 }
 
 // ---- life ---------------------------------------------------------------------------------
 
-void TEntryForm::showEvent(QShowEvent* e) {
-  QWidget::showEvent(e);
-  if (m_shownOnce) return;
-  m_shownOnce = true;
-  checkAll();
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    if (QMdiArea* area = sub->mdiArea())
-      connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow* w) {
-        if (w == sub && realTime()) clockTick();
-      });
+void TEntryForm::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    checkAll();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        if (QMdiArea *area = sub->mdiArea())
+            connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *w) {
+                if (w == sub && realTime())
+                    clockTick();
+            });
 }
 
-bool TEntryForm::event(QEvent* e) {
-  // In "Temps différé" the operator's date and time stay as typed.
-  if (e->type() == QEvent::WindowActivate && realTime()) clockTick();
-  return QWidget::event(e);
+bool TEntryForm::event(QEvent *e)
+{
+    // In "Temps différé" the operator's date and time stay as typed.
+    if (e->type() == QEvent::WindowActivate && realTime())
+        clockTick();
+    return QWidget::event(e);
 }
 
-void TEntryForm::closeEvent(QCloseEvent* e) {
-  Horloge->stop();
-  writeSettings();
-  e->accept();
-  SendToMain(MainCode::CloseSaisie, 0);
+void TEntryForm::closeEvent(QCloseEvent *e)
+{
+    Horloge->stop();
+    writeSettings();
+    e->accept();
+    SendToMain(MainCode::CloseSaisie, 0);
 }
 
-}  // namespace trafi
+} // namespace trafi

@@ -34,120 +34,132 @@ class IShell;
 class TraficTable;
 
 class TEntryForm : public QWidget {
-  Q_OBJECT
- public:
-  ~TEntryForm() override;
+    Q_OBJECT
+public:
+    ~TEntryForm() override;
 
-  // The clock's source of UTC now (tests set a fixed one; empty: the system's).
-  static void setUtcClock(std::function<QDateTime()> clock);
-  static QDateTime utcNow();
+    // The clock's source of UTC now (tests set a fixed one; empty: the system's).
+    static void setUtcClock(std::function<QDateTime()> clock);
+    static QDateTime utcNow();
 
-  // The text of a field as the operator sees it: a masked field's unfilled
-  // positions read as blanks ("  :  " for an empty time).
-  static QString fieldText(const QLineEdit* edit);
+    // The text of a field as the operator sees it: a masked field's unfilled
+    // positions read as blanks ("  :  " for an empty time).
+    static QString fieldText(const QLineEdit *edit);
 
-  const FieldFlags& flags() const { return m_flags; }
-  bool realTime() const;  // "Temps réel" selected
-  bool clockRunning() const;
+    const FieldFlags &flags() const { return m_flags; }
+    bool realTime() const; // "Temps réel" selected
+    bool clockRunning() const;
 
-  // Handlers, public so that tests and the shell can drive them.
-  void checkAll();          // every check, then the callsign field gets the focus
-  void clockTick();         // date and time from UTC now, then the automatic save
-  void SAGroupClick(int item);  // 0 "Temps réel", 1 "Temps différé"
-  void RAZBtnClick();
-  void InfoBtnClick();
-  void PaysComboChange(const QString& country);
-  // Band, mode, reports (and for the full dialog the entry mode and keep
-  // options) from the program options, after the setup dialog stored them.
-  virtual void takeOverDefaults();
-  virtual void SaveQsoBtnClick() = 0;
+    // Handlers, public so that tests and the shell can drive them.
+    void checkAll();             // every check, then the callsign field gets the focus
+    void clockTick();            // date and time from UTC now
+    void SAGroupClick(int item); // 0 "Temps réel", 1 "Temps différé"
+    void RAZBtnClick();
+    void InfoBtnClick();
+    void PaysComboChange(const QString &country);
+    // Band, mode, reports (and for the full dialog the entry mode and keep
+    // options) from the program options, after the setup dialog stored them.
+    virtual void takeOverDefaults();
+    virtual void SaveQsoBtnClick() = 0;
 
- protected:
-  TEntryForm(IShell* shell, QWidget* parent, bool minimal);
+protected:
+    TEntryForm(IShell *shell, QWidget *parent, bool minimal);
 
-  TraficTable* table() const;
-  // Builds the fields shared by both dialogs (named, masked, filtered).
-  void createFields();
-  // Both dialogs place the contact fields (rows 0-4) and the country fields
-  // (rows 0-3) the same way; only captions and sizes differ.
-  void placeContactFields(QGridLayout* grid, QWidget* box, const QString& infoCaption);
-  void placeCountryFields(QGridLayout* grid, QWidget* box, const QString& locatorCaption);
-  // "Saisie" settings into the program options (stops at the first unreadable
-  // value; returns false then), then the fields from the options.
-  bool readSettings();
-  void applyDefaults(bool entryMode);
-  // Options from the fields, then written back; a failure is shown.
-  void writeSettings();
+    TraficTable *table() const;
+    // Builds the fields shared by both dialogs (named, masked, filtered).
+    void createFields();
+    // Both dialogs place the contact fields (rows 0-4) and the country fields
+    // (rows 0-3) the same way; only captions and sizes differ.
+    void placeContactFields(QGridLayout *grid, QWidget *box, const QString &infoCaption);
+    void placeCountryFields(QGridLayout *grid, QWidget *box, const QString &locatorCaption);
+    // "Saisie" settings into the program options (stops at the first unreadable
+    // value; returns false then), then the fields from the options.
+    bool readSettings();
+    void applyDefaults(bool entryMode);
+    // Options from the fields, then written back; a failure is shown.
+    void writeSettings();
 
-  // The checks of one field, each followed by the button update.
-  void callsignCheck(bool valid);
-  void timeCheck();
-  void reportChecks();
-  void bandModeChecks();
-  void updateButton();
-  // The dialog's own part of the button update (status bar, pictures).
-  virtual void showValidity(const SaveButtonState& state);
-  // Typed-prefix matching of the callsign field into the four country fields.
-  TypedPrefixResult matchCountry(const QString& text);
-  void setCountryFields(const CountryFields& f);
-  // What the fields say about the QSO being saved.
-  QsoEntry collectEntry() const;
-  // After a save: the fields emptied, date, time and reports unless kept.
-  void resetAfterSave();
-  // Sends the record count to the main window.
-  void sendRecordCount() const;
-  // byNumero and the last record, as after an empty or short callsign.
-  void backToLastRecord();
+    // The checks of one field, each followed by the button update.
+    void callsignCheck(bool valid);
+    void timeCheck();
+    void reportChecks();
+    void bandModeChecks();
+    void updateButton();
+    // The dialog's own part of the button update (status bar, pictures).
+    virtual void showValidity(const SaveButtonState &state);
+    // Typed-prefix matching of the callsign field into the four country fields.
+    TypedPrefixResult matchCountry(const QString &text);
+    void setCountryFields(const CountryFields &f);
+    // What the fields say about the QSO being saved.
+    QsoEntry collectEntry() const;
+    // After a save: the fields emptied, date, time and reports unless kept.
+    void resetAfterSave();
+    // Sends the record count to the main window.
+    void sendRecordCount() const;
+    // byNumero and the last record, as after an empty or short callsign.
+    void backToLastRecord();
 
-  void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
-  bool event(QEvent* e) override;
-  bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
-  IShell* m_shell;
-  const bool m_minimal;
-  FieldFlags m_flags;
-  bool m_shownOnce = false;
-  bool m_readError = false;
-  CountryFields m_country;
+    IShell *m_shell;
+    const bool m_minimal;
+    FieldFlags m_flags;
+    bool m_shownOnce = false;
+    bool m_readError = false;
+    CountryFields m_country;
 
-  QLineEdit* IndicEdit = nullptr;
-  QDateEdit* DatePicker = nullptr;
-  QLineEdit* HeureEdit = nullptr;
-  QLineEdit* RSTLuiEdit = nullptr;
-  QLineEdit* RSTMoiEdit = nullptr;
-  QComboBox* FreqCombo = nullptr;
-  QComboBox* ModeCombo = nullptr;
-  QPlainTextEdit* ManagerMemo = nullptr;
-  QToolButton* RAZBtn = nullptr;
-  QToolButton* InfoBtn = nullptr;
-  QToolButton* ContextBtn = nullptr;
-  QComboBox* PaysCombo = nullptr;
-  QLineEdit* CQZoneEdit = nullptr;
-  QLineEdit* ITUZoneEdit = nullptr;
-  QLineEdit* WACZoneEdit = nullptr;
-  QLineEdit* LOCEdit = nullptr;
-  QLineEdit* IOTAEdit = nullptr;
-  QLineEdit* DIFMEdit = nullptr;
-  QLineEdit* WASDDFMEdit = nullptr;
-  QGroupBox* ConsGroup = nullptr;
-  QCheckBox* ConsDateCheckBox = nullptr;
-  QCheckBox* ConsHeureCheckBox = nullptr;
-  QCheckBox* ConsRepCheckBox = nullptr;
-  QGroupBox* SAGroup = nullptr;
-  QRadioButton* RealTimeRadio = nullptr;
-  QRadioButton* DeferredRadio = nullptr;
-  QPushButton* SaveQsoBtn = nullptr;
-  QTimer* Horloge = nullptr;
-  QIcon m_readyIcon, m_notReadyIcon;
+    QLineEdit *IndicEdit = nullptr;
+    QDateEdit *DatePicker = nullptr;
+    QLineEdit *HeureEdit = nullptr;
+    QLineEdit *RSTLuiEdit = nullptr;
+    QLineEdit *RSTMoiEdit = nullptr;
+    QComboBox *FreqCombo = nullptr;
+    QComboBox *ModeCombo = nullptr;
+    QPlainTextEdit *ManagerMemo = nullptr;
+    QToolButton *RAZBtn = nullptr;
+    QToolButton *InfoBtn = nullptr;
+    QToolButton *ContextBtn = nullptr;
+    QComboBox *PaysCombo = nullptr;
+    QLineEdit *CQZoneEdit = nullptr;
+    QLineEdit *ITUZoneEdit = nullptr;
+    QLineEdit *WACZoneEdit = nullptr;
+    QLineEdit *LOCEdit = nullptr;
+    QLineEdit *IOTAEdit = nullptr;
+    QLineEdit *DIFMEdit = nullptr;
+    QLineEdit *WASDDFMEdit = nullptr;
+    QGroupBox *ConsGroup = nullptr;
+    QCheckBox *ConsDateCheckBox = nullptr;
+    QCheckBox *ConsHeureCheckBox = nullptr;
+    QCheckBox *ConsRepCheckBox = nullptr;
+    QGroupBox *SAGroup = nullptr;
+    QRadioButton *RealTimeRadio = nullptr;
+    QRadioButton *DeferredRadio = nullptr;
+    QPushButton *SaveQsoBtn = nullptr;
+    QTimer *Horloge = nullptr;
+    QIcon m_readyIcon, m_notReadyIcon;
 
- private:
-  virtual void IndicEditChange(const QString& text) = 0;
-  void onManagerChanged();
-  bool m_inSetRealTime = false;
+    // The callsign check of both dialogs at each change of the callsign
+    // field; the dialogs add their worked-before and country parts below.
+    virtual void IndicEditChange(const QString &text);
+    // The field emptied (before the country and reference fields are cleared).
+    virtual void callsignEmptied() {}
+    // What the dialog shows of earlier QSOs, cleared or searched (3 characters
+    // or more).
+    virtual void clearWorkedBefore() = 0;
+    virtual void showWorkedBefore(const QString &text) = 0;
+    // A valid callsign text after its checks (any length).
+    virtual void callsignMatched(const QString &text) = 0;
+
+private:
+    void clearReferenceFields();
+    void onManagerChanged();
+    bool m_inSetRealTime = false;
 };
 
 // Texts of the entry dialogs that both show.
 inline const QString kSaisieCaption = QStringLiteral("Saisie des QSO");
 
-}  // namespace trafi
+} // namespace trafi

@@ -5,7 +5,8 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 
 #include <QHash>
 #include <QLineEdit>
@@ -18,66 +19,77 @@ namespace trafi {
 namespace {
 
 // The callsign of the demo logbook worked most often: the gallery shows its tabs.
-QString busiestCallsign() {
-  TraficTable* t = TDM::instance() ? TDM::instance()->Table() : nullptr;
-  if (!t || !t->Active()) return QStringLiteral("F5ABC");
-  QHash<QString, int> counts;
-  const TableData& d = t->Data();
-  for (int pos = 0; pos < t->RecordCount(); ++pos) ++counts[d.asString(t->RowAt(pos), QsoField::Indicatif)];
-  QString best = QStringLiteral("F5ABC");
-  int most = 0;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most || (it.value() == most && it.key() < best)) best = it.key(), most = it.value();
-  return best;
+QString busiestCallsign()
+{
+    TraficTable *t = TDM::instance() ? TDM::instance()->Table() : nullptr;
+    if (!t || !t->Active())
+        return QStringLiteral("F5ABC");
+    QHash<QString, int> counts;
+    const TableData &d = t->Data();
+    for (int pos = 0; pos < t->RecordCount(); ++pos)
+        ++counts[d.asString(t->RowAt(pos), QsoField::Indicatif)];
+    QString best = QStringLiteral("F5ABC");
+    int most = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most || (it.value() == most && it.key() < best))
+            best = it.key(), most = it.value();
+    return best;
 }
 
-QWidget* openEntry(IShell& s, bool minimal) {
-  WindowRequest r;
-  r.argument = minimal ? QStringLiteral("minimal") : QStringLiteral("full");
-  QWidget* w = s.openChildWindow(ChildWindow::Saisie, r);
-  if (!w) return nullptr;
-  if (auto* edit = w->findChild<QLineEdit*>(QStringLiteral("IndicEdit"))) {
-    edit->setFocus();
-    // As typed, one character at a time.
-    for (QChar c : busiestCallsign()) edit->insert(QString(c));
-  }
-  QWidget* frame = w;
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) frame = sub;
-  // The whole dialog must fit in the main window to be photographed.
-  if (QWidget* main = s.mainWidget()) {
-    frame->adjustSize();
-    main->resize(qMax(main->width(), frame->x() + frame->width() + 60),
-                 qMax(main->height(), frame->y() + frame->height() + 160));
-  }
-  return frame;
+QWidget *openEntry(IShell &s, bool minimal)
+{
+    WindowRequest r;
+    r.argument = minimal ? QStringLiteral("minimal") : QStringLiteral("full");
+    QWidget *w = s.openChildWindow(ChildWindow::Saisie, r);
+    if (!w)
+        return nullptr;
+    if (auto *edit = w->findChild<QLineEdit *>(QStringLiteral("IndicEdit"))) {
+        edit->setFocus();
+        // As typed, one character at a time.
+        for (QChar c : busiestCallsign())
+            edit->insert(QString(c));
+    }
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    // The whole dialog must fit in the main window to be photographed.
+    if (QWidget *main = s.mainWidget()) {
+        frame->adjustSize();
+        main->resize(qMax(main->width(), frame->x() + frame->width() + 60),
+                     qMax(main->height(), frame->y() + frame->height() + 160));
+    }
+    return frame;
 }
 
-QWidget* clickIn(QWidget* frame, const char* button) {
-  if (!frame) return nullptr;
-  if (auto* b = frame->findChild<QPushButton*>(QString::fromLatin1(button))) b->click();
-  return frame;
+QWidget *clickIn(QWidget *frame, const char *button)
+{
+    if (!frame)
+        return nullptr;
+    if (auto *b = frame->findChild<QPushButton *>(QString::fromLatin1(button)))
+        b->click();
+    return frame;
 }
 
-}  // namespace
+} // namespace
 
-void RegisterEntryWindows() {
-  ShellRegistry::registerWindow(ChildWindow::Saisie, [](const WindowRequest& r) -> QWidget* {
-    return new TSaisiForm(r.shell, r.parent);
-  });
-  ShellRegistry::registerSmallSaisie([](const WindowRequest& r) -> QWidget* {
-    return new TSmallForm(r.shell, r.parent);
-  });
+void RegisterEntryWindows()
+{
+    ShellRegistry::registerWindow(
+        ChildWindow::Saisie, [](const WindowRequest &r) -> QWidget * { return new TSaisiForm(r.shell, r.parent); });
+    ShellRegistry::registerSmallSaisie(
+        [](const WindowRequest &r) -> QWidget * { return new TSmallForm(r.shell, r.parent); });
 
-  ShellRegistry::registerShot(QStringLiteral("saisie"), [](IShell& s) { return openEntry(s, false); });
-  ShellRegistry::registerShot(QStringLiteral("saisie-contacts"),
-                              [](IShell& s) { return clickIn(openEntry(s, false), "BilanBtn"); });
-  ShellRegistry::registerShot(QStringLiteral("saisie-plan"), [](IShell& s) {
-    QWidget* f = openEntry(s, false);
-    if (f)
-      if (auto* pages = f->findChild<QTabWidget*>(QStringLiteral("Pages"))) pages->setCurrentIndex(2);
-    return clickIn(f, "BitBtn5");
-  });
-  ShellRegistry::registerShot(QStringLiteral("saisie-minimal"), [](IShell& s) { return openEntry(s, true); });
+    ShellRegistry::registerShot(QStringLiteral("saisie"), [](IShell &s) { return openEntry(s, false); });
+    ShellRegistry::registerShot(QStringLiteral("saisie-contacts"),
+                                [](IShell &s) { return clickIn(openEntry(s, false), "BilanBtn"); });
+    ShellRegistry::registerShot(QStringLiteral("saisie-plan"), [](IShell &s) {
+        QWidget *f = openEntry(s, false);
+        if (f)
+            if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("Pages")))
+                pages->setCurrentIndex(2);
+        return clickIn(f, "BitBtn5");
+    });
+    ShellRegistry::registerShot(QStringLiteral("saisie-minimal"), [](IShell &s) { return openEntry(s, true); });
 }
 
-}  // namespace trafi
+} // namespace trafi

@@ -16,14 +16,16 @@ inline constexpr int kQsoFieldCount = 7;
 
 // One flag per checked field; one set serves whichever entry dialog is open.
 struct FieldFlags {
-  bool flag[kQsoFieldCount] = {};
-  bool& operator[](CheckedField f) { return flag[int(f)]; }
-  bool operator[](CheckedField f) const { return flag[int(f)]; }
-  bool allValid() const {
-    for (bool b : flag)
-      if (!b) return false;
-    return true;
-  }
+    bool flag[kQsoFieldCount] = {};
+    bool &operator[](CheckedField f) { return flag[int(f)]; }
+    bool operator[](CheckedField f) const { return flag[int(f)]; }
+    bool allValid() const
+    {
+        for (bool b : flag)
+            if (!b)
+                return false;
+        return true;
+    }
 };
 
 // Callsign: at least 3 characters, only "/", "0"-"9", "A"-"Z" and "Ø".
@@ -31,7 +33,7 @@ bool checkCallsign(QStringView callsign);
 // Date as the dialog formats it, "dd/MM/yyyy": day 1-31, month 1-12, two year digits
 // in positions 7 and 8 (the separators and the last two digits are not examined).
 bool checkDateText(QStringView text);
-bool checkDate(const QDate& date);
+bool checkDate(const QDate &date);
 // Time "HH:MM" (position 3 not examined): nullopt for the empty text, which leaves the
 // flag as it was; otherwise whether hours < 24 and minutes < 60.
 std::optional<bool> checkTime(QStringView text);
@@ -43,39 +45,39 @@ bool checkMode(QStringView text);
 
 // What an entry dialog shows when it opens: every field checked afresh.
 struct QsoFieldTexts {
-  QString callsign;
-  QString rstGiven;
-  QString rstReceived;
-  QDate date;
-  QString time;
-  QString band;
-  QString mode;
+    QString callsign;
+    QString rstGiven;
+    QString rstReceived;
+    QDate date;
+    QString time;
+    QString band;
+    QString mode;
 };
 // Unlike a change of the time field, an empty time here clears its flag, so nothing
 // left from an earlier dialog decides the state of a new one.
-FieldFlags checkAllFields(const QsoFieldTexts& texts);
+FieldFlags checkAllFields(const QsoFieldTexts &texts);
 
 // Everything the button update refreshes.
 struct SaveButtonState {
-  bool enabled = false;
-  QString saveHint;
-  QString status;
-  int statusIcon = 0;
-  QString infoHint;
+    bool enabled = false;
+    QString saveHint;
+    QString status;
+    int statusIcon = 0;
+    QString infoHint;
 };
-SaveButtonState saveButtonState(const FieldFlags& flags);
+SaveButtonState saveButtonState(const FieldFlags &flags);
 
 // Hint of the save button "Saisir ce QSO".
-QString saveButtonHint(const FieldFlags& flags);
+QString saveButtonHint(const FieldFlags &flags);
 // Status bar message and its icon (1 when all is well, 0 otherwise).
-QString statusMessage(const FieldFlags& flags);
-int statusIcon(const FieldFlags& flags);
+QString statusMessage(const FieldFlags &flags);
+int statusIcon(const FieldFlags &flags);
 // Hint of the information button.
-QString infoButtonHint(const FieldFlags& flags);
+QString infoButtonHint(const FieldFlags &flags);
 // Message box shown by the information button: title and text.
 QString informationTitle();
-QString informationText(const FieldFlags& flags);
+QString informationText(const FieldFlags &flags);
 // The save button's caption.
 QString saveButtonCaption();
 
-}  // namespace trafi
+} // namespace trafi

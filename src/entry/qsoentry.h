@@ -29,64 +29,64 @@ inline const QString kEmptyTime = QStringLiteral("  :  ");
 // case-sensitive match of the whole text), found by a binary search on
 // "byIndicatif", never a scan.
 struct WorkedBefore {
-  std::vector<int> rows;
-  bool onBand = false;  // one of them has exactly `band` as its band
+    std::vector<int> rows;
+    bool onBand = false; // one of them has exactly `band` as its band
 };
-WorkedBefore findWorkedBefore(const TraficTable& table, const QString& callsign, QStringView band);
+WorkedBefore findWorkedBefore(const TraficTable &table, const QString &callsign, QStringView band);
 
 // Label of a worked-before tab: the QSO number followed by a blank.
 QString workedTabLabel(qint64 nmrQso);
 // The minimal dialog's line for one earlier QSO: "Contacté le dd/mm/yyyy sur 20m".
-QString contactedLine(const TraficTable& table, int row);
+QString contactedLine(const TraficTable &table, int row);
 
 // Makes `index` the table's current order unless it already is (a change of
 // order resets every view of the table).
-void useIndex(TraficTable& table, QStringView index);
+void useIndex(TraficTable &table, QStringView index);
 
 // The masked references (IOTA, DIFM) as stored: blanks around removed, and
 // nothing at all when only the mask's "-" is left.
-QString maskedReference(const QString& text);
+QString maskedReference(const QString &text);
 
 // Everything a saved QSO takes from an entry dialog.
 struct QsoEntry {
-  QString callsign;
-  QDate date;
-  QString time;  // "HH:MM"
-  QString band, mode;
-  QString rstGiven, rstReceived;  // trimmed on saving
-  QString country, cqZone, ituZone, continent;
-  QString iota, difm, wasDdfm;
-  QString manager;
-  QString locator;
-  bool marked = false;
+    QString callsign;
+    QDate date;
+    QString time; // "HH:MM"
+    QString band, mode;
+    QString rstGiven, rstReceived; // trimmed on saving
+    QString country, cqZone, ituZone, continent;
+    QString iota, difm, wasDdfm;
+    QString manager;
+    QString locator;
+    bool marked = false;
 };
 
 // The 24 values of the record a saved QSO becomes (NmrQso left to the table).
 // AdifCode is the code of the first DXCC-list record named like the country;
 // null (empty) when no record has that name.
-QVariantList qsoRecordValues(const QsoEntry& qso, const DxccList& list);
+QVariantList qsoRecordValues(const QsoEntry &qso, const DxccList &list);
 
 // A typed text the logbook's code page cannot hold would be written "?".
 // Returns the French message naming the field and the character, or an
 // empty text when every field can be stored as typed.
-QString codePageProblem(const QsoEntry& qso);
+QString codePageProblem(const QsoEntry &qso);
 
 // "HH:MM" of a time.
-QString clockTimeText(const QTime& time);
+QString clockTimeText(const QTime &time);
 
 // The contacts table ("&Bilan") of one country: "OUI" where the band row and
 // mode column of a QSO meet, green once a QSO of that cell has its QSL.
 struct ContactsTable {
-  enum Cell : unsigned char { Empty, Unconfirmed, Confirmed };
-  QString header;                // "France  ( F TM ... )."
-  QStringList prefixes;          // of every record named like the country
-  Cell cells[14][13] = {};       // [row][column], rows 1-13, columns 1-12 used
-  int qsoCount = 0;              // QSOs that landed in a cell
+    enum Cell : unsigned char { Empty, Unconfirmed, Confirmed };
+    QString header;          // "France  ( F TM ... )."
+    QStringList prefixes;    // of every record named like the country
+    Cell cells[14][13] = {}; // [row][column], rows 1-13, columns 1-12 used
+    int qsoCount = 0;        // QSOs that landed in a cell
 };
 // Walks, for each prefix of the country, the QSOs whose callsign begins with
 // it on the callsign order (so F also collects FG, FK, ...). Leaves
 // "byIndicatif" as the table's order.
-ContactsTable computeContacts(TraficTable& table, const DxccList& list, const QString& country);
+ContactsTable computeContacts(TraficTable &table, const DxccList &list, const QString &country);
 
 // The HF band plan page: ten buttons (tags 1-10), their captions and texts.
 inline constexpr int kBandPlanCount = 10;
@@ -95,4 +95,4 @@ QString bandPlanText(int tag);
 // The fixed remark beside the buttons.
 QString bandPlanRemark();
 
-}  // namespace trafi
+} // namespace trafi

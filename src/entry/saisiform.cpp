@@ -8,7 +8,10 @@
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,566 +42,588 @@ namespace trafi {
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  return l;
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    return l;
 }
 
-QLabel* valueLabel(const char* name, QWidget* parent) {
-  auto* l = new QLabel(parent);
-  l->setObjectName(QString::fromLatin1(name));
-  l->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  return l;
+QLabel *valueLabel(const char *name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
 }
 
 QString tip(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-}  // namespace
+} // namespace
 
 QColor TSaisiForm::confirmedColour() { return QColor(0x00, 0xA0, 0x00); }
 QColor TSaisiForm::unconfirmedColour() { return QColor(0xE0, 0x20, 0x20); }
 
-TSaisiForm::TSaisiForm(IShell* shell, QWidget* parent) : TEntryForm(shell, parent, false) {
-  setObjectName(QStringLiteral("TSaisiForm"));
+TSaisiForm::TSaisiForm(IShell *shell, QWidget *parent) : TEntryForm(shell, parent, false)
+{
+    setObjectName(QStringLiteral("TSaisiForm"));
 
-  Pages = new QTabWidget(this);
-  Pages->setObjectName(QStringLiteral("Pages"));
-  PageOne = new QWidget;
-  PageOne->setObjectName(QStringLiteral("PageOne"));
-  PageTwo = new QWidget;
-  PageTwo->setObjectName(QStringLiteral("PageTwo"));
-  PageThree = new QWidget;
-  PageThree->setObjectName(QStringLiteral("PageThree"));
-  Pages->addTab(PageOne, QStringLiteral("Saisie des QSO"));
-  Pages->addTab(PageTwo, QStringLiteral("Contacts effectués"));
-  Pages->addTab(PageThree, QStringLiteral("Plan de bande HF"));
-  buildPageOne(PageOne);
-  buildPageTwo(PageTwo);
-  buildPageThree(PageThree);
+    Pages = new QTabWidget(this);
+    Pages->setObjectName(QStringLiteral("Pages"));
+    PageOne = new QWidget;
+    PageOne->setObjectName(QStringLiteral("PageOne"));
+    PageTwo = new QWidget;
+    PageTwo->setObjectName(QStringLiteral("PageTwo"));
+    PageThree = new QWidget;
+    PageThree->setObjectName(QStringLiteral("PageThree"));
+    Pages->addTab(PageOne, QStringLiteral("Saisie des QSO"));
+    Pages->addTab(PageTwo, QStringLiteral("Contacts effectués"));
+    Pages->addTab(PageThree, QStringLiteral("Plan de bande HF"));
+    buildPageOne(PageOne);
+    buildPageTwo(PageTwo);
+    buildPageThree(PageThree);
 
-  InfoBar = new QStatusBar(this);
-  InfoBar->setObjectName(QStringLiteral("InfoBar"));
-  InfoBar->setSizeGripEnabled(false);
-  m_statusIconLabel = new QLabel(InfoBar);
-  m_statusIconLabel->setObjectName(QStringLiteral("InfoBarIcon"));
-  m_statusLabel = new QLabel(InfoBar);
-  m_statusLabel->setObjectName(QStringLiteral("InfoBarText"));
-  InfoBar->addWidget(m_statusIconLabel);
-  InfoBar->addWidget(m_statusLabel, 1);
+    InfoBar = new QStatusBar(this);
+    InfoBar->setObjectName(QStringLiteral("InfoBar"));
+    InfoBar->setSizeGripEnabled(false);
+    m_statusIconLabel = new QLabel(InfoBar);
+    m_statusIconLabel->setObjectName(QStringLiteral("InfoBarIcon"));
+    m_statusLabel = new QLabel(InfoBar);
+    m_statusLabel->setObjectName(QStringLiteral("InfoBarText"));
+    InfoBar->addWidget(m_statusIconLabel);
+    InfoBar->addWidget(m_statusLabel, 1);
 
-  auto* root = new QVBoxLayout(this);
-  root->setContentsMargins(4, 4, 4, 0);
-  root->setSpacing(2);
-  root->addWidget(Pages);
-  root->addWidget(InfoBar);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 0);
+    root->setSpacing(2);
+    root->addWidget(Pages);
+    root->addWidget(InfoBar);
 
-  // Opening: context help only with a help file, an empty contacts table,
-  // the settings, the fields from the options.
-  ContextBtn->setEnabled(QFileInfo::exists(State().ProgramDir + QStringLiteral("TRAFILOG.qhc")));
-  connect(ContextBtn, &QToolButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
-  resetContactsTable();
-  readSettings();
-  applyDefaults(true);
-  LocCheckBox->setChecked(DefaultData().LCT);
-  SndCheckBox->setChecked(DefaultData().SND);
-  // Checked again when shown; a dialog not yet on screen is already right.
-  checkAll();
+    // Opening: context help only with a help file, an empty contacts table,
+    // the settings, the fields from the options.
+    ContextBtn->setEnabled(QFileInfo::exists(State().ProgramDir + QStringLiteral("TRAFILOG.qhc")));
+    connect(ContextBtn, &QToolButton::clicked, this, [] { QWhatsThis::enterWhatsThisMode(); });
+    resetContactsTable();
+    readSettings();
+    applyDefaults(true);
+    LocCheckBox->setChecked(DefaultData().LCT);
+    SndCheckBox->setChecked(DefaultData().SND);
+    // Checked again when shown; a dialog not yet on screen is already right.
+    checkAll();
 }
 
 TSaisiForm::~TSaisiForm() = default;
 
-void TSaisiForm::buildPageOne(QWidget* page) {
-  // " Contact "
-  auto* contact = new QGroupBox(QStringLiteral(" Contact "), page);
-  contact->setObjectName(QStringLiteral("ContactGroup"));
-  QFont big = IndicEdit->font();
-  big.setBold(true);
-  big.setPointSizeF(big.pointSizeF() * 1.25);
-  IndicEdit->setFont(big);
-  auto* cg = new QGridLayout(contact);
-  cg->setVerticalSpacing(1);
-  placeContactFields(cg, contact, QStringLiteral("Informations (Prénom, QTH, Manager etc.)"));
-  ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 3 + 10);
-  auto* buttons = new QVBoxLayout;
-  buttons->setSpacing(2);
-  buttons->addWidget(RAZBtn);
-  buttons->addWidget(InfoBtn);
-  buttons->addWidget(ContextBtn);
-  auto* memoRow = new QHBoxLayout;
-  memoRow->addWidget(ManagerMemo, 1);
-  memoRow->addLayout(buttons);
-  cg->addLayout(memoRow, 5, 0, 1, 4);
-  for (QWidget* w : std::initializer_list<QWidget*>{RSTLuiEdit, RSTMoiEdit}) w->setFixedWidth(48);
-  HeureEdit->setFixedWidth(56);
+void TSaisiForm::buildPageOne(QWidget *page)
+{
+    // " Contact "
+    auto *contact = new QGroupBox(QStringLiteral(" Contact "), page);
+    contact->setObjectName(QStringLiteral("ContactGroup"));
+    QFont big = IndicEdit->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.25);
+    IndicEdit->setFont(big);
+    auto *cg = new QGridLayout(contact);
+    cg->setVerticalSpacing(1);
+    placeContactFields(cg, contact, QStringLiteral("Informations (Prénom, QTH, Manager etc.)"));
+    ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 3 + 10);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(2);
+    buttons->addWidget(RAZBtn);
+    buttons->addWidget(InfoBtn);
+    buttons->addWidget(ContextBtn);
+    auto *memoRow = new QHBoxLayout;
+    memoRow->addWidget(ManagerMemo, 1);
+    memoRow->addLayout(buttons);
+    cg->addLayout(memoRow, 5, 0, 1, 4);
+    for (QWidget *w : std::initializer_list<QWidget *>{RSTLuiEdit, RSTMoiEdit})
+        w->setFixedWidth(48);
+    HeureEdit->setFixedWidth(56);
 
-  // " Données géographiques "
-  auto* geo = new QGroupBox(QStringLiteral(" Données géographiques "), page);
-  geo->setObjectName(QStringLiteral("GeoGroup"));
-  auto* gg = new QGridLayout(geo);
-  gg->setVerticalSpacing(1);
-  placeCountryFields(gg, geo, QStringLiteral("LOC"));
-  for (QWidget* w : std::initializer_list<QWidget*>{CQZoneEdit, ITUZoneEdit, WACZoneEdit}) w->setFixedWidth(36);
-  LOCEdit->setFixedWidth(72);
-  PaysCombo->setMinimumWidth(200);
+    // " Données géographiques "
+    auto *geo = new QGroupBox(QStringLiteral(" Données géographiques "), page);
+    geo->setObjectName(QStringLiteral("GeoGroup"));
+    auto *gg = new QGridLayout(geo);
+    gg->setVerticalSpacing(1);
+    placeCountryFields(gg, geo, QStringLiteral("LOC"));
+    for (QWidget *w : std::initializer_list<QWidget *>{CQZoneEdit, ITUZoneEdit, WACZoneEdit})
+        w->setFixedWidth(36);
+    LOCEdit->setFixedWidth(72);
+    PaysCombo->setMinimumWidth(200);
 
-  // " Diplômes "
-  auto* awards = new QGroupBox(QStringLiteral(" Diplômes "), page);
-  awards->setObjectName(QStringLiteral("DiplomesGroup"));
-  auto* ag = new QGridLayout(awards);
-  ag->setVerticalSpacing(1);
-  ag->addWidget(caption(QStringLiteral("IOTA"), awards), 0, 0);
-  ag->addWidget(caption(QStringLiteral("DIFM"), awards), 0, 1);
-  ag->addWidget(caption(QStringLiteral("WAS/DDFM"), awards), 0, 2);
-  ag->addWidget(IOTAEdit, 1, 0);
-  ag->addWidget(DIFMEdit, 1, 1);
-  ag->addWidget(WASDDFMEdit, 1, 2);
-  IOTAEdit->setFixedWidth(72);
-  DIFMEdit->setFixedWidth(64);
-  WASDDFMEdit->setFixedWidth(40);
-  ag->setColumnStretch(3, 1);
+    // " Diplômes "
+    auto *awards = new QGroupBox(QStringLiteral(" Diplômes "), page);
+    awards->setObjectName(QStringLiteral("DiplomesGroup"));
+    auto *ag = new QGridLayout(awards);
+    ag->setVerticalSpacing(1);
+    ag->addWidget(caption(QStringLiteral("IOTA"), awards), 0, 0);
+    ag->addWidget(caption(QStringLiteral("DIFM"), awards), 0, 1);
+    ag->addWidget(caption(QStringLiteral("WAS/DDFM"), awards), 0, 2);
+    ag->addWidget(IOTAEdit, 1, 0);
+    ag->addWidget(DIFMEdit, 1, 1);
+    ag->addWidget(WASDDFMEdit, 1, 2);
+    IOTAEdit->setFixedWidth(72);
+    DIFMEdit->setFixedWidth(64);
+    WASDDFMEdit->setFixedWidth(40);
+    ag->setColumnStretch(3, 1);
 
-  // " Station ": the worked-before panel.
-  CTT_BOX = new QGroupBox(kStationCaption, page);
-  CTT_BOX->setObjectName(QStringLiteral("CTT_BOX"));
-  TabSet = new QTabBar(CTT_BOX);
-  TabSet->setObjectName(QStringLiteral("TabSet"));
-  TabSet->setToolTip(QStringLiteral("Visualisation des contacts"));
-  TabSet->setShape(QTabBar::TriangularSouth);
-  TabSet->setExpanding(false);
-  TabSet->setUsesScrollButtons(true);
-  TabSet->setDrawBase(true);
-  STN_LBL = valueLabel("STN_LBL", CTT_BOX);
-  STN_LBL->setFont(big);
-  CALL_LBL = valueLabel("CALL_LBL", CTT_BOX);
-  HOUR_LBL = valueLabel("HOUR_LBL", CTT_BOX);
-  BAND_LBL = valueLabel("BAND_LBL", CTT_BOX);
-  MODE_LBL = valueLabel("MODE_LBL", CTT_BOX);
-  INFO_LBL = valueLabel("INFO_LBL", CTT_BOX);
-  INFO_LBL->setWordWrap(true);
-  INFO_LBL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  BEA_LBL = valueLabel("BEA_LBL", CTT_BOX);
-  DIST_LBL = valueLabel("DIST_LBL", CTT_BOX);
-  QFont bold = CALL_LBL->font();
-  bold.setBold(true);
-  for (QLabel* l : {CALL_LBL, HOUR_LBL, BAND_LBL, MODE_LBL, INFO_LBL, BEA_LBL, DIST_LBL}) l->setFont(bold);
-  auto* sg = new QGridLayout(CTT_BOX);
-  sg->setVerticalSpacing(2);
-  sg->addWidget(TabSet, 0, 0, 1, 2);
-  sg->addWidget(STN_LBL, 1, 0, 1, 2);
-  sg->addWidget(new QLabel(QStringLiteral("Contacté le"), CTT_BOX), 2, 0);
-  sg->addWidget(CALL_LBL, 2, 1);
-  sg->addWidget(new QLabel(QStringLiteral("Heure"), CTT_BOX), 3, 0);
-  sg->addWidget(HOUR_LBL, 3, 1);
-  sg->addWidget(new QLabel(QStringLiteral("Bande"), CTT_BOX), 4, 0);
-  sg->addWidget(BAND_LBL, 4, 1);
-  sg->addWidget(new QLabel(QStringLiteral("Mode"), CTT_BOX), 5, 0);
-  sg->addWidget(MODE_LBL, 5, 1);
-  sg->addWidget(new QLabel(QStringLiteral("Informations"), CTT_BOX), 6, 0, Qt::AlignTop);
-  sg->addWidget(INFO_LBL, 6, 1);
-  sg->addWidget(new QLabel(QStringLiteral("Azimut"), CTT_BOX), 7, 0);
-  sg->addWidget(BEA_LBL, 7, 1);
-  sg->addWidget(new QLabel(QStringLiteral("Distance"), CTT_BOX), 8, 0);
-  sg->addWidget(DIST_LBL, 8, 1);
-  sg->setRowStretch(6, 1);
-  sg->setColumnStretch(1, 1);
-  CTT_BOX->setMinimumWidth(220);
-  connect(TabSet, &QTabBar::currentChanged, this, &TSaisiForm::TabSetChange);
+    // " Station ": the worked-before panel.
+    CTT_BOX = new QGroupBox(kStationCaption, page);
+    CTT_BOX->setObjectName(QStringLiteral("CTT_BOX"));
+    TabSet = new QTabBar(CTT_BOX);
+    TabSet->setObjectName(QStringLiteral("TabSet"));
+    TabSet->setToolTip(QStringLiteral("Visualisation des contacts"));
+    TabSet->setShape(QTabBar::TriangularSouth);
+    TabSet->setExpanding(false);
+    TabSet->setUsesScrollButtons(true);
+    TabSet->setDrawBase(true);
+    STN_LBL = valueLabel("STN_LBL", CTT_BOX);
+    STN_LBL->setFont(big);
+    CALL_LBL = valueLabel("CALL_LBL", CTT_BOX);
+    HOUR_LBL = valueLabel("HOUR_LBL", CTT_BOX);
+    BAND_LBL = valueLabel("BAND_LBL", CTT_BOX);
+    MODE_LBL = valueLabel("MODE_LBL", CTT_BOX);
+    INFO_LBL = valueLabel("INFO_LBL", CTT_BOX);
+    INFO_LBL->setWordWrap(true);
+    INFO_LBL->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    BEA_LBL = valueLabel("BEA_LBL", CTT_BOX);
+    DIST_LBL = valueLabel("DIST_LBL", CTT_BOX);
+    QFont bold = CALL_LBL->font();
+    bold.setBold(true);
+    for (QLabel *l : {CALL_LBL, HOUR_LBL, BAND_LBL, MODE_LBL, INFO_LBL, BEA_LBL, DIST_LBL})
+        l->setFont(bold);
+    auto *sg = new QGridLayout(CTT_BOX);
+    sg->setVerticalSpacing(2);
+    sg->addWidget(TabSet, 0, 0, 1, 2);
+    sg->addWidget(STN_LBL, 1, 0, 1, 2);
+    sg->addWidget(new QLabel(QStringLiteral("Contacté le"), CTT_BOX), 2, 0);
+    sg->addWidget(CALL_LBL, 2, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Heure"), CTT_BOX), 3, 0);
+    sg->addWidget(HOUR_LBL, 3, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Bande"), CTT_BOX), 4, 0);
+    sg->addWidget(BAND_LBL, 4, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Mode"), CTT_BOX), 5, 0);
+    sg->addWidget(MODE_LBL, 5, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Informations"), CTT_BOX), 6, 0, Qt::AlignTop);
+    sg->addWidget(INFO_LBL, 6, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Azimut"), CTT_BOX), 7, 0);
+    sg->addWidget(BEA_LBL, 7, 1);
+    sg->addWidget(new QLabel(QStringLiteral("Distance"), CTT_BOX), 8, 0);
+    sg->addWidget(DIST_LBL, 8, 1);
+    sg->setRowStretch(6, 1);
+    sg->setColumnStretch(1, 1);
+    CTT_BOX->setMinimumWidth(220);
+    connect(TabSet, &QTabBar::currentChanged, this, &TSaisiForm::TabSetChange);
 
-  // " Mémo ", " Conserver ", " Saisie " and the buttons.
-  auto* memo = new QGroupBox(QStringLiteral(" Mémo "), page);
-  memo->setObjectName(QStringLiteral("MemoGroup"));
-  MarkCheckBox = new QCheckBox(QStringLiteral("Marquer le QSO"), memo);
-  MarkCheckBox->setObjectName(QStringLiteral("MarkCheckBox"));
-  LocCheckBox = new QCheckBox(QStringLiteral("Suivre les Locators"), memo);
-  LocCheckBox->setObjectName(QStringLiteral("LocCheckBox"));
-  SndCheckBox = new QCheckBox(QStringLiteral("Annonces sonores"), memo);
-  SndCheckBox->setObjectName(QStringLiteral("SndCheckBox"));
-  connect(LocCheckBox, &QCheckBox::clicked, this, [](bool on) { DefaultData().LCT = on; });
-  connect(SndCheckBox, &QCheckBox::clicked, this, [](bool on) { DefaultData().SND = on; });
-  auto* ml = new QVBoxLayout(memo);
-  ml->setContentsMargins(6, 2, 6, 4);
-  ml->setSpacing(1);
-  ml->addWidget(MarkCheckBox);
-  ml->addWidget(LocCheckBox);
-  ml->addWidget(SndCheckBox);
+    // " Mémo ", " Conserver ", " Saisie " and the buttons.
+    auto *memo = new QGroupBox(QStringLiteral(" Mémo "), page);
+    memo->setObjectName(QStringLiteral("MemoGroup"));
+    MarkCheckBox = new QCheckBox(QStringLiteral("Marquer le QSO"), memo);
+    MarkCheckBox->setObjectName(QStringLiteral("MarkCheckBox"));
+    LocCheckBox = new QCheckBox(QStringLiteral("Suivre les Locators"), memo);
+    LocCheckBox->setObjectName(QStringLiteral("LocCheckBox"));
+    SndCheckBox = new QCheckBox(QStringLiteral("Annonces sonores"), memo);
+    SndCheckBox->setObjectName(QStringLiteral("SndCheckBox"));
+    connect(LocCheckBox, &QCheckBox::clicked, this, [](bool on) { DefaultData().LCT = on; });
+    connect(SndCheckBox, &QCheckBox::clicked, this, [](bool on) { DefaultData().SND = on; });
+    auto *ml = new QVBoxLayout(memo);
+    ml->setContentsMargins(6, 2, 6, 4);
+    ml->setSpacing(1);
+    ml->addWidget(MarkCheckBox);
+    ml->addWidget(LocCheckBox);
+    ml->addWidget(SndCheckBox);
 
-  VisuBtn = new QPushButton(QStringLiteral("&Carte"), page);
-  VisuBtn->setObjectName(QStringLiteral("VisuBtn"));
-  VisuBtn->setToolTip(tip(QStringLiteral("Localisation rapide du DX\r\nsur une mappemonde")));
-  VisuBtn->setEnabled(false);
-  BilanBtn = new QPushButton(QStringLiteral("&Bilan"), page);
-  BilanBtn->setObjectName(QStringLiteral("BilanBtn"));
-  BilanBtn->setToolTip(tip(QStringLiteral("Bilan par bande HF de \r\ncette contrée du DXCC")));
-  BilanBtn->setEnabled(false);
-  for (QPushButton* b : {VisuBtn, BilanBtn}) b->setAutoDefault(false);
-  connect(VisuBtn, &QPushButton::clicked, this, &TSaisiForm::VisuBtnClick);
-  connect(BilanBtn, &QPushButton::clicked, this, &TSaisiForm::BilanBtnClick);
-  connect(LOCEdit, &QLineEdit::textChanged, this, &TSaisiForm::LOCEditChange);
-  QFont saveFont = SaveQsoBtn->font();
-  saveFont.setBold(true);
-  SaveQsoBtn->setFont(saveFont);
-  SaveQsoBtn->setMinimumHeight(34);
-  auto* actions = new QGridLayout;
-  actions->setSpacing(4);
-  actions->addWidget(SaveQsoBtn, 0, 0, 1, 2);
-  actions->addWidget(VisuBtn, 1, 0);
-  actions->addWidget(BilanBtn, 1, 1);
+    VisuBtn = new QPushButton(QStringLiteral("&Carte"), page);
+    VisuBtn->setObjectName(QStringLiteral("VisuBtn"));
+    VisuBtn->setToolTip(tip(QStringLiteral("Localisation rapide du DX\r\nsur une mappemonde")));
+    VisuBtn->setEnabled(false);
+    BilanBtn = new QPushButton(QStringLiteral("&Bilan"), page);
+    BilanBtn->setObjectName(QStringLiteral("BilanBtn"));
+    BilanBtn->setToolTip(tip(QStringLiteral("Bilan par bande HF de \r\ncette contrée du DXCC")));
+    BilanBtn->setEnabled(false);
+    for (QPushButton *b : {VisuBtn, BilanBtn})
+        b->setAutoDefault(false);
+    connect(VisuBtn, &QPushButton::clicked, this, &TSaisiForm::VisuBtnClick);
+    connect(BilanBtn, &QPushButton::clicked, this, &TSaisiForm::BilanBtnClick);
+    connect(LOCEdit, &QLineEdit::textChanged, this, &TSaisiForm::LOCEditChange);
+    QFont saveFont = SaveQsoBtn->font();
+    saveFont.setBold(true);
+    SaveQsoBtn->setFont(saveFont);
+    SaveQsoBtn->setMinimumHeight(34);
+    auto *actions = new QGridLayout;
+    actions->setSpacing(4);
+    actions->addWidget(SaveQsoBtn, 0, 0, 1, 2);
+    actions->addWidget(VisuBtn, 1, 0);
+    actions->addWidget(BilanBtn, 1, 1);
 
-  auto* grid = new QGridLayout(page);
-  grid->setContentsMargins(6, 6, 6, 6);
-  grid->setSpacing(6);
-  grid->addWidget(contact, 0, 0, 2, 3);
-  grid->addWidget(geo, 0, 3);
-  grid->addWidget(awards, 1, 3);
-  grid->addWidget(CTT_BOX, 0, 4, 3, 1);
-  grid->addWidget(memo, 2, 0);
-  grid->addWidget(ConsGroup, 2, 1);
-  grid->addWidget(SAGroup, 2, 2);
-  grid->addLayout(actions, 2, 3, Qt::AlignBottom);
-  grid->setColumnStretch(4, 1);
+    auto *grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setSpacing(6);
+    grid->addWidget(contact, 0, 0, 2, 3);
+    grid->addWidget(geo, 0, 3);
+    grid->addWidget(awards, 1, 3);
+    grid->addWidget(CTT_BOX, 0, 4, 3, 1);
+    grid->addWidget(memo, 2, 0);
+    grid->addWidget(ConsGroup, 2, 1);
+    grid->addWidget(SAGroup, 2, 2);
+    grid->addLayout(actions, 2, 3, Qt::AlignBottom);
+    grid->setColumnStretch(4, 1);
 }
 
-void TSaisiForm::buildPageTwo(QWidget* page) {
-  Header = new QLabel(QStringLiteral("PAYS DU DXCC"), page);
-  Header->setObjectName(QStringLiteral("Header"));
-  Header->setFrameShape(QFrame::StyledPanel);
-  Header->setFrameShadow(QFrame::Raised);
-  Header->setMargin(3);
-  QFont bold = Header->font();
-  bold.setBold(true);
-  Header->setFont(bold);
+void TSaisiForm::buildPageTwo(QWidget *page)
+{
+    Header = new QLabel(QStringLiteral("PAYS DU DXCC"), page);
+    Header->setObjectName(QStringLiteral("Header"));
+    Header->setFrameShape(QFrame::StyledPanel);
+    Header->setFrameShadow(QFrame::Raised);
+    Header->setMargin(3);
+    QFont bold = Header->font();
+    bold.setBold(true);
+    Header->setFont(bold);
 
-  BDGrid = new QTableWidget(kContactsRowCount, kContactsColumnCount, page);
-  BDGrid->setObjectName(QStringLiteral("BDGrid"));
-  BDGrid->setToolTip(tip(QStringLiteral("Vert = Contact confirmé (QSL reçue)\r\nRouge = Contact non confirmé")));
-  BDGrid->horizontalHeader()->hide();
-  BDGrid->verticalHeader()->hide();
-  BDGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  BDGrid->setSelectionMode(QAbstractItemView::NoSelection);
-  BDGrid->setFocusPolicy(Qt::NoFocus);
-  BDGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  BDGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-  BDGrid->verticalHeader()->setMinimumSectionSize(18);
+    BDGrid = new QTableWidget(kContactsRowCount, kContactsColumnCount, page);
+    BDGrid->setObjectName(QStringLiteral("BDGrid"));
+    BDGrid->setToolTip(tip(QStringLiteral("Vert = Contact confirmé (QSL reçue)\r\nRouge = Contact non confirmé")));
+    BDGrid->horizontalHeader()->hide();
+    BDGrid->verticalHeader()->hide();
+    BDGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    BDGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    BDGrid->setFocusPolicy(Qt::NoFocus);
+    BDGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    BDGrid->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    BDGrid->verticalHeader()->setMinimumSectionSize(18);
 
-  auto* l = new QVBoxLayout(page);
-  l->setContentsMargins(6, 6, 6, 6);
-  l->addWidget(Header);
-  l->addWidget(BDGrid, 1);
+    auto *l = new QVBoxLayout(page);
+    l->setContentsMargins(6, 6, 6, 6);
+    l->addWidget(Header);
+    l->addWidget(BDGrid, 1);
 }
 
-void TSaisiForm::buildPageThree(QWidget* page) {
-  BPMemo = new QPlainTextEdit(page);
-  BPMemo->setObjectName(QStringLiteral("BPMemo"));
-  BPMemo->setReadOnly(true);
-  BPMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
-  BPMemo->setTabStopDistance(BPMemo->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
-  auto* remark = new QLabel(bandPlanRemark(), page);
-  remark->setObjectName(QStringLiteral("BPRemark"));
-  remark->setWordWrap(true);
-  remark->setFrameShape(QFrame::StyledPanel);
-  remark->setMargin(4);
-  auto* buttons = new QGridLayout;
-  buttons->setSpacing(3);
-  for (int tag = 1; tag <= kBandPlanCount; ++tag) {
-    auto* b = new QPushButton(bandPlanCaption(tag), page);
-    b->setObjectName(QStringLiteral("BitBtn%1").arg(tag));
-    b->setProperty("tag", tag);
-    b->setAutoDefault(false);
-    connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    buttons->addWidget(b, (tag - 1) / 2, (tag - 1) % 2);
-  }
-  auto* side = new QVBoxLayout;
-  side->addWidget(remark);
-  side->addLayout(buttons);
-  side->addStretch(1);
-  auto* l = new QHBoxLayout(page);
-  l->setContentsMargins(6, 6, 6, 6);
-  l->addWidget(BPMemo, 1);
-  l->addLayout(side);
+void TSaisiForm::buildPageThree(QWidget *page)
+{
+    BPMemo = new QPlainTextEdit(page);
+    BPMemo->setObjectName(QStringLiteral("BPMemo"));
+    BPMemo->setReadOnly(true);
+    BPMemo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    BPMemo->setTabStopDistance(BPMemo->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 14);
+    auto *remark = new QLabel(bandPlanRemark(), page);
+    remark->setObjectName(QStringLiteral("BPRemark"));
+    remark->setWordWrap(true);
+    remark->setFrameShape(QFrame::StyledPanel);
+    remark->setMargin(4);
+    auto *buttons = new QGridLayout;
+    buttons->setSpacing(3);
+    for (int tag = 1; tag <= kBandPlanCount; ++tag) {
+        auto *b = new QPushButton(bandPlanCaption(tag), page);
+        b->setObjectName(QStringLiteral("BitBtn%1").arg(tag));
+        b->setProperty("tag", tag);
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
+        buttons->addWidget(b, (tag - 1) / 2, (tag - 1) % 2);
+    }
+    auto *side = new QVBoxLayout;
+    side->addWidget(remark);
+    side->addLayout(buttons);
+    side->addStretch(1);
+    auto *l = new QHBoxLayout(page);
+    l->setContentsMargins(6, 6, 6, 6);
+    l->addWidget(BPMemo, 1);
+    l->addLayout(side);
 }
 
 // ---- status ---------------------------------------------------------------------
 
-void TSaisiForm::setStatus(const QString& text, int icon) {
-  m_status = text;
-  m_statusIcon = icon;
-  m_statusLabel->setText(text);
-  const int size = m_statusLabel->fontMetrics().height();
-  m_statusIconLabel->setPixmap((icon == 1 ? m_readyIcon : m_notReadyIcon).pixmap(size, size));
+void TSaisiForm::setStatus(const QString &text, int icon)
+{
+    m_status = text;
+    m_statusIcon = icon;
+    m_statusLabel->setText(text);
+    const int size = m_statusLabel->fontMetrics().height();
+    m_statusIconLabel->setPixmap((icon == 1 ? m_readyIcon : m_notReadyIcon).pixmap(size, size));
 }
 
-void TSaisiForm::showValidity(const SaveButtonState& state) { setStatus(state.status, state.statusIcon); }
+void TSaisiForm::showValidity(const SaveButtonState &state) { setStatus(state.status, state.statusIcon); }
 
-void TSaisiForm::showEvent(QShowEvent* e) {
-  const bool first = !m_shownOnce;
-  TEntryForm::showEvent(e);
-  if (first && m_readError) setStatus(SettingsReadErrorText, 0);
+void TSaisiForm::showEvent(QShowEvent *e)
+{
+    const bool first = !m_shownOnce;
+    TEntryForm::showEvent(e);
+    if (first && m_readError)
+        setStatus(SettingsReadErrorText, 0);
 }
 
 // ---- the callsign ---------------------------------------------------------------
 
-void TSaisiForm::clearWorked() {
-  ManagerMemo->clear();
-  for (QLabel* l : {STN_LBL, CALL_LBL, HOUR_LBL, BAND_LBL, MODE_LBL, INFO_LBL}) l->clear();
-  setWorkedTabs({});
-  CTT_BOX->setTitle(kStationCaption);
+void TSaisiForm::clearWorked()
+{
+    ManagerMemo->clear();
+    for (QLabel *l : {STN_LBL, CALL_LBL, HOUR_LBL, BAND_LBL, MODE_LBL, INFO_LBL})
+        l->clear();
+    setWorkedTabs({});
+    CTT_BOX->setTitle(kStationCaption);
 }
 
-void TSaisiForm::setWorkedTabs(const QStringList& labels) {
-  const QSignalBlocker block(TabSet);
-  // A visible tab bar lays itself out again at each tab: with many tabs it
-  // is hidden meanwhile and laid out once at the end.
-  const bool shown = TabSet->isVisible() && qMax(TabSet->count(), int(labels.size())) > 32;
-  if (shown) TabSet->hide();
-  while (TabSet->count() > 0) TabSet->removeTab(TabSet->count() - 1);
-  for (const QString& label : labels) TabSet->addTab(label);
-  if (!labels.isEmpty()) TabSet->setCurrentIndex(0);
-  if (shown) TabSet->show();
+void TSaisiForm::setWorkedTabs(const QStringList &labels)
+{
+    const QSignalBlocker block(TabSet);
+    // A visible tab bar lays itself out again at each tab: with many tabs it
+    // is hidden meanwhile and laid out once at the end.
+    const bool shown = TabSet->isVisible() && qMax(TabSet->count(), int(labels.size())) > 32;
+    if (shown)
+        TabSet->hide();
+    while (TabSet->count() > 0)
+        TabSet->removeTab(TabSet->count() - 1);
+    for (const QString &label : labels)
+        TabSet->addTab(label);
+    if (!labels.isEmpty())
+        TabSet->setCurrentIndex(0);
+    if (shown)
+        TabSet->show();
 }
 
-void TSaisiForm::IndicEditChange(const QString& text) {
-  RAZBtn->setEnabled(!text.isEmpty());
-  if (text.isEmpty()) {
+void TSaisiForm::callsignEmptied()
+{
     VisuBtn->setEnabled(false);
     BilanBtn->setEnabled(false);
-    callsignCheck(false);
-    setCountryFields({});
-    for (QLineEdit* e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit}) e->clear();
     BEA_LBL->clear();
     DIST_LBL->clear();
-    clearWorked();
-    backToLastRecord();
-  } else {
-    if (!hasOnlyCallsignCharacters(text)) {
-      callsignCheck(false);
-      return;
-    }
-    m_flags[CheckedField::Callsign] = true;
-    bandModeChecks();
-    matchCountry(text);
-    if (text.size() < 3) {
-      callsignCheck(false);
-      for (QLineEdit* e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit}) e->clear();
-      clearWorked();
-      backToLastRecord();
-    } else {
-      searchWorkedBefore(text);
-      m_flags[CheckedField::Callsign] = true;
-      bandModeChecks();
-    }
+}
+
+void TSaisiForm::callsignMatched(const QString &text)
+{
     // The record matched again for its other uses: "&Bilan", "&Carte", distance.
-    if (const TPAYSDXCC* rec = dxccList().findPrefix(text)) {
-      m_lastCall = text;
-      m_lastCountry = rec->FPYS;
-      BilanBtn->setEnabled(true);
-      VisuBtn->setEnabled(true);
-      setCountryFields({rec->FPYS, rec->FCQZ, rec->FITU, rec->FWAC});
-      showDistance(*rec);
+    if (const TPAYSDXCC *rec = dxccList().findPrefix(text)) {
+        m_lastCall = text;
+        m_lastCountry = rec->FPYS;
+        BilanBtn->setEnabled(true);
+        VisuBtn->setEnabled(true);
+        setCountryFields({rec->FPYS, rec->FCQZ, rec->FITU, rec->FWAC});
+        showDistance(*rec);
     }
-  }
-  if (TDM::instance() && TDM::instance()->LogbookModified()) sendRecordCount();
 }
 
-void TSaisiForm::searchWorkedBefore(const QString& text) {
-  TraficTable* t = table();
-  if (!t || !t->Active()) {
-    clearWorked();
-    return;
-  }
-  useIndex(*t, kByIndicatif);
-  t->FindNearest({text});
-  const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
-  if (wb.rows.empty()) {
-    clearWorked();
-    return;
-  }
-  CTT_BOX->setTitle(kWorkedCaption);
-  const TableData& d = t->Data();
-  const int first = wb.rows.front();
-  STN_LBL->setText(d.asString(first, QsoField::Indicatif));
-  CALL_LBL->setText(d.asString(first, QsoField::Date));
-  HOUR_LBL->setText(d.asString(first, QsoField::Heure).left(5));
-  BAND_LBL->setText(d.asString(first, QsoField::Bande));
-  MODE_LBL->setText(d.asString(first, QsoField::Mode));
-  QStringList labels;
-  labels.reserve(int(wb.rows.size()));
-  for (int row : wb.rows) labels << workedTabLabel(d.asInteger(row, QsoField::NmrQso));
-  setWorkedTabs(labels);
-  TabSetChange(0);
-  if (SndCheckBox->isChecked()) {
-    const QString path =
-        State().ProgramDir + (wb.onBand ? QStringLiteral("Sons/Bande.wav") : QStringLiteral("Sons/Station.wav"));
-    // A missing announcement plays nothing and says nothing.
-    if (QFileInfo::exists(path)) UI().playSound(path);
-  }
+void TSaisiForm::showWorkedBefore(const QString &text)
+{
+    TraficTable *t = table();
+    if (!t || !t->Active()) {
+        clearWorked();
+        return;
+    }
+    useIndex(*t, kByIndicatif);
+    t->FindNearest({text});
+    const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
+    if (wb.rows.empty()) {
+        clearWorked();
+        return;
+    }
+    CTT_BOX->setTitle(kWorkedCaption);
+    const TableData &d = t->Data();
+    const int first = wb.rows.front();
+    STN_LBL->setText(d.asString(first, QsoField::Indicatif));
+    CALL_LBL->setText(d.asString(first, QsoField::Date));
+    HOUR_LBL->setText(d.asString(first, QsoField::Heure).left(5));
+    BAND_LBL->setText(d.asString(first, QsoField::Bande));
+    MODE_LBL->setText(d.asString(first, QsoField::Mode));
+    QStringList labels;
+    labels.reserve(int(wb.rows.size()));
+    for (int row : wb.rows)
+        labels << workedTabLabel(d.asInteger(row, QsoField::NmrQso));
+    setWorkedTabs(labels);
+    TabSetChange(0);
+    if (SndCheckBox->isChecked()) {
+        const QString path
+            = State().ProgramDir + (wb.onBand ? QStringLiteral("Sons/Bande.wav") : QStringLiteral("Sons/Station.wav"));
+        // A missing announcement plays nothing and says nothing.
+        if (QFileInfo::exists(path))
+            UI().playSound(path);
+    }
 }
 
-void TSaisiForm::TabSetChange(int index) {
-  TraficTable* t = table();
-  if (index < 0 || !t || !t->Active()) return;
-  bool ok = false;
-  const qint64 number = TabSet->tabText(index).trimmed().toLongLong(&ok);
-  if (!ok) return;
-  const int row = t->LookupFirst(kByNumero, {number});
-  if (row < 0) return;
-  const TableData& d = t->Data();
-  CALL_LBL->setText(d.asString(row, QsoField::Date));
-  HOUR_LBL->setText(d.asString(row, QsoField::Heure).left(5));
-  BAND_LBL->setText(d.asString(row, QsoField::Bande));
-  MODE_LBL->setText(d.asString(row, QsoField::Mode));
-  INFO_LBL->setText(d.asString(row, QsoField::Manager));
-  // Ready for the new QSO with the same station.
-  ManagerMemo->setPlainText(d.asString(row, QsoField::Manager));
-  LOCEdit->setText(d.asString(row, QsoField::Locator));
-  IOTAEdit->setText(d.asString(row, QsoField::Iota));
-  DIFMEdit->setText(d.asString(row, QsoField::Difm));
-  WASDDFMEdit->setText(d.asString(row, QsoField::Was_Ddfm));
+void TSaisiForm::TabSetChange(int index)
+{
+    TraficTable *t = table();
+    if (index < 0 || !t || !t->Active())
+        return;
+    bool ok = false;
+    const qint64 number = TabSet->tabText(index).trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    const int row = t->LookupFirst(kByNumero, {number});
+    if (row < 0)
+        return;
+    const TableData &d = t->Data();
+    CALL_LBL->setText(d.asString(row, QsoField::Date));
+    HOUR_LBL->setText(d.asString(row, QsoField::Heure).left(5));
+    BAND_LBL->setText(d.asString(row, QsoField::Bande));
+    MODE_LBL->setText(d.asString(row, QsoField::Mode));
+    INFO_LBL->setText(d.asString(row, QsoField::Manager));
+    // Ready for the new QSO with the same station.
+    ManagerMemo->setPlainText(d.asString(row, QsoField::Manager));
+    LOCEdit->setText(d.asString(row, QsoField::Locator));
+    IOTAEdit->setText(d.asString(row, QsoField::Iota));
+    DIFMEdit->setText(d.asString(row, QsoField::Difm));
+    WASDDFMEdit->setText(d.asString(row, QsoField::Was_Ddfm));
 }
 
-void TSaisiForm::showDistance(const TPAYSDXCC& country) {
-  const ShellState& st = State();
-  const auto texts = CountryDistanceTexts(st.Latitude, st.Longitude, country.FLAT, country.FLON,
-                                          &MapLink::instance()->station());
-  if (!texts) {
-    UI().beep(Interaction::Beep::Warning);
-    DIST_LBL->setText(kTextErreur);
-    BEA_LBL->setText(kTextErreur);
-    return;
-  }
-  DIST_LBL->setText(texts->distance);
-  BEA_LBL->setText(texts->azimuth);
+void TSaisiForm::showDistance(const TPAYSDXCC &country)
+{
+    const ShellState &st = State();
+    const auto texts
+        = CountryDistanceTexts(st.Latitude, st.Longitude, country.FLAT, country.FLON, &MapLink::instance()->station());
+    if (!texts) {
+        UI().beep(Interaction::Beep::Warning);
+        DIST_LBL->setText(kTextErreur);
+        BEA_LBL->setText(kTextErreur);
+        return;
+    }
+    DIST_LBL->setText(texts->distance);
+    BEA_LBL->setText(texts->azimuth);
 }
 
 // ---- saving ----------------------------------------------------------------------------
 
-void TSaisiForm::SaveQsoBtnClick() {
-  if (!SaveQsoBtn->isEnabled()) return;
-  MapLink* link = MapLink::instance();
-  link->station().RadioCall = IndicEdit->text();
-  QsoEntry q = collectEntry();
-  q.marked = MarkCheckBox->isChecked();
-  const QString problem = codePageProblem(q);
-  if (!problem.isEmpty()) {
-    UI().warning(this, SettingsErrorTitle, problem);
-    return;
-  }
-  TraficTable* t = table();
-  try {
-    if (!t || !t->Active()) throw TableError(kSaveErrorText);
-    t->AppendRecord(qsoRecordValues(q, dxccList()));
-  } catch (const std::exception&) {
-    // Nothing typed is lost: the fields keep their contents.
-    UI().beep(Interaction::Beep::Warning);
-    setStatus(kSaveErrorText, 0);
-    SaveQsoBtn->setEnabled(false);
-    if (t && t->Active()) t->Last();
-    return;
-  }
-  sendRecordCount();
-  resetAfterSave();
-  STN_LBL->clear();
-  CTT_BOX->setTitle(kStationCaption);
-  if (link->following()) link->showStation();
-  if (t->Active()) t->Last();
+void TSaisiForm::SaveQsoBtnClick()
+{
+    if (!SaveQsoBtn->isEnabled())
+        return;
+    MapLink *link = MapLink::instance();
+    link->station().RadioCall = IndicEdit->text();
+    QsoEntry q = collectEntry();
+    q.marked = MarkCheckBox->isChecked();
+    const QString problem = codePageProblem(q);
+    if (!problem.isEmpty()) {
+        UI().warning(this, SettingsErrorTitle, problem);
+        return;
+    }
+    TraficTable *t = table();
+    try {
+        if (!t || !t->Active())
+            throw TableError(kSaveErrorText);
+        t->AppendRecord(qsoRecordValues(q, dxccList()));
+    } catch (const std::exception &) {
+        // Nothing typed is lost: the fields keep their contents.
+        UI().beep(Interaction::Beep::Warning);
+        setStatus(kSaveErrorText, 0);
+        SaveQsoBtn->setEnabled(false);
+        if (t && t->Active())
+            t->Last();
+        return;
+    }
+    sendRecordCount();
+    resetAfterSave();
+    STN_LBL->clear();
+    CTT_BOX->setTitle(kStationCaption);
+    if (link->following())
+        link->showStation();
+    if (t->Active())
+        t->Last();
 }
 
 void TSaisiForm::takeOverDefaults() { applyDefaults(true); }
 
 // ---- maps -------------------------------------------------------------------------------------
 
-void TSaisiForm::VisuBtnClick() {
-  MapLink* link = MapLink::instance();
-  if (!link->following() &&
-      UI().question(this, QStringLiteral("Question"),
-                    QStringLiteral("Voulez-vous suivre votre trafic sur la mappemonde ?"), true))
-    link->setFollowing(true);
-  link->station().RadioCall = IndicEdit->text();
-  if (!m_shell || !link->showWorldMap(*m_shell))
-    UI().information(this, QStringLiteral("Information"),
-                     QStringLiteral("Cette fonction n'est pas disponible dans cette version."));
+void TSaisiForm::VisuBtnClick()
+{
+    MapLink *link = MapLink::instance();
+    if (!link->following()
+        && UI().question(this, QStringLiteral("Question"),
+                         QStringLiteral("Voulez-vous suivre votre trafic sur la mappemonde ?"), true))
+        link->setFollowing(true);
+    link->station().RadioCall = IndicEdit->text();
+    if (!m_shell || !link->showWorldMap(*m_shell))
+        UI().information(this, QStringLiteral("Information"),
+                         QStringLiteral("Cette fonction n'est pas disponible dans cette version."));
 }
 
-void TSaisiForm::LOCEditChange(const QString& text) {
-  if (!LocCheckBox->isChecked()) return;
-  if (!(State().OpenWindows & quint16(ChildWindow::EuroLoc))) {
-    UI().beep(Interaction::Beep::Question);
-    const bool yes = UI().question(
-        this, QStringLiteral("Confirmation"),
-        QStringLiteral("La fenêtre des locators européens n'est pas ouverte.\r\nVoulez-vous l'ouvrir maintenant ?"),
-        true);
-    QWidget* map = yes && m_shell ? m_shell->openChildWindow(ChildWindow::EuroLoc) : nullptr;
-    if (!map) {
-      LocCheckBox->setChecked(false);
-      DefaultData().LCT = false;
-      return;
+void TSaisiForm::LOCEditChange(const QString &text)
+{
+    if (!LocCheckBox->isChecked())
+        return;
+    if (!(State().OpenWindows & quint16(ChildWindow::EuroLoc))) {
+        UI().beep(Interaction::Beep::Question);
+        const bool yes = UI().question(
+            this, QStringLiteral("Confirmation"),
+            QStringLiteral("La fenêtre des locators européens n'est pas ouverte.\r\nVoulez-vous l'ouvrir maintenant ?"),
+            true);
+        QWidget *map = yes && m_shell ? m_shell->openChildWindow(ChildWindow::EuroLoc) : nullptr;
+        if (!map) {
+            LocCheckBox->setChecked(false);
+            DefaultData().LCT = false;
+            return;
+        }
+        m_euroMap = map;
     }
-    m_euroMap = map;
-  }
-  if (text.size() == 6) emit MapLink::instance()->locatorFollowed(text, IndicEdit->text().left(12));
+    if (text.size() == 6)
+        emit MapLink::instance()->locatorFollowed(text, IndicEdit->text().left(12));
 }
 
 // ---- contacts table and band plan ----------------------------------------------------------
 
-void TSaisiForm::resetContactsTable() {
-  const QSignalBlocker block(BDGrid);
-  const QColor normal = palette().color(QPalette::Base);
-  const QColor hf = palette().color(QPalette::Light);
-  const QColor fixed = palette().color(QPalette::Button);
-  QFont bold = BDGrid->font();
-  bold.setBold(true);
-  for (int r = 0; r < kContactsRowCount; ++r) {
-    for (int c = 0; c < kContactsColumnCount; ++c) {
-      auto* item = new QTableWidgetItem;
-      item->setTextAlignment(Qt::AlignCenter);
-      if (r == 0 || c == 0) {
-        item->setText(r == 0 ? contactsColumnHeader(c) : contactsRowHeader(r));
-        item->setBackground(fixed);
-        item->setFont(bold);
-      } else {
-        item->setBackground(r >= 4 && r <= 12 ? hf : normal);
-      }
-      BDGrid->setItem(r, c, item);
-    }
-  }
-  // The table names its last band although the vocabulary gives it no header.
-  BDGrid->item(13, 0)->setText(QStringLiteral("160m"));
-}
-
-void TSaisiForm::BilanBtnClick() {
-  BilanBtn->setEnabled(false);
-  resetContactsTable();
-  TraficTable* t = table();
-  if (t) {
-    const ContactsTable ct = computeContacts(*t, dxccList(), m_lastCountry);
-    Header->setText(ct.header);
+void TSaisiForm::resetContactsTable()
+{
+    const QSignalBlocker block(BDGrid);
+    const QColor normal = palette().color(QPalette::Base);
+    const QColor hf = palette().color(QPalette::Light);
+    const QColor fixed = palette().color(QPalette::Button);
     QFont bold = BDGrid->font();
     bold.setBold(true);
-    for (int r = 1; r < kContactsRowCount; ++r)
-      for (int c = 1; c < kContactsColumnCount; ++c) {
-        if (ct.cells[r][c] == ContactsTable::Empty) continue;
-        QTableWidgetItem* item = BDGrid->item(r, c);
-        item->setText(QStringLiteral("OUI"));
-        item->setFont(bold);
-        item->setForeground(Qt::white);
-        item->setBackground(ct.cells[r][c] == ContactsTable::Confirmed ? confirmedColour() : unconfirmedColour());
-      }
-  }
-  Pages->setCurrentWidget(PageTwo);
+    for (int r = 0; r < kContactsRowCount; ++r) {
+        for (int c = 0; c < kContactsColumnCount; ++c) {
+            auto *item = new QTableWidgetItem;
+            item->setTextAlignment(Qt::AlignCenter);
+            if (r == 0 || c == 0) {
+                item->setText(r == 0 ? contactsColumnHeader(c) : contactsRowHeader(r));
+                item->setBackground(fixed);
+                item->setFont(bold);
+            } else {
+                item->setBackground(r >= 4 && r <= 12 ? hf : normal);
+            }
+            BDGrid->setItem(r, c, item);
+        }
+    }
+    // The table names its last band although the vocabulary gives it no header.
+    BDGrid->item(13, 0)->setText(QStringLiteral("160m"));
+}
+
+void TSaisiForm::BilanBtnClick()
+{
+    BilanBtn->setEnabled(false);
+    resetContactsTable();
+    TraficTable *t = table();
+    if (t) {
+        const ContactsTable ct = computeContacts(*t, dxccList(), m_lastCountry);
+        Header->setText(ct.header);
+        QFont bold = BDGrid->font();
+        bold.setBold(true);
+        for (int r = 1; r < kContactsRowCount; ++r)
+            for (int c = 1; c < kContactsColumnCount; ++c) {
+                if (ct.cells[r][c] == ContactsTable::Empty)
+                    continue;
+                QTableWidgetItem *item = BDGrid->item(r, c);
+                item->setText(QStringLiteral("OUI"));
+                item->setFont(bold);
+                item->setForeground(Qt::white);
+                item->setBackground(ct.cells[r][c] == ContactsTable::Confirmed ? confirmedColour()
+                                                                               : unconfirmedColour());
+            }
+    }
+    Pages->setCurrentWidget(PageTwo);
 }
 
 void TSaisiForm::BitBtnClick(int tag) { BPMemo->setPlainText(bandPlanText(tag)); }
 
 // ---- closing ---------------------------------------------------------------------------------
 
-void TSaisiForm::closeEvent(QCloseEvent* e) {
-  if (QWidget* map = m_euroMap) {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(map->parentWidget()))
-      sub->close();
-    else
-      map->close();
-  }
-  TEntryForm::closeEvent(e);
+void TSaisiForm::closeEvent(QCloseEvent *e)
+{
+    if (QWidget *map = m_euroMap) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(map->parentWidget()))
+            sub->close();
+        else
+            map->close();
+    }
+    TEntryForm::closeEvent(e);
 }
 
-}  // namespace trafi
+} // namespace trafi

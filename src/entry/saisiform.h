@@ -20,75 +20,77 @@ namespace trafi {
 struct TPAYSDXCC;
 
 class TSaisiForm : public TEntryForm {
-  Q_OBJECT
- public:
-  explicit TSaisiForm(IShell* shell, QWidget* parent = nullptr);
-  ~TSaisiForm() override;
+    Q_OBJECT
+public:
+    explicit TSaisiForm(IShell *shell, QWidget *parent = nullptr);
+    ~TSaisiForm() override;
 
-  // Colours of the contacts table's "OUI" cells.
-  static QColor confirmedColour();
-  static QColor unconfirmedColour();
+    // Colours of the contacts table's "OUI" cells.
+    static QColor confirmedColour();
+    static QColor unconfirmedColour();
 
-  QString statusText() const { return m_status; }
-  int statusIcon() const { return m_statusIcon; }
-  QString lastCallsign() const { return m_lastCall; }
-  QString lastCountry() const { return m_lastCountry; }
+    QString statusText() const { return m_status; }
+    int statusIcon() const { return m_statusIcon; }
+    QString lastCallsign() const { return m_lastCall; }
+    QString lastCountry() const { return m_lastCountry; }
 
-  void SaveQsoBtnClick() override;
-  void takeOverDefaults() override;
-  void TabSetChange(int index);
-  void VisuBtnClick();   // "&Carte"
-  void BilanBtnClick();  // "&Bilan"
-  void BitBtnClick(int tag);
-  void LOCEditChange(const QString& text);
+    void SaveQsoBtnClick() override;
+    void takeOverDefaults() override;
+    void TabSetChange(int index);
+    void VisuBtnClick();  // "&Carte"
+    void BilanBtnClick(); // "&Bilan"
+    void BitBtnClick(int tag);
+    void LOCEditChange(const QString &text);
 
- protected:
-  void showValidity(const SaveButtonState& state) override;
-  void closeEvent(QCloseEvent* e) override;
-  void showEvent(QShowEvent* e) override;
+protected:
+    void showValidity(const SaveButtonState &state) override;
+    void closeEvent(QCloseEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
- private:
-  void IndicEditChange(const QString& text) override;
-  void buildPageOne(QWidget* page);
-  void buildPageTwo(QWidget* page);
-  void buildPageThree(QWidget* page);
-  void setStatus(const QString& text, int icon);
-  void setWorkedTabs(const QStringList& labels);
-  void clearWorked();
-  void searchWorkedBefore(const QString& text);
-  void showDistance(const TPAYSDXCC& country);
-  void resetContactsTable();
+private:
+    void callsignEmptied() override;
+    void clearWorkedBefore() override { clearWorked(); }
+    void showWorkedBefore(const QString &text) override;
+    void callsignMatched(const QString &text) override;
+    void buildPageOne(QWidget *page);
+    void buildPageTwo(QWidget *page);
+    void buildPageThree(QWidget *page);
+    void setStatus(const QString &text, int icon);
+    void setWorkedTabs(const QStringList &labels);
+    void clearWorked();
+    void showDistance(const TPAYSDXCC &country);
+    void resetContactsTable();
 
-  QTabWidget* Pages = nullptr;
-  QWidget* PageOne = nullptr;
-  QWidget* PageTwo = nullptr;
-  QWidget* PageThree = nullptr;
-  QCheckBox* MarkCheckBox = nullptr;
-  QCheckBox* LocCheckBox = nullptr;
-  QCheckBox* SndCheckBox = nullptr;
-  QPushButton* VisuBtn = nullptr;
-  QPushButton* BilanBtn = nullptr;
-  QGroupBox* CTT_BOX = nullptr;
-  QTabBar* TabSet = nullptr;
-  QLabel* STN_LBL = nullptr;
-  QLabel* CALL_LBL = nullptr;
-  QLabel* HOUR_LBL = nullptr;
-  QLabel* BAND_LBL = nullptr;
-  QLabel* MODE_LBL = nullptr;
-  QLabel* INFO_LBL = nullptr;
-  QLabel* BEA_LBL = nullptr;
-  QLabel* DIST_LBL = nullptr;
-  QLabel* Header = nullptr;
-  QTableWidget* BDGrid = nullptr;
-  QPlainTextEdit* BPMemo = nullptr;
-  QStatusBar* InfoBar = nullptr;
-  QLabel* m_statusIconLabel = nullptr;
-  QLabel* m_statusLabel = nullptr;
+    QTabWidget *Pages = nullptr;
+    QWidget *PageOne = nullptr;
+    QWidget *PageTwo = nullptr;
+    QWidget *PageThree = nullptr;
+    QCheckBox *MarkCheckBox = nullptr;
+    QCheckBox *LocCheckBox = nullptr;
+    QCheckBox *SndCheckBox = nullptr;
+    QPushButton *VisuBtn = nullptr;
+    QPushButton *BilanBtn = nullptr;
+    QGroupBox *CTT_BOX = nullptr;
+    QTabBar *TabSet = nullptr;
+    QLabel *STN_LBL = nullptr;
+    QLabel *CALL_LBL = nullptr;
+    QLabel *HOUR_LBL = nullptr;
+    QLabel *BAND_LBL = nullptr;
+    QLabel *MODE_LBL = nullptr;
+    QLabel *INFO_LBL = nullptr;
+    QLabel *BEA_LBL = nullptr;
+    QLabel *DIST_LBL = nullptr;
+    QLabel *Header = nullptr;
+    QTableWidget *BDGrid = nullptr;
+    QPlainTextEdit *BPMemo = nullptr;
+    QStatusBar *InfoBar = nullptr;
+    QLabel *m_statusIconLabel = nullptr;
+    QLabel *m_statusLabel = nullptr;
 
-  QString m_status;
-  int m_statusIcon = 0;
-  QString m_lastCall, m_lastCountry;
-  QPointer<QWidget> m_euroMap;  // the European map this dialog opened
+    QString m_status;
+    int m_statusIcon = 0;
+    QString m_lastCall, m_lastCountry;
+    QPointer<QWidget> m_euroMap; // the European map this dialog opened
 };
 
-}  // namespace trafi
+} // namespace trafi

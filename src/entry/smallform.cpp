@@ -5,7 +5,8 @@
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellregistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,225 +28,219 @@ namespace trafi {
 
 namespace {
 
-QLabel* caption(const QString& text, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
-  return l;
+QLabel *caption(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    return l;
 }
 
 QString tip(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
-void paint(QWidget* w, QPalette::ColorRole role, const QColor& colour) {
-  QPalette p = w->palette();
-  p.setColor(role, colour);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
+void paint(QWidget *w, QPalette::ColorRole role, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(role, colour);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
 }
 
-}  // namespace
+} // namespace
 
 // The system's gradient caption colours as the program has always shown them.
 QColor TSmallForm::windowColour() { return QColor(0xB9, 0xD1, 0xEA); }
 QColor TSmallForm::groupColour() { return QColor(0xD7, 0xE4, 0xF2); }
 QColor TSmallForm::workedColour() { return QColor(0xB8, 0xF1, 0xCB); }
 
-TSmallForm::TSmallForm(IShell* shell, QWidget* parent) : TEntryForm(shell, parent, true) {
-  setObjectName(QStringLiteral("TSmallForm"));
-  paint(this, QPalette::Window, windowColour());
+TSmallForm::TSmallForm(IShell *shell, QWidget *parent) : TEntryForm(shell, parent, true)
+{
+    setObjectName(QStringLiteral("TSmallForm"));
+    paint(this, QPalette::Window, windowColour());
 
-  CQZoneEdit->setToolTip(QStringLiteral("Entrez ici le numéro de zone CQ"));
-  ITUZoneEdit->setToolTip(QStringLiteral("Entrez ici le numéro de zone ITU"));
-  WACZoneEdit->setToolTip(QStringLiteral("Entrez ici le continent"));
-  LOCEdit->setToolTip(QStringLiteral("Entrez ici le QTH locator"));
-  WASDDFMEdit->setToolTip(tip(QStringLiteral(
-      "Entrez ici le numéro du département \r\npour la France (DDFM) ou le bigramme\r\nd'état pour les Etats-Unis (WAS)")));
+    CQZoneEdit->setToolTip(QStringLiteral("Entrez ici le numéro de zone CQ"));
+    ITUZoneEdit->setToolTip(QStringLiteral("Entrez ici le numéro de zone ITU"));
+    WACZoneEdit->setToolTip(QStringLiteral("Entrez ici le continent"));
+    LOCEdit->setToolTip(QStringLiteral("Entrez ici le QTH locator"));
+    WASDDFMEdit->setToolTip(tip(QStringLiteral("Entrez ici le numéro du département \r\npour la France (DDFM) ou le "
+                                               "bigramme\r\nd'état pour les Etats-Unis (WAS)")));
 
-  auto group = [this](const char* name, const QString& title) {
-    auto* g = new QGroupBox(title, this);
-    g->setObjectName(QString::fromLatin1(name));
-    paint(g, QPalette::Window, groupColour());
-    return g;
-  };
+    auto group = [this](const char *name, const QString &title) {
+        auto *g = new QGroupBox(title, this);
+        g->setObjectName(QString::fromLatin1(name));
+        paint(g, QPalette::Window, groupColour());
+        return g;
+    };
 
-  // " Contact "
-  QGroupBox* contact = group("ContactGroup", QStringLiteral(" Contact "));
-  QFont bold = IndicEdit->font();
-  bold.setBold(true);
-  IndicEdit->setFont(bold);
-  auto* cg = new QGridLayout(contact);
-  cg->setContentsMargins(6, 2, 6, 4);
-  cg->setHorizontalSpacing(4);
-  cg->setVerticalSpacing(0);
-  placeContactFields(cg, contact, QStringLiteral("Informations diverses (Nom, Manager etc.)"));
-  ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 2 + 10);
-  auto* memoRow = new QHBoxLayout;
-  memoRow->setSpacing(2);
-  memoRow->addWidget(ManagerMemo, 1);
-  memoRow->addWidget(RAZBtn, 0, Qt::AlignTop);
-  memoRow->addWidget(InfoBtn, 0, Qt::AlignTop);
-  memoRow->addWidget(ContextBtn, 0, Qt::AlignTop);
-  cg->addLayout(memoRow, 5, 0, 1, 4);
-  RSTLuiEdit->setFixedWidth(44);
-  RSTMoiEdit->setFixedWidth(44);
-  HeureEdit->setFixedWidth(50);
+    // " Contact "
+    QGroupBox *contact = group("ContactGroup", QStringLiteral(" Contact "));
+    QFont bold = IndicEdit->font();
+    bold.setBold(true);
+    IndicEdit->setFont(bold);
+    auto *cg = new QGridLayout(contact);
+    cg->setContentsMargins(6, 2, 6, 4);
+    cg->setHorizontalSpacing(4);
+    cg->setVerticalSpacing(0);
+    placeContactFields(cg, contact, QStringLiteral("Informations diverses (Nom, Manager etc.)"));
+    ManagerMemo->setFixedHeight(ManagerMemo->fontMetrics().lineSpacing() * 2 + 10);
+    auto *memoRow = new QHBoxLayout;
+    memoRow->setSpacing(2);
+    memoRow->addWidget(ManagerMemo, 1);
+    memoRow->addWidget(RAZBtn, 0, Qt::AlignTop);
+    memoRow->addWidget(InfoBtn, 0, Qt::AlignTop);
+    memoRow->addWidget(ContextBtn, 0, Qt::AlignTop);
+    cg->addLayout(memoRow, 5, 0, 1, 4);
+    RSTLuiEdit->setFixedWidth(44);
+    RSTMoiEdit->setFixedWidth(44);
+    HeureEdit->setFixedWidth(50);
 
-  // " Données géographiques "
-  QGroupBox* geo = group("GeoGroup", QStringLiteral(" Données géographiques "));
-  auto* gg = new QGridLayout(geo);
-  gg->setContentsMargins(6, 2, 6, 4);
-  gg->setHorizontalSpacing(4);
-  gg->setVerticalSpacing(0);
-  placeCountryFields(gg, geo, QStringLiteral("LOCATOR"));
-  for (QWidget* w : std::initializer_list<QWidget*>{CQZoneEdit, ITUZoneEdit, WACZoneEdit}) w->setFixedWidth(30);
-  LOCEdit->setFixedWidth(64);
-  PaysCombo->setMinimumWidth(150);
+    // " Données géographiques "
+    QGroupBox *geo = group("GeoGroup", QStringLiteral(" Données géographiques "));
+    auto *gg = new QGridLayout(geo);
+    gg->setContentsMargins(6, 2, 6, 4);
+    gg->setHorizontalSpacing(4);
+    gg->setVerticalSpacing(0);
+    placeCountryFields(gg, geo, QStringLiteral("LOCATOR"));
+    for (QWidget *w : std::initializer_list<QWidget *>{CQZoneEdit, ITUZoneEdit, WACZoneEdit})
+        w->setFixedWidth(30);
+    LOCEdit->setFixedWidth(64);
+    PaysCombo->setMinimumWidth(150);
 
-  // " Diplômes "
-  QGroupBox* awards = group("DiplomesGroup", QStringLiteral(" Diplômes "));
-  auto* ag = new QGridLayout(awards);
-  ag->setContentsMargins(6, 2, 6, 4);
-  ag->setHorizontalSpacing(4);
-  ag->setVerticalSpacing(0);
-  ag->addWidget(caption(QStringLiteral("IOTA"), awards), 0, 0);
-  ag->addWidget(caption(QStringLiteral("DIFM"), awards), 0, 1);
-  ag->addWidget(caption(QStringLiteral("WAS/DDFM"), awards), 0, 2);
-  ag->addWidget(IOTAEdit, 1, 0);
-  ag->addWidget(DIFMEdit, 1, 1);
-  ag->addWidget(WASDDFMEdit, 1, 2);
-  IOTAEdit->setFixedWidth(64);
-  DIFMEdit->setFixedWidth(64);
-  WASDDFMEdit->setFixedWidth(36);
+    // " Diplômes "
+    QGroupBox *awards = group("DiplomesGroup", QStringLiteral(" Diplômes "));
+    auto *ag = new QGridLayout(awards);
+    ag->setContentsMargins(6, 2, 6, 4);
+    ag->setHorizontalSpacing(4);
+    ag->setVerticalSpacing(0);
+    ag->addWidget(caption(QStringLiteral("IOTA"), awards), 0, 0);
+    ag->addWidget(caption(QStringLiteral("DIFM"), awards), 0, 1);
+    ag->addWidget(caption(QStringLiteral("WAS/DDFM"), awards), 0, 2);
+    ag->addWidget(IOTAEdit, 1, 0);
+    ag->addWidget(DIFMEdit, 1, 1);
+    ag->addWidget(WASDDFMEdit, 1, 2);
+    IOTAEdit->setFixedWidth(64);
+    DIFMEdit->setFixedWidth(64);
+    WASDDFMEdit->setFixedWidth(36);
 
-  paint(ConsGroup, QPalette::Window, groupColour());
-  paint(SAGroup, QPalette::Window, groupColour());
+    paint(ConsGroup, QPalette::Window, groupColour());
+    paint(SAGroup, QPalette::Window, groupColour());
 
-  QSOListBox = new QListWidget(this);
-  QSOListBox->setObjectName(QStringLiteral("QSOListBox"));
-  QSOListBox->setFont(bold);
-  QSOListBox->setFocusPolicy(Qt::NoFocus);
-  QSOListBox->setSelectionMode(QAbstractItemView::NoSelection);
-  resetList();
+    QSOListBox = new QListWidget(this);
+    QSOListBox->setObjectName(QStringLiteral("QSOListBox"));
+    QSOListBox->setFont(bold);
+    QSOListBox->setFocusPolicy(Qt::NoFocus);
+    QSOListBox->setSelectionMode(QAbstractItemView::NoSelection);
+    resetList();
 
-  ExitBtn = new QPushButton(QStringLiteral("Abandonner"), this);
-  ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
-  ExitBtn->setAutoDefault(false);
-  QFont saveFont = SaveQsoBtn->font();
-  saveFont.setBold(true);
-  SaveQsoBtn->setFont(saveFont);
-  connect(ExitBtn, &QPushButton::clicked, this, &TSmallForm::ExitBtnClick);
-  connect(ContextBtn, &QToolButton::clicked, this, &TSmallForm::ContextBtnClick);
+    ExitBtn = new QPushButton(QStringLiteral("Abandonner"), this);
+    ExitBtn->setObjectName(QStringLiteral("ExitBtn"));
+    ExitBtn->setAutoDefault(false);
+    QFont saveFont = SaveQsoBtn->font();
+    saveFont.setBold(true);
+    SaveQsoBtn->setFont(saveFont);
+    connect(ExitBtn, &QPushButton::clicked, this, &TSmallForm::ExitBtnClick);
+    connect(ContextBtn, &QToolButton::clicked, this, &TSmallForm::ContextBtnClick);
 
-  auto* buttons = new QVBoxLayout;
-  buttons->setSpacing(4);
-  buttons->addStretch(1);
-  buttons->addWidget(SaveQsoBtn);
-  buttons->addWidget(ExitBtn);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    buttons->addStretch(1);
+    buttons->addWidget(SaveQsoBtn);
+    buttons->addWidget(ExitBtn);
 
-  auto* grid = new QGridLayout(this);
-  grid->setContentsMargins(6, 6, 6, 6);
-  grid->setSpacing(5);
-  grid->addWidget(contact, 0, 0, 2, 3);
-  grid->addWidget(geo, 0, 3, 1, 2);
-  grid->addWidget(awards, 1, 3, 1, 2);
-  grid->addWidget(QSOListBox, 2, 0);
-  grid->addWidget(ConsGroup, 2, 1);
-  grid->addWidget(SAGroup, 2, 2);
-  grid->addLayout(buttons, 2, 3, 1, 2);
-  grid->setColumnStretch(0, 1);
-  grid->setRowStretch(2, 1);
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setSpacing(5);
+    grid->addWidget(contact, 0, 0, 2, 3);
+    grid->addWidget(geo, 0, 3, 1, 2);
+    grid->addWidget(awards, 1, 3, 1, 2);
+    grid->addWidget(QSOListBox, 2, 0);
+    grid->addWidget(ConsGroup, 2, 1);
+    grid->addWidget(SAGroup, 2, 2);
+    grid->addLayout(buttons, 2, 3, 1, 2);
+    grid->setColumnStretch(0, 1);
+    grid->setRowStretch(2, 1);
 
-  // Opening: the settings, then the fields from the options.
-  readSettings();
-  applyDefaults(true);
-  checkAll();
-  const QSize client = layout()->sizeHint().expandedTo(QSize(501, 315));
-  setFixedSize(client);
+    // Opening: the settings, then the fields from the options.
+    readSettings();
+    applyDefaults(true);
+    checkAll();
+    const QSize client = layout()->sizeHint().expandedTo(QSize(501, 315));
+    setFixedSize(client);
 }
 
 TSmallForm::~TSmallForm() = default;
 
-void TSmallForm::resetList() {
-  QSOListBox->clear();
-  QPalette p = QSOListBox->palette();
-  p.setColor(QPalette::Base, groupColour());
-  QSOListBox->setPalette(p);
+void TSmallForm::resetList()
+{
+    QSOListBox->clear();
+    QPalette p = QSOListBox->palette();
+    p.setColor(QPalette::Base, groupColour());
+    QSOListBox->setPalette(p);
 }
 
-void TSmallForm::IndicEditChange(const QString& text) {
-  resetList();
-  RAZBtn->setEnabled(!text.isEmpty());
-  if (text.isEmpty()) {
-    callsignCheck(false);
-    setCountryFields({});
-    for (QLineEdit* e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit}) e->clear();
+void TSmallForm::IndicEditChange(const QString &text)
+{
+    resetList();
+    TEntryForm::IndicEditChange(text);
+}
+
+void TSmallForm::clearWorkedBefore()
+{
     ManagerMemo->clear();
-    backToLastRecord();
-  } else {
-    if (!hasOnlyCallsignCharacters(text)) {
-      callsignCheck(false);
-      return;
-    }
-    m_flags[CheckedField::Callsign] = true;
-    bandModeChecks();
-    matchCountry(text);
-    TraficTable* t = table();
-    if (text.size() < 3) {
-      callsignCheck(false);
-      for (QLineEdit* e : {IOTAEdit, DIFMEdit, WASDDFMEdit, LOCEdit}) e->clear();
-      ManagerMemo->clear();
-      backToLastRecord();
-    } else {
-      if (t && t->Active()) {
-        useIndex(*t, kByIndicatif);
-        t->FindNearest({text});
-        const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
-        if (!wb.rows.empty()) {
-          for (int row : wb.rows) QSOListBox->addItem(contactedLine(*t, row));
-          QPalette p = QSOListBox->palette();
-          p.setColor(QPalette::Base, workedColour());
-          QSOListBox->setPalette(p);
-        }
-      }
-      m_flags[CheckedField::Callsign] = true;
-      bandModeChecks();
-    }
-    matchCountry(text);
-  }
-  if (TDM::instance() && TDM::instance()->LogbookModified()) sendRecordCount();
 }
 
-void TSmallForm::SaveQsoBtnClick() {
-  if (!SaveQsoBtn->isEnabled()) return;
-  const QsoEntry q = collectEntry();
-  const QString problem = codePageProblem(q);
-  if (!problem.isEmpty()) {
-    UI().warning(this, QStringLiteral("Attention !"), problem);
-    return;
-  }
-  TraficTable* t = table();
-  try {
-    if (!t || !t->Active()) throw TableError(kSaveErrorText);
-    t->AppendRecord(qsoRecordValues(q, dxccList()));
-  } catch (const std::exception&) {
-    // Nothing typed is lost: the fields keep their contents.
-    UI().beep(Interaction::Beep::Warning);
-    SaveQsoBtn->setEnabled(false);
-    UI().warning(this, QStringLiteral("Attention !"), kSaveErrorText);
-    return;
-  }
-  t->Last();
-  sendRecordCount();
-  resetAfterSave();
+void TSmallForm::showWorkedBefore(const QString &text)
+{
+    TraficTable *t = table();
+    if (!t || !t->Active())
+        return;
+    useIndex(*t, kByIndicatif);
+    t->FindNearest({text});
+    const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
+    if (wb.rows.empty())
+        return;
+    for (int row : wb.rows)
+        QSOListBox->addItem(contactedLine(*t, row));
+    QPalette p = QSOListBox->palette();
+    p.setColor(QPalette::Base, workedColour());
+    QSOListBox->setPalette(p);
+}
+
+void TSmallForm::SaveQsoBtnClick()
+{
+    if (!SaveQsoBtn->isEnabled())
+        return;
+    const QsoEntry q = collectEntry();
+    const QString problem = codePageProblem(q);
+    if (!problem.isEmpty()) {
+        UI().warning(this, QStringLiteral("Attention !"), problem);
+        return;
+    }
+    TraficTable *t = table();
+    try {
+        if (!t || !t->Active())
+            throw TableError(kSaveErrorText);
+        t->AppendRecord(qsoRecordValues(q, dxccList()));
+    } catch (const std::exception &) {
+        // Nothing typed is lost: the fields keep their contents.
+        UI().beep(Interaction::Beep::Warning);
+        SaveQsoBtn->setEnabled(false);
+        UI().warning(this, QStringLiteral("Attention !"), kSaveErrorText);
+        return;
+    }
+    t->Last();
+    sendRecordCount();
+    resetAfterSave();
 }
 
 void TSmallForm::ContextBtnClick() { SendToMain(MainCode::Changed, 0); }
 
-void TSmallForm::ExitBtnClick() {
-  // Through the frame, so that the main window stores the position.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-    sub->close();
-  else
-    close();
+void TSmallForm::ExitBtnClick()
+{
+    // Through the frame, so that the main window stores the position.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
 }
 
-}  // namespace trafi
+} // namespace trafi

@@ -12,26 +12,30 @@ class QListWidget;
 namespace trafi {
 
 class TSmallForm : public TEntryForm {
-  Q_OBJECT
- public:
-  explicit TSmallForm(IShell* shell, QWidget* parent = nullptr);
-  ~TSmallForm() override;
+    Q_OBJECT
+public:
+    explicit TSmallForm(IShell *shell, QWidget *parent = nullptr);
+    ~TSmallForm() override;
 
-  // Window and group backgrounds, the list's normal and "worked" colours.
-  static QColor windowColour();
-  static QColor groupColour();
-  static QColor workedColour();
+    // Window and group backgrounds, the list's normal and "worked" colours.
+    static QColor windowColour();
+    static QColor groupColour();
+    static QColor workedColour();
 
-  void SaveQsoBtnClick() override;
-  void ContextBtnClick();
-  void ExitBtnClick();
+    void SaveQsoBtnClick() override;
+    void ContextBtnClick();
+    void ExitBtnClick();
 
- private:
-  void IndicEditChange(const QString& text) override;
-  void resetList();
+private:
+    void IndicEditChange(const QString &text) override;
+    void clearWorkedBefore() override;
+    void showWorkedBefore(const QString &text) override;
+    // The typed prefix matched again once the earlier QSOs are listed.
+    void callsignMatched(const QString &text) override { matchCountry(text); }
+    void resetList();
 
-  QListWidget* QSOListBox = nullptr;
-  QPushButton* ExitBtn = nullptr;
+    QListWidget *QSOListBox = nullptr;
+    QPushButton *ExitBtn = nullptr;
 };
 
-}  // namespace trafi
+} // namespace trafi

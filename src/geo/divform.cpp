@@ -4,7 +4,8 @@
 #include "geo/worldclock.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 #include "ui/webview.h"
 
 #include <QCloseEvent>

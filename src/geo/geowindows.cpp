@@ -6,7 +6,8 @@
 #include "geo/maplink.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "ui/maplib.h"
 #include "ui/msgform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
 
 #include <QCloseEvent>
 #include <QLabel>

@@ -1,6 +1,7 @@
 #include "migrate/toolform.h"
 
 #include "adif/adiftable.h"
+#include "adif/exportchoice.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
@@ -8,6 +9,7 @@
 #include "migrate/textexport.h"
 #include "support/win1252.h"
 #include "ui/interaction.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,24 +66,11 @@ TaskLink link(int id, const QString &caption, const QString &note)
     return TaskLink{id, caption, note};
 }
 
-TaskDialogInfo task(const QString &title, const QString &instruction, const QString &content,
-                    MsgIcon icon = MsgIcon::Information)
-{
-    TaskDialogInfo t;
-    t.title = title;
-    t.instruction = instruction;
-    t.content = content;
-    t.icon = icon;
-    t.buttons = QMessageBox::Ok;
-    return t;
-}
-
+// The tool's own captions for the expandable text.
 void expandable(TaskDialogInfo &t, const QString &text, const QString &more = QStringLiteral("En savoir plus..."),
                 const QString &less = QStringLiteral("Cacher l'Info"))
 {
-    t.expandedText = text;
-    t.expandCaption = more;
-    t.collapseCaption = less;
+    addDetails(t, text, more, less);
 }
 
 // Two command links, the second the default; returns true for the first.
@@ -473,10 +462,10 @@ void TToolForm::LoadBtnClick()
     }
     if (hasAdifCodeField(m_table->Data())) {
         UI().beep(Interaction::Beep::Warning);
-        TaskDialogInfo t = task(QStringLiteral("Attention"), QStringLiteral("Base de données déjà été modifiée"),
-                                QStringLiteral("Cette base de données a déjà été modifiée et contient un champ "
-                                               "ADIF. Vous ne devez pas continuer !"),
-                                MsgIcon::Warning);
+        TaskDialogInfo t = taskInfo(QStringLiteral("Attention"), QStringLiteral("Base de données déjà été modifiée"),
+                                    QStringLiteral("Cette base de données a déjà été modifiée et contient un champ "
+                                                   "ADIF. Vous ne devez pas continuer !"),
+                                    MsgIcon::Warning);
         expandable(t, QStringLiteral("Ce programme a pour objet de créer le champ ADIF dans la base de données "
                                      "TRAFILOG ce qui est déjà le cas pour celle-ci qui a déjà été modifiée."),
                    QStringLiteral("Pourquoi ?"), QStringLiteral("Cacher l'Info"));
@@ -496,7 +485,7 @@ void TToolForm::LoadBtnClick()
 void TToolForm::ModifBtnClick()
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo t = task(
+    TaskDialogInfo t = taskInfo(
         QStringLiteral("Modifications et création"), QStringLiteral("Création de la nouvelle base"),
         QStringLiteral("Cette fonction effectuera quelques corrections mineures dans la base existante puis elle "
                        "créera le nouveau champ ADIF. Ce champ sera alimenté avec les valeurs correspondant à la "
@@ -547,7 +536,7 @@ void TToolForm::ModifBtnClick()
         m_saveBtn->setEnabled(true);
         setLight(3, Light::Next);
         m_correctBtn->setEnabled(true);
-        TaskDialogInfo e = task(
+        TaskDialogInfo e = taskInfo(
             QStringLiteral("Erreurs"), QStringLiteral("Il y a des erreurs"),
             QStringLiteral("Le programme a trouvé quelques erreurs dans le fichier. Il s'agit soit de contrées qui "
                            "ne sont pas mentionnées dans le fichier (champ vide) ou que le programme n'a pas "
@@ -563,9 +552,10 @@ void TToolForm::ModifBtnClick()
         UI().taskDialog(this, e);
     } else {
         m_saveBtn->setEnabled(false);
-        UI().taskDialog(this, task(QStringLiteral("Création effectuée"), QStringLiteral("Félicitations !"),
-                                   QStringLiteral("Aucune erreur n'a été détectée dans cette nouvelle base de "
-                                                  "données")));
+        UI().taskDialog(this,
+                        taskInfo(QStringLiteral("Création effectuée"), QStringLiteral("Félicitations !"),
+                                 QStringLiteral("Aucune erreur n'a été détectée dans cette nouvelle base de "
+                                                "données")));
     }
     try {
         m_table->LoadFromFile(tmp);
@@ -594,7 +584,7 @@ void TToolForm::correct(bool page1)
     clearErrors();
     m_saveBtn->setEnabled(false);
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo t = task(
+    TaskDialogInfo t = taskInfo(
         QStringLiteral("Correction des erreurs"), QStringLiteral("Correction des erreurs"),
         QStringLiteral("Cette fonction va tout d'abord charger la nouvelle base de données modifiée. Ensuite, elle va "
                        "parcourir la base et tenter de remplacer les contrées manquantes en analysant l'indicatif. F "
@@ -626,7 +616,7 @@ void TToolForm::correct(bool page1)
         m_errorBtn->setEnabled(false);
     }
     if (m_report.errors) {
-        TaskDialogInfo r = task(
+        TaskDialogInfo r = taskInfo(
             QStringLiteral("Corrections effectuées"), QStringLiteral("Il reste des erreurs"),
             QStringLiteral("Les corrections ont été effectuées mais il reste des erreurs. Le programme a tenté de "
                            "trouver les contrées manquantes en analysant l'indicatif. Cependant, certaines contrées "
@@ -637,13 +627,14 @@ void TToolForm::correct(bool page1)
                                      "plus près. Vous devrez effectuer ces dernières modifications vous même."));
         UI().taskDialog(this, r);
     } else {
-        UI().taskDialog(this, task(QStringLiteral("Corrections effectuées"), QStringLiteral("Félicitations !"),
-                                   QStringLiteral("Aucune autre erreur n'a été détectée lors de ce processus. "
-                                                  "Regardez tout de même les corrections qui ont été effectuées "
-                                                  "pour vérifier qu'elles sont pertinentes")));
+        UI().taskDialog(this,
+                        taskInfo(QStringLiteral("Corrections effectuées"), QStringLiteral("Félicitations !"),
+                                 QStringLiteral("Aucune autre erreur n'a été détectée lors de ce processus. "
+                                                "Regardez tout de même les corrections qui ont été effectuées "
+                                                "pour vérifier qu'elles sont pertinentes")));
     }
     m_saveBtn->setEnabled(!m_report.lines.isEmpty());
-    TaskDialogInfo s = task(
+    TaskDialogInfo s = taskInfo(
         QStringLiteral("La mise à jour est terminée"), QStringLiteral("Sauvegarder votre nouveau fichier ?"),
         QStringLiteral("Votre base de données a été créée et corrigée, même s'il reste peut-être encore quelques "
                        "corrections à effectuer. Maintenant, il vous reste à sauvegarder cette nouvelle base à "
@@ -664,11 +655,12 @@ void TToolForm::saveNewLogbook()
                                            kTfbSaveFilter, QStringLiteral("tfb"));
     if (path.isEmpty()) {
         UI().beep(Interaction::Beep::Warning);
-        UI().taskDialog(this, task(QStringLiteral("Sauvegarde du fichier"),
-                                   QStringLiteral("Ce fichier ne sera pas sauvegardé"),
-                                   QStringLiteral("La nouvelle base de données que vous avez créée ne sera pas "
-                                                  "sauvegardée"),
-                                   MsgIcon::Warning));
+        UI().taskDialog(this,
+                        taskInfo(QStringLiteral("Sauvegarde du fichier"),
+                                 QStringLiteral("Ce fichier ne sera pas sauvegardé"),
+                                 QStringLiteral("La nouvelle base de données que vous avez créée ne sera pas "
+                                                "sauvegardée"),
+                                 MsgIcon::Warning));
     } else {
         try {
             m_table->SaveToFile(path);
@@ -691,7 +683,7 @@ void TToolForm::saveNewLogbook()
 void TToolForm::ImportBtnClick()
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo t = task(
+    TaskDialogInfo t = taskInfo(
         QStringLiteral("De DB vers TFB"), QStringLiteral("Importer une base de données DB (Paradox)"),
         QStringLiteral("Cette fonction va procéder à l'importation d'une base de données TRAFILOG au format db "
                        "(paradox) vers le format tfb.\r\nSouhaitez-vous continuer ?"),
@@ -798,10 +790,11 @@ void TToolForm::SaveBtnClick()
 void TToolForm::ImportAdifBtnClick()
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo t = task(QStringLiteral("Importation ADIF"), QStringLiteral("Importation d'un fichier ADIF"),
-                            QStringLiteral("Cette opération va importer les QSO d'un fichier au format ADIF (Amateur "
-                                           "Data Interchange Format) dans un fichier tfb"),
-                            MsgIcon::Question);
+    TaskDialogInfo t
+        = taskInfo(QStringLiteral("Importation ADIF"), QStringLiteral("Importation d'un fichier ADIF"),
+                   QStringLiteral("Cette opération va importer les QSO d'un fichier au format ADIF (Amateur "
+                                  "Data Interchange Format) dans un fichier tfb"),
+                   MsgIcon::Question);
     t.buttons = QMessageBox::Yes | QMessageBox::No;
     if (UI().taskDialog(this, t).id != QMessageBox::Yes)
         return;
@@ -843,7 +836,7 @@ void TToolForm::ImportAdifBtnClick()
     m_table->SetIndexName(kByNumero);
     m_table->First();
     m_path = path;
-    TaskDialogInfo s = task(
+    TaskDialogInfo s = taskInfo(
         QStringLiteral("L'Importation est terminée"), QStringLiteral("Sauvegarder votre nouveau fichier ?"),
         QStringLiteral("Le fichier ") + QFileInfo(path).fileName()
             + QStringLiteral(" a été importé correctement dans une nouvelle base de données tfb. Il vous reste "
@@ -860,11 +853,12 @@ void TToolForm::ImportAdifBtnClick()
                                           QStringLiteral("tfb"));
     if (out.isEmpty()) {
         UI().beep(Interaction::Beep::Warning);
-        UI().taskDialog(this, task(QStringLiteral("Sauvegarde du fichier"),
-                                   QStringLiteral("Ce fichier ne sera pas sauvegardé"),
-                                   QStringLiteral("La nouvelle base de données que vous avez créée ne sera pas "
-                                                  "sauvegardée"),
-                                   MsgIcon::Warning));
+        UI().taskDialog(this,
+                        taskInfo(QStringLiteral("Sauvegarde du fichier"),
+                                 QStringLiteral("Ce fichier ne sera pas sauvegardé"),
+                                 QStringLiteral("La nouvelle base de données que vous avez créée ne sera pas "
+                                                "sauvegardée"),
+                                 MsgIcon::Warning));
         return;
     }
     try {
@@ -878,23 +872,8 @@ void TToolForm::ImportAdifBtnClick()
 void TToolForm::ExportAdifBtnClick()
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo t = task(
-        QStringLiteral("Exportation ADIF"), QStringLiteral("Exportation avec ou sans zéro barré"),
-        QStringLiteral("Certain programmes ou sites radioamateurs n'acceptent pas les zéros barrés dans les fichiers "
-                       "ADIF. Choisissez ci-dessous l'option qui vous convient pour l'exportation de votre carnet de "
-                       "trafic."),
-        MsgIcon::Question);
-    t.expandCaption = QStringLiteral("Plus d'info");
-    t.collapseCaption = QStringLiteral("Fermer");
-    t.buttons = QMessageBox::NoButton;
-    t.links = {link(100, QStringLiteral("Avec zéros barrés"),
-                    QStringLiteral("Exporte le fichier en conservant les zéro barrés s'il y en a")),
-               link(101, QStringLiteral("Sans zéro barré"),
-                    QStringLiteral("Exporte le fichier en remplaçant les zéros barrés par des zéros normaux")),
-               link(102, QStringLiteral("Abandonner"), QStringLiteral("Abandonne l'exportation ADIF"))};
-    t.defaultId = 100;
     // The other two choices write nothing here.
-    if (UI().taskDialog(this, t).id != 100)
+    if (adif::askExportZeros(UI(), this, adif::ZeroChoice::Slashed) != adif::ZeroChoice::Slashed)
         return;
     const QString path = UI().openFileName(this, QStringLiteral("Exportation ADIF..."), m_startDir, kTfbOpenFilter,
                                            QStringLiteral("tfb"));
@@ -972,12 +951,8 @@ void TToolForm::textExport(bool csv)
 
 static void infoDialog(QWidget *parent, const QString &instruction, const QString &content)
 {
-    TaskDialogInfo t;
-    t.title = QStringLiteral("Informations");
-    t.instruction = instruction;
-    t.content = content;
-    t.icon = MsgIcon::Information;
-    t.buttons = QMessageBox::NoButton;
+    TaskDialogInfo t
+        = taskInfo(QStringLiteral("Informations"), instruction, content, MsgIcon::Information, QMessageBox::NoButton);
     t.links = {TaskLink{100, QStringLiteral("D'accord"), QStringLiteral("J'ai bien compris")}};
     t.defaultId = 100;
     UI().taskDialog(parent, t);

@@ -1,4 +1,7 @@
 #pragma once
+// TToolForm, trafimig's window: the 9.5c to 9.6a conversion, the Paradox
+// table conversion, the ADIF and text exports and the logbook checks, step
+// by step with their questions.
 #include "migrate/migration.h"
 
 #include <QMainWindow>

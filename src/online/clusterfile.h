@@ -11,10 +11,10 @@
 namespace trafi {
 
 struct ClusterServer {
-  QString name;     // shown in the server list
-  QString address;  // host name or address
-  QString port;     // text: a service name such as "telnet" is accepted
-  friend bool operator==(const ClusterServer&, const ClusterServer&) = default;
+    QString name;    // shown in the server list
+    QString address; // host name or address
+    QString port;    // text: a service name such as "telnet" is accepted
+    friend bool operator==(const ClusterServer &, const ClusterServer &) = default;
 };
 
 inline constexpr char16_t kClusterFileName[] = u"Cluster.dta";
@@ -25,6 +25,6 @@ enum class ClusterFileStatus { Ok, Missing, ReadError };
 
 // Reads the list in file order (blank lines hold no server). On a read error
 // the servers read so far are kept.
-ClusterFileStatus readClusterFile(const QString& path, QList<ClusterServer>* servers);
+ClusterFileStatus readClusterFile(const QString &path, QList<ClusterServer> *servers);
 
-}  // namespace trafi
+} // namespace trafi

@@ -2,7 +2,8 @@
 
 #include "online/secretstore.h"
 #include "online/spotform.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 
 #include <QTabWidget>
 

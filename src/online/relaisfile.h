@@ -14,47 +14,46 @@
 namespace trafi {
 
 struct TRelais {
-  int RelaisBDE = 0;  // band code: 144, 430, 1296, 29, 555 (transponders), 999 (BBS)
-  QString RelaisIND;  // callsign
-  QString RelaisCTY;  // nearby town
-  QString RelaisLIE;  // place name
-  QString RelaisALT;  // altitude, metres
-  QString RelaisDPT;  // département
-  QString RelaisLAT;  // decimal degrees with a point
-  QString RelaisLON;  // decimal degrees, east positive
-  QString RelaisLOC;  // locator
-  QString RelaisCNL;  // channel
-  QString RelaisFRE;  // input frequency
-  QString RelaisFRS;  // output frequency
-  QString RelaisRSP;  // person in charge
-  QString RelaisNFO;  // free information
+    int RelaisBDE = 0; // band code: 144, 430, 1296, 29, 555 (transponders), 999 (BBS)
+    QString RelaisIND; // callsign
+    QString RelaisCTY; // nearby town
+    QString RelaisLIE; // place name
+    QString RelaisALT; // altitude, metres
+    QString RelaisDPT; // département
+    QString RelaisLAT; // decimal degrees with a point
+    QString RelaisLON; // decimal degrees, east positive
+    QString RelaisLOC; // locator
+    QString RelaisCNL; // channel
+    QString RelaisFRE; // input frequency
+    QString RelaisFRS; // output frequency
+    QString RelaisRSP; // person in charge
+    QString RelaisNFO; // free information
 
-  static TRelais Create(int band, const QString& ind, const QString& cty, const QString& lie,
-                        const QString& alt, const QString& dpt, const QString& lat,
-                        const QString& lon, const QString& loc, const QString& cnl,
-                        const QString& fre, const QString& frs, const QString& rsp,
-                        const QString& nfo);
-  friend bool operator==(const TRelais&, const TRelais&) = default;
+    static TRelais Create(int band, const QString &ind, const QString &cty, const QString &lie, const QString &alt,
+                          const QString &dpt, const QString &lat, const QString &lon, const QString &loc,
+                          const QString &cnl, const QString &fre, const QString &frs, const QString &rsp,
+                          const QString &nfo);
+    friend bool operator==(const TRelais &, const TRelais &) = default;
 };
 
 inline constexpr char16_t kRelaisFileName[] = u"Relais.dta";
 
 // False when the band code is not an integer (*out then holds the texts).
-bool splitRelaisLine(QStringView line, TRelais* out);
+bool splitRelaisLine(QStringView line, TRelais *out);
 // The fourteen fields as they stand, joined by "|".
-QString formatRelaisLine(const TRelais& r);
+QString formatRelaisLine(const TRelais &r);
 
 struct RelaisLoad {
-  enum class Status { Ok, Missing, ReadError, EmptyLine, BadBand };
-  Status status = Status::Ok;
-  int line = 0;             // 1-based line that stopped the reading
-  QList<TRelais> records;   // read before any stop
+    enum class Status { Ok, Missing, ReadError, EmptyLine, BadBand };
+    Status status = Status::Ok;
+    int line = 0;           // 1-based line that stopped the reading
+    QList<TRelais> records; // read before any stop
 };
 
 // Reads the file; the records are sorted by callsign (character codes,
 // case-sensitive) except after a bad band code, which leaves them unsorted.
-RelaisLoad readRelaisFile(const QString& path);
+RelaisLoad readRelaisFile(const QString &path);
 // Replaces the whole file through QSaveFile; false with a French message.
-bool saveRelaisFile(const QString& path, const QList<TRelais>& records, QString* error = nullptr);
+bool saveRelaisFile(const QString &path, const QList<TRelais> &records, QString *error = nullptr);
 
-}  // namespace trafi
+} // namespace trafi

@@ -2,8 +2,10 @@
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 #include "ui/webview.h"
+#include "ui/taskdialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -470,15 +472,11 @@ void TRelaisForm::AcceptBtnClick()
     // The record shown in the panel is the one changed, even when another
     // band holds a repeater with the same callsign.
     m_all[m_editIndex] = r;
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Modification d'un relais");
-    info.instruction = QStringLiteral("Un relais a été modifié");
-    info.content = QStringLiteral(
-        "Des modifications ont été apportées à ce relais. Ces modifications ne deviendront effectives "
-        "que si vous les sauvegardez en quittant le module relais. Cette option vous sera proposée en "
-        "quittant.");
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Ok;
+    TaskDialogInfo info = taskInfo(
+        QStringLiteral("Modification d'un relais"), QStringLiteral("Un relais a été modifié"),
+        QStringLiteral("Des modifications ont été apportées à ce relais. Ces modifications ne deviendront effectives "
+                       "que si vous les sauvegardez en quittant le module relais. Cette option vous sera proposée en "
+                       "quittant."));
     UI().taskDialog(this, info);
 }
 
@@ -491,26 +489,22 @@ void TRelaisForm::CancelBtnClick()
 void TRelaisForm::InfoBtnClick()
 {
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Informations utiles");
-    info.instruction = QStringLiteral("Quelques informations utiles...");
-    info.content = QStringLiteral(
-        "Ce module affiche une carte des relais : le fond de carte OpenStreetMap lorsque l'ordinateur "
-        "est connecté à Internet, sinon le fond de carte du monde livré avec le programme. La carte "
-        "initiale se trouve dans le répertoire de TRAFILOG et porte le nom \"carte.html\". Les données "
-        "sont chargées à partir du fichier \"relais.dta\". Ce fichier est modifiable avec un simple "
-        "éditeur de texte, à condition d'en respecter la structure. Les données peuvent également être "
-        "modifiées à partir du programme.");
-    info.expandedText = QStringLiteral(
-        "Si vous déplacez un relais sur la carte, ses coordonnées sont modifiées. Si vous voulez vraiment "
-        "les modifier, cliquez sur le bouton \"modifier\". Un dialogue apparaît qui contient déjà les "
-        "nouvelles coordonnées. Acceptez les modifications que vous avez faites. Ces modifications ne "
-        "seront finalisées que lorsque vous quitterez le module. En cas de difficulté, contactez moi.");
-    info.expandCaption = QStringLiteral("En savoir plus");
-    info.collapseCaption = QStringLiteral("Cacher l'information");
+    TaskDialogInfo info = taskInfo(
+        QStringLiteral("Informations utiles"), QStringLiteral("Quelques informations utiles..."),
+        QStringLiteral("Ce module affiche une carte des relais : le fond de carte OpenStreetMap lorsque l'ordinateur "
+                       "est connecté à Internet, sinon le fond de carte du monde livré avec le programme. La carte "
+                       "initiale se trouve dans le répertoire de TRAFILOG et porte le nom \"carte.html\". Les données "
+                       "sont chargées à partir du fichier \"relais.dta\". Ce fichier est modifiable avec un simple "
+                       "éditeur de texte, à condition d'en respecter la structure. Les données peuvent également être "
+                       "modifiées à partir du programme."));
+    addDetails(info,
+               QStringLiteral(
+                   "Si vous déplacez un relais sur la carte, ses coordonnées sont modifiées. Si vous voulez vraiment "
+                   "les modifier, cliquez sur le bouton \"modifier\". Un dialogue apparaît qui contient déjà les "
+                   "nouvelles coordonnées. Acceptez les modifications que vous avez faites. Ces modifications ne "
+                   "seront finalisées que lorsque vous quitterez le module. En cas de difficulté, contactez moi."),
+               QStringLiteral("En savoir plus"), QStringLiteral("Cacher l'information"));
     info.footer = QStringLiteral("<a href=\"mailto:qx0aa@norvane.example\">Contacter QX0AA</a>");
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Ok;
     UI().taskDialog(this, info);
 }
 
@@ -531,12 +525,10 @@ void TRelaisForm::closeEvent(QCloseEvent *e)
     }
     if (m_modified) {
         UI().beep(Interaction::Beep::Question);
-        TaskDialogInfo info;
-        info.title = QStringLiteral("Attention");
-        info.instruction = QStringLiteral("Liste des relais modifiée");
-        info.content = QStringLiteral("La liste des relais a été modifiée. Souhaitez-vous enregistrer les modifications ?");
-        info.icon = MsgIcon::Question;
-        info.buttons = QMessageBox::Yes | QMessageBox::No;
+        TaskDialogInfo info = taskInfo(
+            QStringLiteral("Attention"), QStringLiteral("Liste des relais modifiée"),
+            QStringLiteral("La liste des relais a été modifiée. Souhaitez-vous enregistrer les modifications ?"),
+            MsgIcon::Question, QMessageBox::Yes | QMessageBox::No);
         info.defaultId = QMessageBox::Yes;
         const TaskDialogResult answer = UI().taskDialog(this, info);
         // A list that could not be written keeps the window open: nothing is lost.

@@ -6,11 +6,13 @@
 #include "ui/netcheck.h"
 #include "online/secretstore.h"
 #include "online/soundqueue.h"
+#include "online/spotintake.h"
 #include "online/spotfile.h"
 #include "online/telnet.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -848,63 +850,34 @@ void TSpotForm::receiveData(const QByteArray &data)
 
 void TSpotForm::handleLines(const QList<QByteArray> &lines)
 {
-    const DxccList &list = dxccList();
     const TraficTable *table = TDM::instance() ? TDM::instance()->Table() : nullptr;
-    BandCounters &counters = bandCounters();
-    QList<SpotRow> rows;
-    const QString alertCall = m_alertEdit->text().trimmed();
-    const bool alertOn = m_alertSound->isChecked();
-    const int mode = m_soundGroup->checkedId();
-    bool alerted = false, spotSound = false;
-    QString spellCall;
+    SpotSoundChoice sound;
+    sound.alertCall = m_alertEdit->text().trimmed();
+    sound.alertOn = m_alertSound->isChecked();
+    sound.mode = m_soundGroup->checkedId();
+    SpotBlock block = SpotIntake(dxccList(), table, bandCounters(), &m_seen).take(lines, sound);
     const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("hh:mm:ss"));
-    for (const QByteArray &raw : lines) {
-        std::optional<TDXSPOT> spot = parseSpotLine(decodeClusterText(raw), &list);
-        if (!spot)
-            continue;
-        // Nodes send their last spots again after each login.
-        const QString key = spot->SpotTime + u'|' + spot->SpotCall + u'|' + spot->SpotFreq + u'|' + spot->SpotBy;
-        if (m_seen.contains(key))
-            continue;
-        m_seen.insert(key);
-        const SpotBand band = BandNumber(spot->SpotFreq);
-        ++counters[bandSlot(band.band)];
-        SpotRow row;
-        row.cells = {spot->SpotTime, spot->SpotCall,    spot->SpotFreq,
-                     spot->SpotBy,   spot->SpotCountry, spot->SpotComment};
-        row.colour = band.colour;
-        row.worked = workedBefore(table, spot->SpotCall);
-        rows.append(row);
-        if (alertOn) {
-            if (spot->SpotCall == alertCall) {
-                alerted = true;
-                addInfo(spot->SpotCall + QStringLiteral(" signalé à ") + now);
-            }
-        } else if (mode == 1) {
-            spotSound = true;
-        } else if (mode == 2 || mode == 3) {
-            spellCall = spot->SpotCall;
-        }
-        m_spots.append(std::move(*spot));
-    }
-    if (rows.isEmpty())
+    for (const QString &call : std::as_const(block.alertCalls))
+        addInfo(call + QStringLiteral(" signalé à ") + now);
+    m_spots.append(block.spots);
+    if (block.rows.isEmpty())
         return;
-    m_model->appendRows(rows);
+    m_model->appendRows(block.rows);
     m_grid->horizontalHeader()->show();
     const QModelIndex last = m_model->index(m_model->rowCount() - 1, 0);
     m_grid->setCurrentIndex(last);
     m_grid->scrollTo(last);
     updateChart();
     // One sound per block: a burst of spots gives one announcement.
-    if (alerted)
+    if (block.alertSound)
         UI().playSound(m_alertWav->text());
-    if (spotSound)
+    if (block.spotSound)
         UI().playSound(m_spotWav->text());
     // Spelling takes its time: the last spot of the block, and none while
     // the previous one is still being spelled.
-    if (!spellCall.isEmpty() && !m_sounds->busy()) {
-        m_sounds->play(spellingFiles(soundDir(), mode == 2 ? spellCall : spellCall.left(2)));
-        addInfo(spellCall + QStringLiteral(" signalé à ") + now);
+    if (!block.spellText.isEmpty() && !m_sounds->busy()) {
+        m_sounds->play(spellingFiles(soundDir(), block.spellText));
+        addInfo(block.spelledCall + QStringLiteral(" signalé à ") + now);
     }
 }
 

@@ -3,8 +3,10 @@
 #include "support/win1252.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
+#include "ui/taskdialog.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -180,12 +182,7 @@ void TUpdateCheck::replyFinished()
     }
     const UpdateNoteTexts texts = SplitUpdateNote(fromWin1252(body));
     UI().beep(Interaction::Beep::Information);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Informations sur TRAFILOG");
-    info.instruction = texts.instruction;
-    info.content = texts.content;
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Ok;
+    TaskDialogInfo info = taskInfo(QStringLiteral("Informations sur TRAFILOG"), texts.instruction, texts.content);
     UI().taskDialog(parent, info);
     finish(Outcome::Shown);
 }

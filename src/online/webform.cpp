@@ -2,7 +2,7 @@
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
 #include "ui/webview.h"
 
 #include <QAction>

@@ -4,7 +4,8 @@
 #include "online/updatecheck.h"
 #include "online/webform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QFile>

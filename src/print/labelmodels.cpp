@@ -1,7 +1,7 @@
 #include "print/labelmodels.h"
 
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/defaults.h"
 
 #include <cmath>
 
@@ -57,7 +57,7 @@ LabelModel PersonalModel(const TDefaultData &d)
     m.hMargin = d.PMGG;
     m.columns = d.PCOL;
     m.gap = d.PESP;
-    m.height = d.PHLB;
+    m.height = d.labelHeight;
     m.sketchRows = SketchRows(m);
     return m;
 }
@@ -106,24 +106,7 @@ void ReadPrintSettings(const Settings &s, TDefaultData &d)
     d.PHR3 = s.readString(kImp, QStringLiteral("Phr3"), QStringLiteral("Pse Qsl via bureau"));
     d.LBLMOD = s.readInteger(kImp, QStringLiteral("Modele"), DefaultModelCode);
     d.PRS = s.readBool(kImp, QStringLiteral("Perso"), true);
-    if (!d.PRS)
-        return;
-    auto decimal = [&](const char *key, const char *def) {
-        bool ok = false;
-        const double v =
-            s.readString(kImp, QLatin1String(key), QLatin1String(def)).trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            throw SettingsError(SettingsError::Read, QLatin1String(key));
-        return v;
-    };
-    d.PHLB = decimal("Hauteur", "37");
-    d.PMGH = decimal("MargeHaute", "0");
-    d.PMGG = decimal("MargeGauche", "0");
-    d.PESP = decimal("Espace", "0");
-    const int cols = s.readInteger(kImp, QStringLiteral("Colonnes"), 3);
-    if (cols < 0 || cols > 65535)
-        throw SettingsError(SettingsError::Read, QStringLiteral("Colonnes"));
-    d.PCOL = quint16(cols);
+    ReadLabelSizes(s, d);
 }
 
 void SavePersonalModel(Settings &s, const LabelAdjust &a, TDefaultData &d)
@@ -136,7 +119,7 @@ void SavePersonalModel(Settings &s, const LabelAdjust &a, TDefaultData &d)
     s.writeString(kImp, QStringLiteral("Espace"), DecimalText(a.gap));
     s.writeInteger(kImp, QStringLiteral("Colonnes"), cols);
     d.PRS = true;
-    d.PHLB = a.height;
+    d.labelHeight = a.height;
     d.PMGH = a.vMargin;
     d.PMGG = a.hMargin;
     d.PESP = a.gap;

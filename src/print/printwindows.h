@@ -2,8 +2,7 @@
 
 namespace trafi::print {
 
-// The search and print window for the main window's two commands, and the
-// gallery's pictures of it and of a page of each report.
+// The gallery's picture of the QSL status dialog.
 void RegisterPrintWindows();
 
 } // namespace trafi::print

@@ -2,7 +2,8 @@
 
 #include "propag/propform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellregistry.h"
 
 namespace trafi {
 

@@ -5,7 +5,11 @@
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/shellstate.h"
+#include "ui/taskdialog.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -702,15 +706,13 @@ void TPROPForm::showEvent(QShowEvent *e)
             this,
             [this] {
                 UI().beep(Interaction::Beep::Warning);
-                TaskDialogInfo info;
-                info.title = QStringLiteral("Attention");
-                info.instruction = QStringLiteral("Problème de coordonnées");
-                info.content = QStringLiteral(
-                    "Vous n'avez pas entré les coordonnées géographiques de votre station. Plusieurs "
-                    "modules de TRAFILOG, dont celui-ci, ne peuvent pas fonctionner correctement sans "
-                    "coordonnées valides. Lancez le dialogue de configuration et entrez vos coordonnées.");
-                info.icon = MsgIcon::Warning;
-                info.buttons = QMessageBox::Ok;
+                TaskDialogInfo info = taskInfo(
+                    QStringLiteral("Attention"), QStringLiteral("Problème de coordonnées"),
+                    QStringLiteral(
+                        "Vous n'avez pas entré les coordonnées géographiques de votre station. Plusieurs "
+                        "modules de TRAFILOG, dont celui-ci, ne peuvent pas fonctionner correctement sans "
+                        "coordonnées valides. Lancez le dialogue de configuration et entrez vos coordonnées."),
+                    MsgIcon::Warning);
                 UI().taskDialog(this, info);
             },
             Qt::QueuedConnection);

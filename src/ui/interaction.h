@@ -1,4 +1,7 @@
 #pragma once
+// The user-interaction layer: every message, question, task dialog, file
+// dialog, beep and sound of the program goes through one Interaction, the
+// real one on screen or a scripted one in the tests.
 #include <QColor>
 #include <QFont>
 #include <QList>

@@ -12,6 +12,25 @@
 
 namespace trafi {
 
+TaskDialogInfo taskInfo(const QString &title, const QString &instruction, const QString &content, MsgIcon icon,
+                        QMessageBox::StandardButtons buttons)
+{
+    TaskDialogInfo info;
+    info.title = title;
+    info.instruction = instruction;
+    info.content = content;
+    info.icon = icon;
+    info.buttons = buttons;
+    return info;
+}
+
+void addDetails(TaskDialogInfo &info, const QString &text, const QString &expandCaption, const QString &collapseCaption)
+{
+    info.expandedText = text;
+    info.expandCaption = expandCaption;
+    info.collapseCaption = collapseCaption;
+}
+
 static QStyle::StandardPixmap pixmapFor(MsgIcon icon)
 {
     switch (icon) {

@@ -9,6 +9,15 @@ class QCheckBox;
 
 namespace trafi {
 
+// The usual task dialog: title, instruction, content, icon and standard
+// buttons; nothing expandable, no link, no check box.
+TaskDialogInfo taskInfo(const QString &title, const QString &instruction, const QString &content,
+                        MsgIcon icon = MsgIcon::Information, QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+// Puts an expandable text behind its two captions.
+void addDetails(TaskDialogInfo &info, const QString &text,
+                const QString &expandCaption = QStringLiteral("En savoir plus"),
+                const QString &collapseCaption = QStringLiteral("Cacher l'info"));
+
 // Task dialog: icon, large instruction, content, an expandable text behind its
 // own expand/collapse captions, command links with a second line, standard
 // buttons, an optional check box and a footer.

@@ -1,4 +1,6 @@
 #pragma once
+// TColForm, "Configuration du tableau": the grid's columns (shown, order,
+// width, alignment, colours, font) as the operator sets them.
 #include <QDialog>
 #include <functional>
 #include <optional>

@@ -2,8 +2,11 @@
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/shellregistry.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"

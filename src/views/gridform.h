@@ -1,4 +1,6 @@
 #pragma once
+// TGridForm, the logbook grid: the open logbook as a table in the chosen
+// order and columns, its search, its menu and the selection dialog.
 #include <QDialog>
 #include <QIdentityProxyModel>
 #include <QList>

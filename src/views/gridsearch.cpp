@@ -1,4 +1,5 @@
 #include "views/gridsearch.h"
+#include "ui/taskdialog.h"
 
 namespace trafi {
 
@@ -51,17 +52,12 @@ QString gridSearchEndPlain(const GridSearch &s)
 
 TaskDialogInfo gridSearchEndTask(const GridSearch &s)
 {
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Recherche dans le fichier");
-    info.instruction = QStringLiteral("Recherche infructueuse");
-    info.content = gridSearchEndContent(s);
-    info.expandedText = QStringLiteral("S'il ne s'agit pas d'un indicatif il vaut peut-être mieux chercher "
-                                       "dans la colonne Informations et ne pas tenir compte de la casse "
-                                       "(majuscules/minuscules). ");
-    info.expandCaption = QStringLiteral("En savoir plus");
-    info.collapseCaption = QStringLiteral("Cacher l'info");
-    info.icon = MsgIcon::Information;
-    info.buttons = QMessageBox::Ok;
+    TaskDialogInfo info = taskInfo(QStringLiteral("Recherche dans le fichier"),
+                                   QStringLiteral("Recherche infructueuse"), gridSearchEndContent(s));
+    addDetails(info,
+               QStringLiteral("S'il ne s'agit pas d'un indicatif il vaut peut-être mieux chercher "
+                              "dans la colonne Informations et ne pas tenir compte de la casse "
+                              "(majuscules/minuscules). "));
     return info;
 }
 

@@ -1,13 +1,15 @@
 #include "views/mngrform.h"
 
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
 #include "views/qslsummary.h"
 
 #include <QButtonGroup>

@@ -1,4 +1,6 @@
 #pragma once
+// TMNGRForm, "Gestion manuelle des QSL" (the QSL manager): one callsign's
+// QSOs, their QSL summary by band and mode, their QSL marks set by hand.
 #include <QWidget>
 
 class QButtonGroup;

@@ -2,7 +2,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "entry/vocabulary.h"
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"
@@ -10,7 +10,10 @@
 #include "ui/framefit.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/shellstate.h"
 #include "views/recordsearch.h"
 #include "views/tcolor.h"
 

@@ -1,4 +1,6 @@
 #pragma once
+// TRMForm, "Navigateur (Recherches et modifications)": one record at a
+// time, its search and its edits.
 #include <QList>
 #include <QWidget>
 

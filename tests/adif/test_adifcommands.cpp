@@ -6,7 +6,8 @@
 #include "logbook/tfbfile.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellregistry.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
@@ -15,7 +16,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../support/resourcelimits.h"
+#include "common/resourcelimits.h"
 
 using namespace trafi;
 using namespace trafi::adif;

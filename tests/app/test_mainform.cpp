@@ -1,11 +1,16 @@
-#include "apptestutil.h"
+#include "common/apptestutil.h"
 
 #include "app/mainform.h"
 #include "ui/maplib.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QAction>
 #include <QDialog>
@@ -101,11 +106,8 @@ private slots:
     }
     void init()
     {
-        clearSettings();
-        Settings().writeBool("Divers", "Conseils", false);
-        ui = scriptedUI();
+        ui = startAppTest();
         ShellRegistry::clear();
-        State() = ShellState{};
         freshProgramDir();
     }
     void cleanup()

@@ -1,7 +1,11 @@
-#include "apptestutil.h"
+#include "common/apptestutil.h"
 
 #include "app/mainform.h"
 #include "app/setupform.h"
+#include "common/widgets.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -21,14 +25,6 @@ class TestSetupForm : public QObject {
     QTemporaryDir m_tmp;
     ScriptedInteraction *ui = nullptr;
 
-    template <class T>
-    static T *child(QWidget &f, const char *name)
-    {
-        T *w = f.findChild<T *>(name);
-        if (!w)
-            qFatal("missing %s", name);
-        return w;
-    }
 
     // Every key the dialog stores.
     static QStringList storedKeys()
@@ -146,7 +142,7 @@ private slots:
         QCOMPARE(f.result(), int(QDialog::Rejected));
         QVERIFY(!f.stored());
         QCOMPARE(storedKeys(), QStringList());
-        QCOMPARE(DefaultData().BDE, QString("20m"));
+        QCOMPARE(DefaultData().band, QString("20m"));
     }
 
     void locatorButton_data()
@@ -214,7 +210,7 @@ private slots:
         QCOMPARE(s.readString("Divers", "UpdateSite", ""), QString("https://example.org/trafilog/"));
         // The options follow at once.
         QCOMPARE(DefaultData().TPR, false);
-        QCOMPARE(DefaultData().BDE, QString("40m"));
+        QCOMPARE(DefaultData().band, QString("40m"));
         QCOMPARE(DefaultData().SPA, qint16(20));
         QVERIFY(State().Latitude == 44.73L);
     }

@@ -1,4 +1,4 @@
-#include "apptestutil.h"
+#include "common/apptestutil.h"
 
 #include "app/authorform.h"
 #include "app/helpform.h"
@@ -8,6 +8,8 @@
 #include "app/splashform.h"
 #include "app/tipform.h"
 #include "dxcc/dxcclist.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -37,10 +39,7 @@ private slots:
     }
     void init()
     {
-        clearSettings();
-        Settings().writeBool("Divers", "Conseils", false);
-        ui = scriptedUI();
-        State() = ShellState{};
+        ui = startAppTest();
     }
     void cleanup()
     {

@@ -1,7 +1,7 @@
 // The task dialogs that carry long texts open at a size that shows all of
 // them, folded and unfolded.
-#include "apptestutil.h"
-#include "../ui/taskdialogfit.h"
+#include "common/apptestutil.h"
+#include "common/taskdialogfit.h"
 
 #include "adif/adifcommands.h"
 #include "app/mainform.h"
@@ -9,7 +9,7 @@
 #include "logbook/logbooktable.h"
 #include "ui/maplib.h"
 #include "views/gridsearch.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
 #include <QtTest>
 

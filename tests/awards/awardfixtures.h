@@ -1,6 +1,7 @@
 #pragma once
 // Small logbooks and DXCC lists for the award tests, written through the
 // program's own table.
+#include "common/logfixtures.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
@@ -12,37 +13,16 @@
 
 namespace trafi::awardtest {
 
-struct Q {
-    QString call = QStringLiteral("F6AAA");
-    QString date = QStringLiteral("01/02/2024");
-    QString time = QStringLiteral("10:00");
-    QString band = QStringLiteral("20m");
-    QString mode = QStringLiteral("CW");
-    QString country = QStringLiteral("France");
-    int adif = 227;
-    bool qsl = false;
-    bool eqsl = false;
-    bool isDxcc = false;
-    QString zone = QStringLiteral("14");
-    QString iota, difm, wasDdfm, manager;
+// The award tests' QSO: a French contact by F6AAA unless they say otherwise.
+struct Q : fixtures::Qso {
+    Q() { call = QStringLiteral("F6AAA"); }
 };
-
-inline QVariantList values(const Q &q)
-{
-    const QDate d = QDate::fromString(q.date, QStringLiteral("dd/MM/yyyy"));
-    const QTime t = QTime::fromString(q.time, QStringLiteral("hh:mm"));
-    return {QVariant(), q.call, d.isValid() ? QVariant(d) : QVariant(),
-            t.isValid() ? QVariant(t) : QVariant(), q.band, q.mode, QStringLiteral("599"),
-            QStringLiteral("579"), q.country, q.zone, QStringLiteral("27"), QStringLiteral("EU"),
-            q.iota, q.difm, q.wasDdfm, q.manager, q.qsl, false, false, false,
-            QStringLiteral("JN18du"), q.isDxcc, q.eqsl, q.adif};
-}
 
 inline void fill(TraficTable &t, const QList<Q> &qsos)
 {
     t.CreateLogbook(true);
     for (const Q &q : qsos)
-        t.AppendRecord(values(q));
+        t.AppendRecord(fixtures::values(q));
     t.SetIndexName(kByNumero);
     t.First();
 }

@@ -18,7 +18,7 @@ Q ref(const QString &call, const QString &iota, const QString &difm, const QStri
     q.iota = iota;
     q.difm = difm;
     q.wasDdfm = wasDdfm;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     return q;
 }
 
@@ -37,7 +37,7 @@ Q waz(const QString &call, const QString &zone, bool qsl = false, const QString 
     Q q;
     q.call = call;
     q.zone = zone;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = mode;
     q.band = band;
     return q;

@@ -11,8 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
-#include "../print/pdftext.h"
+#include "common/apptestutil.h"
+#include "common/pdftext.h"
 #include "awardfixtures.h"
 #include "awards/awardprint.h"
 #include "awards/bilanform.h"
@@ -21,7 +21,7 @@
 #include "awards/previewform.h"
 #include "awards/wasform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;
@@ -127,7 +127,7 @@ void TestAwardPrint::dxccSummaryPdf()
     a.call = "DL1ABC";
     a.adif = 230;
     a.country = "Germany";
-    a.qsl = true;
+    a.qslRec = true;
     Q b;
     b.call = "F6XYZ";
     b.time = "08:07";

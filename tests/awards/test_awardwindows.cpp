@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
+#include "common/apptestutil.h"
 #include "awardfixtures.h"
 #include "awards/awardmaps.h"
 #include "awards/diploform.h"
@@ -18,7 +18,7 @@
 #include "awards/rulesform.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;
@@ -30,7 +30,7 @@ Q was(const QString &call, const QString &state, bool qsl = false)
     Q q;
     q.call = call;
     q.wasDdfm = state;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = QStringLiteral("USB");
     return q;
 }

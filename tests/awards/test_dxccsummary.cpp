@@ -25,7 +25,7 @@ Q qso(const QString &call, int adif, const QString &date, bool qsl = false,
     q.call = call;
     q.adif = adif;
     q.date = date;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = mode;
     q.band = band;
     return q;
@@ -133,11 +133,11 @@ void TestDxccSummary::modeOrBand_data()
                     qso("DL1B", 230, "02/01/2022", true, "LSB")}
         << 1 << QStringList{"DL1B@02/01/2022 10:00=Phone"};
     QTest::newRow("IsDxcc on the first confirmed QSO drops the country")
-        << QList<Q>{[] { Q q = qso("DL1A", 230, "01/01/2022", true, "CW"); q.isDxcc = true; return q; }(),
+        << QList<Q>{[] { Q q = qso("DL1A", 230, "01/01/2022", true, "CW"); q.dxcc = true; return q; }(),
                     qso("DL1B", 230, "02/01/2022", true, "CW"), qso("F6A", 227, "03/01/2022", true)}
         << 2 << QStringList{"F6A@03/01/2022 10:00=CW"};
     QTest::newRow("IsDxcc on an unconfirmed QSO changes nothing")
-        << QList<Q>{[] { Q q = qso("DL1A", 230, "01/01/2022", false, "CW"); q.isDxcc = true; return q; }(),
+        << QList<Q>{[] { Q q = qso("DL1A", 230, "01/01/2022", false, "CW"); q.dxcc = true; return q; }(),
                     qso("DL1B", 230, "02/01/2022", true, "CW")}
         << 2 << QStringList{"DL1B@02/01/2022 10:00=CW"};
     QTest::newRow("band choice compares Bande exactly")

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "../app/apptestutil.h"
+#include "common/apptestutil.h"
 #include "awardfixtures.h"
 #include "awards/bilanform.h"
 #include "awards/chartform.h"
@@ -19,7 +19,8 @@
 #include "awards/dxform.h"
 #include "awards/rulesform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using awardtest::Q;
@@ -33,9 +34,9 @@ Q qso(const QString &call, int adif, const QString &date, bool qsl = false,
     q.call = call;
     q.adif = adif;
     q.date = date;
-    q.qsl = qsl;
+    q.qslRec = qsl;
     q.mode = mode;
-    q.manager = QStringLiteral("via bureau");
+    q.info = QStringLiteral("via bureau");
     return q;
 }
 

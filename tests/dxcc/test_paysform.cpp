@@ -22,9 +22,11 @@
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "common/widgets.h"
 
 using namespace trafi;
+using trafi::testing::child;
 
 namespace {
 const QByteArray kList = "F|France|27|14|48N|2E|EU|227\r\n"
@@ -48,13 +50,6 @@ class TestPaysForm : public QObject {
         for (int r = 0; r < m_form->grid()->rowCount(); ++r)
             out << m_form->grid()->item(r, c)->text();
         return out;
-    }
-    template <class T> T *child(QWidget *w, const char *name)
-    {
-        T *c = w->findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
     }
     // Runs the editor with `script`, answering its questions from `answers`.
     int runEditor(const std::function<void(TModDxDlg *)> &script)

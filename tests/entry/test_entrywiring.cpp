@@ -12,10 +12,11 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include "app/mainform.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "dxcc/dxcclist.h"
 #include "entry/saisiform.h"
@@ -26,9 +27,14 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
-#include "../views/logfixtures.h"
+#include "common/logfixtures.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;
@@ -124,7 +130,7 @@ class TestEntryWiring : public QObject {
     auto* f = w->findChild<TSmallForm*>();
     QVERIFY(f);
     // The setup dialog's new defaults reach the open dialog.
-    DefaultData().BDE = "17m";
+    DefaultData().band = "17m";
     emit MainMessenger::instance()->defaultsChanged();
     QCOMPARE(f->findChild<QComboBox*>("FreqCombo")->currentText(), QStringLiteral("17m"));
     f->findChild<QPushButton*>("ExitBtn")->click();
@@ -157,6 +163,34 @@ class TestEntryWiring : public QObject {
     QVERIFY(!(State().OpenWindows & quint16(ChildWindow::Saisie)));
     QTRY_VERIFY(!map);
     QVERIFY(!(State().OpenWindows & quint16(ChildWindow::EuroLoc)));
+  }
+  // The main window saves on its own clock, only while an entry dialog's
+  // clock runs and once the interval has passed since the first change.
+  void automaticSaveFollowsTheEntryClock() {
+    DefaultData().AUT = true;
+    DefaultData().SPA = 10;
+    TMAIN m;
+    m.FichierOuvert(false);
+    QVERIFY(LoadLogbook(m, m_tmp.filePath("logs/W.tfb")));
+    QVERIFY(m.findChild<QTimer*>("AutoSaveClock")->isActive());
+    TDM::instance()->SetLogbookModified(true);
+    Settings().writeString("Divers", "SaveTime", "15/03/2024 13:00");
+    const QDateTime early(QDate(2024, 3, 15), QTime(13, 10));
+    const QDateTime due(QDate(2024, 3, 15), QTime(13, 11));
+    QVERIFY(!m.autoSaveTick(due));  // no entry dialog open
+
+    choose(false);
+    m.action("ActionSaisie")->trigger();
+    auto* f = m.childWindow(ChildWindow::Saisie)->findChild<TSaisiForm*>();
+    QVERIFY(f && f->clockRunning());
+    QVERIFY(!m.autoSaveTick(early));
+    f->SAGroupClick(1);  // deferred entry stops the clock
+    QVERIFY(!m.autoSaveTick(due));
+    f->SAGroupClick(0);
+    QVERIFY(TDM::instance()->LogbookModified());
+    QVERIFY(m.autoSaveTick(due));
+    QVERIFY(!TDM::instance()->LogbookModified());
+    QVERIFY(!m.autoSaveTick(due));  // nothing left to save
   }
 };
 

@@ -19,6 +19,11 @@
 #include "geo/locator.h"
 
 #include "entrytestutil.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::entrytest;
@@ -468,23 +473,16 @@ class TestSaisiForm : public QObject {
     QTRY_VERIFY(!f);
   }
 
-  void clockAndAutomaticSave() {
-    DefaultData().AUT = true;
-    DefaultData().SPA = 10;
-    {
-      Settings s;
-      s.writeString("Divers", "SaveTime", "15/03/2024 13:00");
-    }
+  // The clock only shows the time; the main window runs the automatic save.
+  void clock() {
     std::unique_ptr<TSaisiForm> f(open());
     QCOMPARE(child<QDateEdit>(f.get(), "DatePicker")->date(), QDate(2024, 3, 15));
     QCOMPARE(text(f.get(), "HeureEdit"), QStringLiteral("14:05"));
     QCOMPARE(child<QTimer>(f.get(), "Horloge")->interval(), 5000);
-    QVERIFY(!env.codes().contains(MainCode::SaveNow));  // nothing to save yet
-    TDM::instance()->SetLogbookModified(true);
     TEntryForm::setUtcClock([] { return QDateTime(QDate(2024, 3, 15), QTime(14, 10), Qt::UTC).toLocalTime(); });
     f->clockTick();
     QCOMPARE(text(f.get(), "HeureEdit"), QStringLiteral("14:10"));
-    QVERIFY(env.codes().contains(MainCode::SaveNow));
+    QVERIFY(!env.codes().contains(MainCode::SaveNow));
   }
 
   void recordCountOnlyWithPendingChanges() {
@@ -498,8 +496,8 @@ class TestSaisiForm : public QObject {
 
   void setupDefaultsAreTakenOver() {
     std::unique_ptr<TSaisiForm> f(open());
-    DefaultData().BDE = "6m";
-    DefaultData().MDE = "FM";
+    DefaultData().band = "6m";
+    DefaultData().mode = "FM";
     DefaultData().RSL = "59";
     DefaultData().TPR = false;
     DefaultData().KPH = false;

@@ -9,6 +9,8 @@
 #include "entry/smallform.h"
 
 #include "entrytestutil.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
 
 using namespace trafi;
 using namespace trafi::entrytest;
@@ -133,10 +135,10 @@ class TestSmallForm : public QObject {
 
   void onlyBandModeAndReportsAreTakenOver() {
     std::unique_ptr<TSmallForm> f(open());
-    DefaultData().BDE = "2m";
+    DefaultData().band = "2m";
     DefaultData().RSM = "55";
     DefaultData().TPR = false;
-    DefaultData().KPD = false;
+    DefaultData().keepDate = false;
     emit MainMessenger::instance()->defaultsChanged();
     QCOMPARE(child<QComboBox>(f.get(), "FreqCombo")->currentText(), QStringLiteral("2m"));
     QCOMPARE(TEntryForm::fieldText(child<QLineEdit>(f.get(), "RSTMoiEdit")).trimmed(), QStringLiteral("55"));

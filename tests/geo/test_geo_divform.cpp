@@ -7,7 +7,7 @@
 #include "geo/worldclock.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
 #include "ui/webview.h"
 
 #include <QApplication>

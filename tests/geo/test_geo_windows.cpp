@@ -13,7 +13,10 @@
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 #include <QLabel>
 #include <QLineEdit>

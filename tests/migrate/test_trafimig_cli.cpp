@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "../support/resourcelimits.h"
+#include "common/resourcelimits.h"
 
 #include <unistd.h>
 

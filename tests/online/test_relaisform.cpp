@@ -7,8 +7,11 @@
 #include "support/win1252.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QDir>

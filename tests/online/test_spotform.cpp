@@ -37,9 +37,11 @@
 #include "online/telnet.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "common/widgets.h"
 
 using namespace trafi;
+using trafi::testing::child;
 
 namespace {
 
@@ -99,14 +101,6 @@ QString spotLine(const char *by, const char *freq, const char *call, const char 
     return l;
 }
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("missing child %s", name);
-    return c;
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "online/soundqueue.h"
+#include "online/spotintake.h"
 #include "online/spotfile.h"
 #include "online/spotline.h"
 #include "online/spots.h"
@@ -56,6 +57,8 @@ private slots:
     void bandNumber_data();
     void bandNumber();
     void bandSlots();
+    void intake_data();
+    void intake();
     void splitter();
     void splitterBoundsLongLine();
     void decoding();
@@ -277,6 +280,61 @@ void TestSpots::bandNumber()
     const SpotBand b = BandNumber(freq);
     QCOMPARE(b.band, band);
     QCOMPARE(b.colour.name(), colour);
+}
+
+namespace {
+QByteArray spot(const QString &freq, const QString &call)
+{
+    QString line = at(at(QStringLiteral("DX de F5XYZ:"), 18, freq), 27, call);
+    return at(line, 71, QStringLiteral("1234Z")).toLatin1();
+}
+} // namespace
+
+// A received block read without the window: the non-announcements skipped,
+// each spot counted on its band, and one sound chosen for the whole block.
+void TestSpots::intake_data()
+{
+    QTest::addColumn<bool>("alertOn");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("alertCalls");
+    QTest::addColumn<bool>("spotSound");
+    QTest::addColumn<QString>("spellText");
+    QTest::newRow("alert on the callsign") << true << 1 << QStringList{"JA1XYZ"} << false << QString();
+    QTest::newRow("one sound") << false << 1 << QStringList{} << true << QString();
+    QTest::newRow("spell the last callsign") << false << 2 << QStringList{} << false << u"3B8CF"_qs;
+    QTest::newRow("spell its start") << false << 3 << QStringList{} << false << u"3B"_qs;
+    QTest::newRow("silent") << false << 0 << QStringList{} << false << QString();
+}
+
+void TestSpots::intake()
+{
+    QFETCH(bool, alertOn);
+    QFETCH(int, mode);
+    QFETCH(QStringList, alertCalls);
+    QFETCH(bool, spotSound);
+    QFETCH(QString, spellText);
+    const DxccList list = smallList();
+    BandCounters counters{};
+    SpotSoundChoice sound;
+    sound.alertOn = alertOn;
+    sound.alertCall = QStringLiteral("JA1XYZ");
+    sound.mode = mode;
+    const SpotBlock b = SpotIntake(list, nullptr, counters)
+                            .take({spot(u"14025.0"_qs, u"JA1XYZ"_qs), "Bonjour F5XYZ",
+                                   spot(u"7012.5"_qs, u"3B8CF"_qs)},
+                                  sound);
+    QCOMPARE(b.spots.size(), 2);
+    QCOMPARE(b.rows.size(), 2);
+    QCOMPARE(b.rows[1].cells.value(1), u"3B8CF"_qs);
+    QCOMPARE(b.rows[1].cells.value(4), u"Mauritius"_qs);
+    QCOMPARE(b.rows[0].colour, BandNumber(u"14025.0").colour);
+    QVERIFY(!b.rows[0].worked); // no logbook open
+    QCOMPARE(counters[bandSlot(20)], 1);
+    QCOMPARE(counters[bandSlot(40)], 1);
+    QCOMPARE(b.alertCalls, alertCalls);
+    QCOMPARE(b.alertSound, !alertCalls.isEmpty());
+    QCOMPARE(b.spotSound, spotSound);
+    QCOMPARE(b.spellText, spellText);
 }
 
 void TestSpots::bandSlots()

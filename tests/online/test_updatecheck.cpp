@@ -4,7 +4,9 @@
 #include "online/updatecheck.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "ui/webview.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "online/webform.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
 #include "ui/webview.h"
 
 #include <QAction>

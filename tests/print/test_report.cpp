@@ -3,7 +3,7 @@
 #include "print/report.h"
 #include "ui/interaction.h"
 
-#include "pdftext.h"
+#include "common/pdftext.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,9 @@
 #include "ui/interaction.h"
 #include "ui/maplib.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
+#include "common/widgets.h"
+#include "ui/mainmessage.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>
@@ -26,6 +28,7 @@
 #include <QtTest>
 
 using namespace trafi;
+using trafi::testing::child;
 
 namespace {
 
@@ -70,14 +73,6 @@ private:
     int m_status;
 };
 
-template <typename T>
-T *child(QWidget *w, const char *name)
-{
-    T *c = w->findChild<T *>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("missing child %s", name);
-    return c;
-}
 
 }  // namespace
 

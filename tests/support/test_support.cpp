@@ -5,7 +5,7 @@
 #include "support/savefile.h"
 #include "support/win1252.h"
 
-#include "resourcelimits.h"
+#include "common/resourcelimits.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

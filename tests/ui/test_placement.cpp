@@ -1,7 +1,7 @@
 // Where windows are stored and put back: the same numbers both ways, and a
 // stored position that no screen shows comes back onto the screen.
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/placement.h"
 
 #include <QMainWindow>
 #include <QSettings>

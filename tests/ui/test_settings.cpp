@@ -1,5 +1,5 @@
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/defaults.h"
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -154,8 +154,8 @@ private slots:
         s.writeInteger("Divers", "SaveInterval", 25);
         TDefaultData d;
         QVERIFY_THROWS_EXCEPTION(SettingsError, ReadDefaultData(s, d));
-        QCOMPARE(d.BDE, QString("15m"));
-        QCOMPARE(d.KPD, false);
+        QCOMPARE(d.band, QString("15m"));
+        QCOMPARE(d.keepDate, false);
         QCOMPARE(d.SPA, qint16(10)); // not reached
         s.writeBool("Saisie", "KeepHour", false);
         ReadDefaultData(s, d);

@@ -22,10 +22,14 @@
 #include "views/colrec.h"
 #include "views/gridform.h"
 #include "views/gridsearch.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
+#include "common/windowtest.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;
@@ -66,13 +70,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        Settings::useFolder(m_dir->filePath("settings"));
-        m_ui = new ScriptedInteraction;
-        SetUI(m_ui);
-        State() = ShellState{};
-        PendingSort() = 0;
-        ShellRegistry::clear();
-        RegisterLogbookCommands();
+        m_ui = testing::startWindowTest(m_dir->filePath("settings"));
         m_dm = std::make_unique<TDM>();
         m_shell = std::make_unique<TestShell>();
         // byNumero order: 0 F5ABC, 1 dl1xy, 2 EA8AA, 3 G4ABC, 4 F5ABD

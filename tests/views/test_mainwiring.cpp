@@ -9,14 +9,19 @@
 #include "ui/interaction.h"
 #include "app/mainform.h"
 #include "ui/settings.h"
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 #include "app/windows.h"
 #include "logbook/datamodule.h"
 #include "logbook/mergesort.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
-#include "logfixtures.h"
+#include "common/logfixtures.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;

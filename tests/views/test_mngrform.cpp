@@ -15,15 +15,20 @@
 #include "ui/interaction.h"
 #include "ui/plaintext.h"
 #include "ui/settings.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/mngrform.h"
 #include "views/qslsummary.h"
 #include "views/viewswindows.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
+#include "common/widgets.h"
+#include "common/windowtest.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
 
 using namespace trafi;
+using trafi::testing::child;
 using namespace trafi::fixtures;
 
 class TestMNGRForm : public QObject {
@@ -36,13 +41,6 @@ class TestMNGRForm : public QObject {
     TMNGRForm *m_form = nullptr;
 
     TraficTable &table() { return *m_dm->Table(); }
-    template <class T> T *child(const char *name)
-    {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
-        return w;
-    }
     QString cell(const QString &mode, const QString &band)
     {
         return m_form->summary()->item(qslModeHeaders().indexOf(mode) + 1, qslBandHeaders().indexOf(band) + 1)->text();
@@ -50,12 +48,12 @@ class TestMNGRForm : public QObject {
     QStringList tabs()
     {
         QStringList out;
-        auto *t = child<QTabBar>("TabSet");
+        auto *t = child<QTabBar>(m_form, "TabSet");
         for (int i = 0; i < t->count(); ++i)
             out << t->tabText(i);
         return out;
     }
-    QString status() { return child<QLabel>("InfoBarText")->text(); }
+    QString status() { return child<QLabel>(m_form, "InfoBarText")->text(); }
     void open(const QList<Qso> &qsos)
     {
         m_form = nullptr;
@@ -68,7 +66,7 @@ class TestMNGRForm : public QObject {
     }
     void type(const QString &call)
     {
-        auto *e = child<QLineEdit>("IndicEdit");
+        auto *e = child<QLineEdit>(m_form, "IndicEdit");
         e->clear();
         QTest::keyClicks(e, call);
     }
@@ -77,14 +75,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        Settings::useFolder(m_dir->filePath("settings"));
-        Settings::setWriteFailure(false);
-        m_ui = new ScriptedInteraction;
-        SetUI(m_ui);
-        State() = ShellState{};
-        PendingSort() = 0;
-        ShellRegistry::clear();
-        RegisterLogbookCommands();
+        m_ui = testing::startWindowTest(m_dir->filePath("settings"));
         RegisterViewWindows();
         m_dm = std::make_unique<TDM>();
         Qso a{"F5ABC", "01/02/2024", "10:15", "20m", "CW", "QSL via bureau"};
@@ -108,10 +99,10 @@ private slots:
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Gestion manuelle des QSL"));
         QCOMPARE(status(), QStringLiteral("Entrez un indicatif..."));
-        QVERIFY(!child<QPushButton>("EraseBtn")->isEnabled());
-        QVERIFY(!child<QPushButton>("MarkBtn")->isEnabled());
-        QVERIFY(child<QGroupBox>("MarkPanel")->isHidden());
-        QVERIFY(child<QRadioButton>("QSLGroup3")->isChecked());
+        QVERIFY(!child<QPushButton>(m_form, "EraseBtn")->isEnabled());
+        QVERIFY(!child<QPushButton>(m_form, "MarkBtn")->isEnabled());
+        QVERIFY(child<QGroupBox>(m_form, "MarkPanel")->isHidden());
+        QVERIFY(child<QRadioButton>(m_form, "QSLGroup3")->isChecked());
         QTableWidget *g = m_form->summary();
         QCOMPARE(g->item(0, 1)->text(), QStringLiteral("10m"));
         QCOMPARE(g->item(0, 9)->text(), QStringLiteral("160m"));
@@ -133,7 +124,7 @@ private slots:
         open({q});
         m_form->show();
         type("K1ABC");
-        auto *nfo = child<QLabel>("NFOLbl");
+        auto *nfo = child<QLabel>(m_form, "NFOLbl");
         QCOMPARE(nfo->text(), markup);
         QCOMPARE(nfo->textFormat(), Qt::PlainText);
     }
@@ -142,9 +133,9 @@ private slots:
     {
         type("F5AB");
         m_ui->beeps.clear();
-        QTest::keyClicks(child<QLineEdit>("IndicEdit"), "C");
+        QTest::keyClicks(child<QLineEdit>(m_form, "IndicEdit"), "C");
         QCOMPARE(m_ui->beeps, QList<Interaction::Beep>{Interaction::Beep::Warning});
-        QCOMPARE(child<QLabel>("DJALabel")->text(), QStringLiteral("Cette station est dans le logbook !"));
+        QCOMPARE(child<QLabel>(m_form, "DJALabel")->text(), QStringLiteral("Cette station est dans le logbook !"));
         QCOMPARE(tabs(), (QStringList{"0 ", "2 ", "4 "}));
         QCOMPARE(cell("CW", "20m"), QStringLiteral("CR"));
         QCOMPARE(cell("SSB", "20m"), QStringLiteral(" CT"));
@@ -157,20 +148,20 @@ private slots:
                 filled += g->item(r, c)->text().isEmpty() ? 0 : 1;
         QCOMPARE(filled, 2); // the 6m FM QSO has a tab, no cell
         // The first tab is selected: its QSO is current and shown.
-        QCOMPARE(child<QLabel>("STNLabel")->text(), QStringLiteral("F5ABC"));
-        QCOMPARE(child<QLabel>("DTEPnl")->text(), QStringLiteral("01/02/2024"));
-        QCOMPARE(child<QLabel>("HREPnl")->text(), QStringLiteral("10:15"));
-        QCOMPARE(child<QLabel>("NFOLbl")->text(), QStringLiteral("QSL via bureau"));
-        QCOMPARE(child<QLabel>("QSLLbl")->text(), QStringLiteral("QSL déjà reçue - QSL pas encore envoyée"));
+        QCOMPARE(child<QLabel>(m_form, "STNLabel")->text(), QStringLiteral("F5ABC"));
+        QCOMPARE(child<QLabel>(m_form, "DTEPnl")->text(), QStringLiteral("01/02/2024"));
+        QCOMPARE(child<QLabel>(m_form, "HREPnl")->text(), QStringLiteral("10:15"));
+        QCOMPARE(child<QLabel>(m_form, "NFOLbl")->text(), QStringLiteral("QSL via bureau"));
+        QCOMPARE(child<QLabel>(m_form, "QSLLbl")->text(), QStringLiteral("QSL déjà reçue - QSL pas encore envoyée"));
         QCOMPARE(status(), QStringLiteral("Ceci est le QSO n° 0"));
         QCOMPARE(table().IndexName(), QStringLiteral("byIndicatif"));
         QCOMPARE(table().Current().AsInteger(QsoField::NmrQso), 0);
-        QVERIFY(child<QPushButton>("MarkBtn")->isEnabled());
+        QVERIFY(child<QPushButton>(m_form, "MarkBtn")->isEnabled());
 
-        child<QTabBar>("TabSet")->setCurrentIndex(2);
-        QCOMPARE(child<QLabel>("BDEPnl")->text(), QStringLiteral("6m"));
-        QCOMPARE(child<QLabel>("MDEPnl")->text(), QStringLiteral("FM"));
-        QCOMPARE(child<QLabel>("QSLLbl")->text(), QStringLiteral("QSL jamais reçue - QSL pas encore envoyée"));
+        child<QTabBar>(m_form, "TabSet")->setCurrentIndex(2);
+        QCOMPARE(child<QLabel>(m_form, "BDEPnl")->text(), QStringLiteral("6m"));
+        QCOMPARE(child<QLabel>(m_form, "MDEPnl")->text(), QStringLiteral("FM"));
+        QCOMPARE(child<QLabel>(m_form, "QSLLbl")->text(), QStringLiteral("QSL jamais reçue - QSL pas encore envoyée"));
         QCOMPARE(status(), QStringLiteral("Ceci est le QSO n° 4"));
         QCOMPARE(table().Current().AsInteger(QsoField::NmrQso), 4);
     }
@@ -180,22 +171,22 @@ private slots:
         type("F5AB");
         QCOMPARE(tabs(), (QStringList{"1 "}));
         QCOMPARE(cell("SSB", "40m"), QStringLiteral(" CT"));
-        QTest::keyClicks(child<QLineEdit>("IndicEdit"), "C");
+        QTest::keyClicks(child<QLineEdit>(m_form, "IndicEdit"), "C");
         QCOMPARE(tabs(), (QStringList{"0 ", "2 ", "4 "}));
         QCOMPARE(cell("SSB", "40m"), QString());
         QCOMPARE(m_form->summary()->item(2, 7)->background().color(), QColor(0xFF, 0xFF, 0xE1));
         // Unknown and short texts clear the page.
-        QTest::keyClicks(child<QLineEdit>("IndicEdit"), "D");
+        QTest::keyClicks(child<QLineEdit>(m_form, "IndicEdit"), "D");
         QCOMPARE(tabs(), QStringList{});
-        QCOMPARE(child<QLabel>("DJALabel")->text(), QString());
-        QVERIFY(!child<QPushButton>("MarkBtn")->isEnabled());
+        QCOMPARE(child<QLabel>(m_form, "DJALabel")->text(), QString());
+        QVERIFY(!child<QPushButton>(m_form, "MarkBtn")->isEnabled());
         type("F5");
-        QCOMPARE(child<QLabel>("STNLabel")->text(), QString());
-        QVERIFY(child<QPushButton>("EraseBtn")->isEnabled());
-        child<QPushButton>("EraseBtn")->click();
-        QCOMPARE(child<QLineEdit>("IndicEdit")->text(), QString());
+        QCOMPARE(child<QLabel>(m_form, "STNLabel")->text(), QString());
+        QVERIFY(child<QPushButton>(m_form, "EraseBtn")->isEnabled());
+        child<QPushButton>(m_form, "EraseBtn")->click();
+        QCOMPARE(child<QLineEdit>(m_form, "IndicEdit")->text(), QString());
         QCOMPARE(status(), QStringLiteral("Entrez un indicatif..."));
-        QVERIFY(!child<QPushButton>("EraseBtn")->isEnabled());
+        QVERIFY(!child<QPushButton>(m_form, "EraseBtn")->isEnabled());
     }
 
     void theLaterQsoDecidesACell()
@@ -252,12 +243,12 @@ private slots:
         QFETCH(QString, text);
         m_dm->SetLogbookModified(false);
         type("F5ABC");
-        child<QTabBar>("TabSet")->setCurrentIndex(1); // QSO 2, nothing yet
-        child<QPushButton>("MarkBtn")->click();
-        QVERIFY(child<QGroupBox>("MarkPanel")->isVisibleTo(m_form));
-        child<QRadioButton>(QStringLiteral("QSLGroup%1").arg(choice).toLatin1().constData())->click();
+        child<QTabBar>(m_form, "TabSet")->setCurrentIndex(1); // QSO 2, nothing yet
+        child<QPushButton>(m_form, "MarkBtn")->click();
+        QVERIFY(child<QGroupBox>(m_form, "MarkPanel")->isVisibleTo(m_form));
+        child<QRadioButton>(m_form, QStringLiteral("QSLGroup%1").arg(choice).toLatin1().constData())->click();
         m_shell->messages.clear();
-        child<QPushButton>("MarkQSLBtn")->click();
+        child<QPushButton>(m_form, "MarkQSLBtn")->click();
         QCOMPARE(status(), text);
         const int row = table().LookupFirst(kByNumero, {2});
         QCOMPARE(table().Record(row).AsBoolean(QsoField::Qsl_Rec), rec);
@@ -265,8 +256,8 @@ private slots:
         // Even an unchanged post marks the logbook changed and says so.
         QVERIFY(m_dm->LogbookModified());
         QCOMPARE(m_shell->messages, (QList<QPair<int, qint64>>{{MainCode::Changed, 0}}));
-        QVERIFY(!child<QPushButton>("MarkBtn")->isEnabled());
-        QVERIFY(child<QGroupBox>("MarkPanel")->isHidden());
+        QVERIFY(!child<QPushButton>(m_form, "MarkBtn")->isEnabled());
+        QVERIFY(child<QGroupBox>(m_form, "MarkPanel")->isHidden());
         // The summary shows the new state at the next look-up only.
         QCOMPARE(cell("SSB", "20m"), QStringLiteral(" CT"));
         type("F5ABC");
@@ -276,9 +267,9 @@ private slots:
     void markingNeverClearsAFlag()
     {
         type("F5ABC");
-        child<QPushButton>("MarkBtn")->click();
-        child<QRadioButton>("QSLGroup1")->click();
-        child<QPushButton>("MarkQSLBtn")->click();
+        child<QPushButton>(m_form, "MarkBtn")->click();
+        child<QRadioButton>(m_form, "QSLGroup1")->click();
+        child<QPushButton>(m_form, "MarkQSLBtn")->click();
         const int row = table().LookupFirst(kByNumero, {0});
         QVERIFY(table().Record(row).AsBoolean(QsoField::Qsl_Rec));
         QVERIFY(table().Record(row).AsBoolean(QsoField::Qsl_Env));
@@ -287,7 +278,7 @@ private slots:
     void closingStoresThePosition()
     {
         m_form->parentWidget()->move(40, 30);
-        child<QPushButton>("ExitBtn")->click();
+        child<QPushButton>(m_form, "ExitBtn")->click();
         Settings s;
         QCOMPARE(s.readInteger("Divers", "MgrLeft", 0), 40);
         QCOMPARE(s.readInteger("Divers", "MgrTop", 0), 30);

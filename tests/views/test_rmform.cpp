@@ -20,15 +20,20 @@
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/recordsearch.h"
 #include "views/rmform.h"
 #include "views/viewswindows.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
+#include "common/widgets.h"
+#include "common/windowtest.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
 
 using namespace trafi;
+using trafi::testing::child;
 using namespace trafi::fixtures;
 
 Q_DECLARE_METATYPE(QList<trafi::fixtures::Qso>)
@@ -44,13 +49,6 @@ class TestRMForm : public QObject {
 
     TraficTable &table() { return *m_dm->Table(); }
     QString current() { return table().Current().AsString(QsoField::Indicatif); }
-    template <class T> T *child(const char *name)
-    {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
-        return w;
-    }
     void open(const QList<Qso> &qsos)
     {
         m_form = nullptr;
@@ -79,14 +77,7 @@ private slots:
     void init()
     {
         m_dir = std::make_unique<QTemporaryDir>();
-        Settings::useFolder(m_dir->filePath("settings"));
-        Settings::setWriteFailure(false);
-        m_ui = new ScriptedInteraction;
-        SetUI(m_ui);
-        State() = ShellState{};
-        PendingSort() = 0;
-        ShellRegistry::clear();
-        RegisterLogbookCommands();
+        m_ui = testing::startWindowTest(m_dir->filePath("settings"));
         RegisterViewWindows();
         m_dm = std::make_unique<TDM>();
         // byNumero order: 0 F5ABC, 1 DL1XY, 2 EA8AA, 3 G4ABC, 4 F5ABD
@@ -109,21 +100,21 @@ private slots:
     {
         QCOMPARE(m_form->windowTitle(), QStringLiteral("Navigateur (Recherches et modifications)"));
         table().First();
-        QCOMPARE(child<QLineEdit>("DBEdit1")->text(), QStringLiteral("F5ABC"));
-        QCOMPARE(child<QLineEdit>("DBEdit2")->text(), QStringLiteral("05/02/2024"));
-        QCOMPARE(child<QLineEdit>("DBEdit3")->text(), QStringLiteral("10:00"));
-        QCOMPARE(child<QComboBox>("DBComboBox1")->currentText(), QStringLiteral("20m"));
-        QCOMPARE(child<QComboBox>("PaysCombo")->currentText(), QStringLiteral("France"));
-        QCOMPARE(child<QPlainTextEdit>("InfoMemo")->toPlainText(), QStringLiteral("via f5abc"));
-        QCOMPARE(child<QLineEdit>("DBEdit1")->palette().color(QPalette::Text), QColor(0xCC, 0, 0));
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit1")->text(), QStringLiteral("F5ABC"));
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit2")->text(), QStringLiteral("05/02/2024"));
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit3")->text(), QStringLiteral("10:00"));
+        QCOMPARE(child<QComboBox>(m_form, "DBComboBox1")->currentText(), QStringLiteral("20m"));
+        QCOMPARE(child<QComboBox>(m_form, "PaysCombo")->currentText(), QStringLiteral("France"));
+        QCOMPARE(child<QPlainTextEdit>(m_form, "InfoMemo")->toPlainText(), QStringLiteral("via f5abc"));
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit1")->palette().color(QPalette::Text), QColor(0xCC, 0, 0));
         // The navigator moves the one current record: the grid follows.
         m_form->navButton(TRMForm::nbNext)->click();
         QCOMPARE(current(), QStringLiteral("DL1XY"));
-        QCOMPARE(child<QLineEdit>("DBEdit1")->text(), QStringLiteral("DL1XY"));
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit1")->text(), QStringLiteral("DL1XY"));
         auto *grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
         QCOMPARE(grid->grid()->currentIndex().row(), 1);
         m_form->navButton(TRMForm::nbLast)->click();
-        QCOMPARE(child<QLineEdit>("DBEdit1")->text(), QStringLiteral("F5ABD"));
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit1")->text(), QStringLiteral("F5ABD"));
         QVERIFY(!m_form->navButton(TRMForm::nbNext)->isEnabled());
         QVERIFY(m_form->navButton(TRMForm::nbFirst)->isEnabled());
         QVERIFY(!m_form->navButton(TRMForm::nbPost)->isEnabled());
@@ -140,13 +131,13 @@ private slots:
     {
         table().First();
         m_dm->SetLogbookModified(false);
-        auto *call = child<QLineEdit>("DBEdit1");
+        auto *call = child<QLineEdit>(m_form, "DBEdit1");
         call->setFocus();
         call->selectAll();
         QTest::keyClicks(call, "F6A0");
         QCOMPARE(table().state(), TraficTable::State::Edit);
         QVERIFY(m_form->navButton(TRMForm::nbPost)->isEnabled());
-        child<QCheckBox>("DBCheckBox1")->click();
+        child<QCheckBox>(m_form, "DBCheckBox1")->click();
         m_shell->messages.clear();
         m_form->navButton(TRMForm::nbPost)->click();
         QCOMPARE(table().state(), TraficTable::State::Browse);
@@ -161,11 +152,11 @@ private slots:
     void aBadDateIsRefusedAndTheRecordStaysWhole()
     {
         table().First();
-        auto *date = child<QLineEdit>("DBEdit2");
+        auto *date = child<QLineEdit>(m_form, "DBEdit2");
         date->selectAll();
         QTest::keyClicks(date, "32/13/2024");
-        child<QLineEdit>("DBEdit1")->selectAll();
-        QTest::keyClicks(child<QLineEdit>("DBEdit1"), "F1XYZ");
+        child<QLineEdit>(m_form, "DBEdit1")->selectAll();
+        QTest::keyClicks(child<QLineEdit>(m_form, "DBEdit1"), "F1XYZ");
         m_form->navButton(TRMForm::nbPost)->click();
         QVERIFY(m_ui->last());
         QVERIFY(m_ui->last()->text.contains(QStringLiteral("32/13/2024")));
@@ -180,9 +171,9 @@ private slots:
     {
         m_form->navButton(TRMForm::nbInsert)->click();
         QCOMPARE(table().state(), TraficTable::State::Insert);
-        QCOMPARE(child<QLineEdit>("DBEdit1")->text(), QString());
-        QTest::keyClicks(child<QLineEdit>("DBEdit1"), "K1ABC");
-        QTest::keyClicks(child<QLineEdit>("DBEdit2"), "07/02/2024");
+        QCOMPARE(child<QLineEdit>(m_form, "DBEdit1")->text(), QString());
+        QTest::keyClicks(child<QLineEdit>(m_form, "DBEdit1"), "K1ABC");
+        QTest::keyClicks(child<QLineEdit>(m_form, "DBEdit2"), "07/02/2024");
         m_form->navButton(TRMForm::nbPost)->click();
         QCOMPARE(table().RecordCount(), 6);
         QCOMPARE(current(), QStringLiteral("K1ABC"));
@@ -199,13 +190,13 @@ private slots:
         table().First();
         const TPAYSDXCC *dl = dxccList().findPrefix(u"DL");
         QVERIFY(dl);
-        auto *pays = child<QComboBox>("PaysCombo");
+        auto *pays = child<QComboBox>(m_form, "PaysCombo");
         const int i = pays->findText(dl->FPYS);
         QVERIFY(i >= 0);
         pays->setCurrentIndex(i);
         emit pays->activated(i);
-        QCOMPARE(child<QLineEdit>("CQEdit")->text(), dl->FCQZ);
-        QCOMPARE(child<QLineEdit>("WACEdit")->text(), dl->FWAC);
+        QCOMPARE(child<QLineEdit>(m_form, "CQEdit")->text(), dl->FCQZ);
+        QCOMPARE(child<QLineEdit>(m_form, "WACEdit")->text(), dl->FWAC);
         m_form->navButton(TRMForm::nbPost)->click();
         const RecordRef r = table().Record(table().CurrentRow());
         QCOMPARE(r.AsString(QsoField::Pays_dxcc), dl->FPYS);
@@ -246,10 +237,10 @@ private slots:
             table().First();
         else
             table().Last();
-        auto *find = child<QLineEdit>("TrouveEdit");
-        auto *btn = child<QPushButton>("SearchBtn");
+        auto *find = child<QLineEdit>(m_form, "TrouveEdit");
+        auto *btn = child<QPushButton>(m_form, "SearchBtn");
         find->setText(text);
-        child<QRadioButton>(forward ? "DirGroup1" : "DirGroup0")->click();
+        child<QRadioButton>(m_form, forward ? "DirGroup1" : "DirGroup0")->click();
         QStringList found;
         for (int i = 0; i < 10 && m_ui->shown.isEmpty(); ++i) {
             btn->click();
@@ -268,15 +259,15 @@ private slots:
 
     void searchNeedsTwoCharacters()
     {
-        auto *find = child<QLineEdit>("TrouveEdit");
-        QVERIFY(!child<QPushButton>("SearchBtn")->isEnabled());
+        auto *find = child<QLineEdit>(m_form, "TrouveEdit");
+        QVERIFY(!child<QPushButton>(m_form, "SearchBtn")->isEnabled());
         QTest::keyClicks(find, "5");
-        QVERIFY(!child<QPushButton>("SearchBtn")->isEnabled());
-        QVERIFY(!child<QGroupBox>("DirGroup")->isEnabled());
+        QVERIFY(!child<QPushButton>(m_form, "SearchBtn")->isEnabled());
+        QVERIFY(!child<QGroupBox>(m_form, "DirGroup")->isEnabled());
         QTest::keyClicks(find, "A");
-        QVERIFY(child<QPushButton>("SearchBtn")->isEnabled());
-        QVERIFY(child<QGroupBox>("DirGroup")->isEnabled());
-        QVERIFY(child<QRadioButton>("DirGroup1")->isChecked());
+        QVERIFY(child<QPushButton>(m_form, "SearchBtn")->isEnabled());
+        QVERIFY(child<QGroupBox>(m_form, "DirGroup")->isEnabled());
+        QVERIFY(child<QRadioButton>(m_form, "DirGroup1")->isChecked());
     }
 
     void sortChoiceIsPendingUntilClose_data()
@@ -291,11 +282,11 @@ private slots:
     {
         QFETCH(int, item);
         QFETCH(QString, label);
-        QVERIFY(child<QRadioButton>("ClassGroup0")->isChecked());
-        child<QRadioButton>("ClassGroup2")->click();
+        QVERIFY(child<QRadioButton>(m_form, "ClassGroup0")->isChecked());
+        child<QRadioButton>(m_form, "ClassGroup2")->click();
         QCOMPARE(PendingSort(), 2);
         QCOMPARE(calls(table()), (QStringList{"DL1XY", "F5ABD", "G4ABC", "EA8AA", "F5ABC"}));
-        child<QRadioButton>(QStringLiteral("ClassGroup%1").arg(item).toLatin1().constData())->click();
+        child<QRadioButton>(m_form, QStringLiteral("ClassGroup%1").arg(item).toLatin1().constData())->click();
         QCOMPARE(PendingSort(), item);
         m_ui->answer(QMessageBox::No);
         m_form->parentWidget()->close();
@@ -367,7 +358,7 @@ private slots:
         table().Last();
         table().Delete();
         m_ui->answer(QMessageBox::Yes);
-        child<QPushButton>("PackBtn")->click();
+        child<QPushButton>(m_form, "PackBtn")->click();
         QCOMPARE(m_ui->shown.size(), 3);
         QCOMPARE(m_ui->shown[0].title, QStringLiteral("Confirmation"));
         QCOMPARE(m_ui->shown[1].title, QStringLiteral("Attention"));
@@ -378,7 +369,7 @@ private slots:
         QCOMPARE(m_ui->shown[2].text, QStringLiteral("Fichier compacté et réindexé avec succès !"));
         QCOMPARE(m_ui->shown[2].icon, MsgIcon::Information);
         QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Warning);
-        QVERIFY(!child<QPushButton>("PackBtn")->isEnabled());
+        QVERIFY(!child<QPushButton>(m_form, "PackBtn")->isEnabled());
         QCOMPARE(table().IndexName(), QStringLiteral("byNumero"));
         QCOMPARE(calls(table()), (QStringList{"F5AAA", "DL1AA", "F5AAA"}));
         table().AppendRecord(values({"K1ZZ"}));
@@ -387,15 +378,15 @@ private slots:
         // Reopened, the browser offers the compaction again.
         m_form->parentWidget()->close();
         m_form = qobject_cast<TRMForm *>(m_shell->openChildWindow(ChildWindow::Browser));
-        QVERIFY(child<QPushButton>("PackBtn")->isEnabled());
+        QVERIFY(child<QPushButton>(m_form, "PackBtn")->isEnabled());
     }
 
     void compactionNeedsYes()
     {
         m_ui->answer(QMessageBox::No);
-        child<QPushButton>("PackBtn")->click();
+        child<QPushButton>(m_form, "PackBtn")->click();
         QCOMPARE(m_ui->shown.size(), 1);
-        QVERIFY(child<QPushButton>("PackBtn")->isEnabled());
+        QVERIFY(child<QPushButton>(m_form, "PackBtn")->isEnabled());
     }
 
     void aFailedCompactionLeavesTheLogbookAsItWas()

@@ -4,15 +4,16 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/traficsource.h"
-#include "print/findform.h"
+#include "search/findform.h"
 #include "print/labelsketch.h"
 #include "ui/interaction.h"
 #include "ui/printer.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
 
-#include "../views/logfixtures.h"
-#include "pdftext.h"
+#include "common/logfixtures.h"
+#include "common/pdftext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

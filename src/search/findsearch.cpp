@@ -1,4 +1,4 @@
-#include "print/findsearch.h"
+#include "search/findsearch.h"
 
 #include "logbook/logbooktable.h"
 

@@ -1,11 +1,14 @@
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 #include "views/colform.h"
 #include "views/colrec.h"
 
 #include "ui/interaction.h"
 #include "ui/msgform.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "logbook/filelife.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
@@ -13,6 +16,7 @@
 #include "logbook/traficsource.h"
 #include "logbook/datamodule.h"
 #include "views/gridform.h"
+#include "ui/taskdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -160,29 +164,27 @@ bool backupCopies(QWidget *parent)
 void NotTheGoodFile(QWidget *parent)
 {
     UI().beep(Interaction::Beep::Error);
-    TaskDialogInfo info;
-    info.title = QStringLiteral("Attention");
-    info.instruction = QStringLiteral("Fichier incompatible avec cette version de TRAFILOG");
-    info.content = QStringLiteral(
-        "Ce fichier n'existe pas ou a été créé avec une version précédente de TRAFILOG. Depuis la version "
-        "9.6a, le fichier comporte un nouveau champ. Ce champ contient le code ADIF de la contrée DXCC "
-        "correspondante. Ce code numérique baptisé \"ADIF Country Code\" permet d'identifier une contrée "
-        "DXCC quelle que soit l'orthographe utilisée, ce qui optimise le tri et évite les erreurs. Pour être "
-        "utilisé, ce fichier doit être mis à jour. Le champ ADIF doit être ajouté et alimenté des valeurs "
-        "correspondantes.");
-    info.expandedText = QStringLiteral(
-        "Le programme de migration TRAFIMIG, installé avec TRAFILOG, fait cette mise à jour. Lancez-le, "
-        "et sur la page \"Rurizorud de données de v9.5c vers v9.6a\" cliquez sur \"Charger la base de "
-        "données tfb\" pour choisir ce fichier, puis sur \"Lancer la création et les modifications\" : "
-        "TRAFIMIG ajoute le champ ADIF et le remplit d'après la liste du DXCC. Corrigez ensuite les erreurs "
-        "qu'il signale, enregistrez le nouveau fichier et ouvrez-le ici. Un carnet plus ancien au format "
-        "Paradox (*.db) se convertit depuis la page \"Rurizorud de *.db vers *.tfb\". Le fichier d'origine "
-        "n'est jamais modifié.");
-    info.expandCaption = QStringLiteral("Comment faire ?");
-    info.collapseCaption = QStringLiteral("Cacher l'info");
+    TaskDialogInfo info = taskInfo(
+        QStringLiteral("Attention"), QStringLiteral("Fichier incompatible avec cette version de TRAFILOG"),
+        QStringLiteral(
+            "Ce fichier n'existe pas ou a été créé avec une version précédente de TRAFILOG. Depuis la version "
+            "9.6a, le fichier comporte un nouveau champ. Ce champ contient le code ADIF de la contrée DXCC "
+            "correspondante. Ce code numérique baptisé \"ADIF Country Code\" permet d'identifier une contrée "
+            "DXCC quelle que soit l'orthographe utilisée, ce qui optimise le tri et évite les erreurs. Pour être "
+            "utilisé, ce fichier doit être mis à jour. Le champ ADIF doit être ajouté et alimenté des valeurs "
+            "correspondantes."),
+        MsgIcon::Error);
+    addDetails(info,
+               QStringLiteral(
+                   "Le programme de migration TRAFIMIG, installé avec TRAFILOG, fait cette mise à jour. Lancez-le, "
+                   "et sur la page \"Rurizorud de données de v9.5c vers v9.6a\" cliquez sur \"Charger la base de "
+                   "données tfb\" pour choisir ce fichier, puis sur \"Lancer la création et les modifications\" : "
+                   "TRAFIMIG ajoute le champ ADIF et le remplit d'après la liste du DXCC. Corrigez ensuite les erreurs "
+                   "qu'il signale, enregistrez le nouveau fichier et ouvrez-le ici. Un carnet plus ancien au format "
+                   "Paradox (*.db) se convertit depuis la page \"Rurizorud de *.db vers *.tfb\". Le fichier d'origine "
+                   "n'est jamais modifié."),
+               QStringLiteral("Comment faire ?"));
     info.footer = QStringLiteral("Votre fichier n'a pas été modifié.");
-    info.icon = MsgIcon::Error;
-    info.buttons = QMessageBox::Ok;
     UI().taskDialog(parent, info);
 }
 
@@ -386,7 +388,7 @@ bool EnregistreCeFichier(IShell &shell)
     return true;
 }
 
-bool AutoSaveTick(const QDateTime &now)
+bool AutoSaveDue(const QDateTime &now)
 {
     QString text = QStringLiteral("0");
     try {
@@ -395,10 +397,7 @@ bool AutoSaveTick(const QDateTime &now)
     } catch (const SettingsError &) {
     }
     const TDefaultData &d = DefaultData();
-    if (!autoSaveDue(d.AUT, d.SPA, parseSaveTime(text), now, dm().LogbookModified()))
-        return false;
-    SendToMain(MainCode::SaveNow);
-    return true;
+    return autoSaveDue(d.AUT, d.SPA, parseSaveTime(text), now, dm().LogbookModified());
 }
 
 void SaveFileAsClick(IShell &shell)

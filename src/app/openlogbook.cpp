@@ -1,8 +1,8 @@
-#include "app/tdmlink.h"
+#include "app/openlogbook.h"
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/tabledata.h"

@@ -9,11 +9,16 @@
 #include "logbook/filelife.h"
 #include "logbook/mergesort.h"
 #include "views/gridform.h"
-#include "views/logbookcommands.h"
+#include "app/logbookcommands.h"
 
-#include "logfixtures.h"
-#include "testshell.h"
-#include "../support/resourcelimits.h"
+#include "common/logfixtures.h"
+#include "common/testshell.h"
+#include "common/resourcelimits.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 
 using namespace trafi;
 using namespace trafi::fixtures;
@@ -288,19 +293,20 @@ private slots:
             s.writeString("Divers", "SaveTime", "0");
         }
         // Nothing changed since the last save: nothing happens.
-        QVERIFY(!AutoSaveTick(QDateTime::currentDateTime()));
+        QVERIFY(!AutoSaveDue(QDateTime::currentDateTime()));
         modify();
         const QDateTime first = parseSaveTime(readSetting("SaveTime"));
         QVERIFY(first.secsTo(QDateTime::currentDateTime()) < 120);
-        QVERIFY(!AutoSaveTick(first.addSecs(10 * 60 + 59)));
+        QVERIFY(!AutoSaveDue(first.addSecs(10 * 60 + 59)));
         QVERIFY(!m_dm->LogbookModified() == false);
-        QVERIFY(AutoSaveTick(first.addSecs(11 * 60)));
-        QVERIFY(m_shell->commands.contains(QStringLiteral("EnregistreCeFichier")));
+        QVERIFY(AutoSaveDue(first.addSecs(11 * 60)));
+        // What the main window's clock runs when the save is due.
+        m_shell->runCommand(QStringLiteral("EnregistreCeFichier"));
         QVERIFY(!m_dm->LogbookModified());
         QVERIFY(bytes(path("A.tfb")) != before);
         DefaultData().AUT = false;
         modify();
-        QVERIFY(!AutoSaveTick(first.addSecs(3600)));
+        QVERIFY(!AutoSaveDue(first.addSecs(3600)));
     }
 
     void newLogbookClosedWithoutQsosWritesNoFile()

@@ -2,7 +2,7 @@
 // TFindForm, "Recherches, tris et impression": the search page (searches
 // as filters on the logbook table, the print selection) and the print page
 // (logbook, QSO list and QSL labels to the printer, the preview or PDF).
-#include "print/findsearch.h"
+#include "search/findsearch.h"
 #include "print/labelmodels.h"
 #include "print/qslreports.h"
 

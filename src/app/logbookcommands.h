@@ -1,4 +1,7 @@
 #pragma once
+// The commands of the open logbook's life, run from the main window: new,
+// open, recent files, save, save as, close, merge, re-sort, backups and the
+// automatic save check.
 #include <QDateTime>
 #include <QString>
 
@@ -37,10 +40,9 @@ bool CloseTheFile(IShell &shell);
 void FusionMenuClick(IShell &shell);
 void SortFile(IShell &shell, int code);
 
-// Automatic save, run on each tick of an entry dialog's clock: sends the
-// save message to the main window when it is due at `now`. Returns true
-// when it did.
-bool AutoSaveTick(const QDateTime &now = QDateTime::currentDateTime());
+// Automatic save: true when it is on, the logbook has changed and more whole
+// minutes than the interval have passed at `now` since the first change.
+bool AutoSaveDue(const QDateTime &now);
 
 // The open grid window, or nullptr.
 TGridForm *GridOf(IShell &shell);

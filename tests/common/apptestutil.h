@@ -3,7 +3,7 @@
 // of their own, and the scripted interaction layer.
 #include "ui/interaction.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/shellstate.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,6 +42,16 @@ inline ScriptedInteraction *scriptedUI()
     auto *ui = new ScriptedInteraction;
     SetUI(ui);
     return ui;
+}
+
+// The start of a test of the main window or its dialogs: no settings, no
+// tip of the day, scripted answers, an empty shell state.
+inline ScriptedInteraction *startAppTest()
+{
+    clearSettings();
+    Settings().writeBool("Divers", "Conseils", false);
+    State() = ShellState{};
+    return scriptedUI();
 }
 
 } // namespace trafi::testing

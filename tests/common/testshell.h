@@ -10,7 +10,10 @@
 #include <QMenu>
 #include <QPointer>
 
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 

@@ -1,6 +1,6 @@
-#include "print/findform.h"
+#include "search/findform.h"
 
-#include "entry/zerokeyfilter.h"
+#include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/traficsource.h"
 #include "print/labelsketch.h"
@@ -10,7 +10,12 @@
 #include "ui/msgform.h"
 #include "ui/printer.h"
 #include "ui/settings.h"
-#include "ui/shell.h"
+#include "ui/childwindows.h"
+#include "ui/mainmessage.h"
+#include "ui/placement.h"
+#include "ui/defaults.h"
+#include "ui/shellstate.h"
+#include "ui/shellregistry.h"
 #include "views/tcolor.h"
 
 #include <QApplication>

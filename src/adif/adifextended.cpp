@@ -85,12 +85,33 @@ QDate adifDate(QByteArrayView v)
 // has no byte there.
 bool columnBytes(const RawRecord &rec, QByteArrayView v, QByteArray &out)
 {
+    // Storage is kept from record to record: no allocation per value.
+    out.resize(0);
     if (!rec.utf8 || isAscii(v)) {
-        out = v.toByteArray();
+        out.append(v);
         return true;
     }
-    out.clear();
     return utf8ToWin1252(v, &out) == 0;
+}
+
+// Frequency of a value in megahertz; its bytes widened in place (a number is ASCII).
+std::optional<qint64> hzOfBytes(QByteArrayView v)
+{
+    char16_t buf[40];
+    if (v.size() > qsizetype(std::size(buf)))
+        return hzOfMhzText(QString::fromLatin1(v));
+    for (qsizetype i = 0; i < v.size(); ++i)
+        buf[i] = char16_t(uchar(v[i]));
+    return hzOfMhzText(QStringView(buf, v.size()));
+}
+
+// Whether a value fits a column of `width` bytes whole, without copying it
+// when it needs no conversion.
+bool fitsColumn(const RawRecord &rec, QByteArrayView v, int width, QByteArray &scratch)
+{
+    if (!rec.utf8 || isAscii(v))
+        return v.size() <= width;
+    return columnBytes(rec, v, scratch) && scratch.size() <= width;
 }
 
 void appendUtf8(QByteArray &out, const RawRecord &rec, QByteArrayView v)
@@ -162,21 +183,21 @@ void ExtendedValues::clear()
     txPower.reset();
     timeOff = QTime();
     lotwSent = lotwRcvd = eqslSent = eqslRcvd = qslSent = qslRcvd = QDate();
-    submode.clear();
-    stationCall.clear();
-    operatorCall.clear();
-    myGrid.clear();
-    qslVia.clear();
-    lotwSentFlag.clear();
-    lotwRcvdFlag.clear();
-    eqslSentFlag.clear();
+    submode.resize(0);
+    stationCall.resize(0);
+    operatorCall.resize(0);
+    myGrid.resize(0);
+    qslVia.resize(0);
+    lotwSentFlag.resize(0);
+    lotwRcvdFlag.resize(0);
+    eqslSentFlag.resize(0);
     eqslConfirmed = false;
-    ownMode.clear();
-    ownBand.clear();
+    ownMode.resize(0);
+    ownBand.resize(0);
     hasOwnMode = hasOwnBand = false;
     fileDxcc = QByteArrayView();
     dxccFrom = dxccTo = -1;
-    memo.clear();
+    memo.resize(0);
 }
 
 void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, ExtendedValues &x)
@@ -210,7 +231,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
         if (v.isEmpty())
             continue; // empty values are not kept
         bool keep = false; // into the memo
-        auto fits = [&](int width) { return columnBytes(rec, v, scratch) && scratch.size() <= width; };
+        auto fits = [&](int width) { return fitsColumn(rec, v, width, scratch); };
         auto text = [&](QByteArray &col, int width) {
             const bool whole = columnBytes(rec, v, col);
             keep = !whole || col.size() > width;
@@ -236,11 +257,11 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             break;
         }
         case xFreq:
-            x.freqHz = hzOfMhzText(decoded(rec, v));
+            x.freqHz = hzOfBytes(v);
             keep = !x.freqHz;
             break;
         case xFreqRx:
-            x.freqRxHz = hzOfMhzText(decoded(rec, v));
+            x.freqRxHz = hzOfBytes(v);
             keep = !x.freqRxHz;
             break;
         case xQslRcvd: case xQslSent: keep = v != QByteArrayView("Y"); break;
@@ -323,9 +344,7 @@ bool adifNeedsExtended(QByteArrayView data)
             if (f.value.isEmpty())
                 continue;
             const int id = knownId(f.name);
-            auto longer = [&](int width) {
-                return !columnBytes(rec, f.value, scratch) || scratch.size() > width;
-            };
+            auto longer = [&](int width) { return !fitsColumn(rec, f.value, width, scratch); };
             switch (id) {
             case xCall: if (longer(12)) return true; break;
             case xBand: case xMode: if (longer(10)) return true; break;

@@ -145,7 +145,7 @@ bool backupCopies(QWidget *parent)
                          + QDir::toNativeSeparators(secondBackupDir()));
         return true;
     }
-    for (const QString &copy : backupPaths(DefaultData().DIR, State().CurrentName)) {
+    for (const QString &copy : backupPaths(DefaultData().DIR, State().CurrentPath)) {
         const QString dir = QFileInfo(copy).absolutePath();
         // A missing backup folder is made, never skipped in silence.
         if (!QDir().mkpath(dir)) {
@@ -155,6 +155,13 @@ bool backupCopies(QWidget *parent)
                                             "Choisissez un autre dossier dans les options."));
             return false;
         }
+        // The earlier copies are kept, each one step older.
+        if (!shiftBackupGenerations(copy))
+            UI().warning(parent, kAttention,
+                         QStringLiteral("Les copies de sauvegarde précédentes du dossier [")
+                             + QDir::toNativeSeparators(dir)
+                             + QStringLiteral("] n'ont pas pu être conservées : seule la plus récente "
+                                              "sera remplacée."));
         if (!writeLogbook(parent, copy))
             return false;
     }
@@ -612,6 +619,9 @@ void SortFile(IShell &shell, int code)
         if (ok)
             UI().information(w, kInformation, QStringLiteral("Reclassement effectué avec succès."));
     } else {
+        // Declined: back to number order, so that a later save does not
+        // write the logbook in the order just refused.
+        t.SetIndexName(kByNumero);
         UI().information(w, kInformation, QStringLiteral("Reclassement abandonné"));
     }
     PendingSort() = 0;

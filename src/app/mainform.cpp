@@ -525,6 +525,11 @@ bool TMAIN::InitApplication()
     FichierOuvert(false);
     QApplication::restoreOverrideCursor();
 
+    // The links to the other programs and the radio listen from now on.
+    for (const char *h : {"StartWsjtxLink", "StartRigLink"})
+        if (ShellRegistry::command(QLatin1String(h)))
+            runCommand(QLatin1String(h));
+
     // 15. Tip of the day.
     if (DefaultData().CNS)
         ShowDayTip();
@@ -590,6 +595,9 @@ bool TMAIN::CloseTrafilog()
     }
     if (CommandHandler f = ShellRegistry::command(QStringLiteral("ClearPrintLists")))
         f(*this);
+    for (const char *h : {"StopWsjtxLink", "StopRigLink"})
+        if (ShellRegistry::command(QLatin1String(h)))
+            runCommand(QLatin1String(h));
     dxccList().clear();
     UnloadMapLibrary();
     if (m_tray)

@@ -1,4 +1,5 @@
 #include "awards/awardfiles.h"
+#include "entry/references.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -175,7 +176,8 @@ std::pair<QString, QString> awardUncontactedRow(AwardKind kind, QStringView line
 QString awardQsoKey(AwardKind kind, QStringView field)
 {
     switch (kind) {
-    case AwardKind::Iota: return field.left(6).toString().toUpper();
+    // Any spelling of a reference ("EU-ØØ5", "eu005") counts as the file's one.
+    case AwardKind::Iota: return iotaKey(field);
     case AwardKind::Was:
     case AwardKind::Difm: return field.left(5).toString();
     case AwardKind::Ddfm: return field.trimmed().left(2).toString();

@@ -1,9 +1,18 @@
 #include "logbook/filelife.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QStandardPaths>
 #include <QFileInfo>
 
 namespace trafi {
+
+QString defaultBackupDir()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Norvane Software/TRAFILOG/Sauvegardes"));
+}
 
 QString resolveBackupDir(const QString &saveDir)
 {
@@ -11,18 +20,54 @@ QString resolveBackupDir(const QString &saveDir)
     while (d.endsWith(QLatin1Char('\\')) || (d.size() > 1 && d.endsWith(QLatin1Char('/'))))
         d.chop(1);
     if (d.isEmpty() || d.compare(QStringLiteral("C:\\Windows\\Temp"), Qt::CaseInsensitive) == 0)
-        return QDir::tempPath();
+        return defaultBackupDir();
     return QDir::fromNativeSeparators(d);
 }
 
-QString secondBackupDir()
+QString secondBackupDir() { return defaultBackupDir(); }
+
+QString backupBaseName(const QString &logbookPath)
 {
-    return QDir::tempPath();
+    const QFileInfo fi(logbookPath);
+    const QByteArray folder = QDir::cleanPath(fi.absolutePath()).toUtf8();
+    const QByteArray mark = QCryptographicHash::hash(folder, QCryptographicHash::Md5).toHex().left(8);
+    return fi.completeBaseName() + QLatin1Char('-') + QString::fromLatin1(mark);
 }
 
-QStringList backupPaths(const QString &saveDir, const QString &name)
+QString backupGenerationPath(const QString &dir, const QString &logbookPath, int generation)
 {
-    return {QDir(resolveBackupDir(saveDir)).filePath(name), QDir(secondBackupDir()).filePath(name)};
+    const QString suffix = QFileInfo(logbookPath).suffix();
+    return QDir(dir).filePath(backupBaseName(logbookPath) + QLatin1Char('.') + QString::number(generation)
+                              + QLatin1Char('.') + (suffix.isEmpty() ? QStringLiteral("tfb") : suffix));
+}
+
+QStringList backupPaths(const QString &saveDir, const QString &logbookPath)
+{
+    const QString first = resolveBackupDir(saveDir);
+    const QString second = secondBackupDir();
+    QStringList out{backupGenerationPath(first, logbookPath, 1)};
+    if (QDir::cleanPath(QDir(first).absolutePath()) != QDir::cleanPath(QDir(second).absolutePath()))
+        out << backupGenerationPath(second, logbookPath, 1);
+    return out;
+}
+
+bool shiftBackupGenerations(const QString &newestPath)
+{
+    // newestPath is "<dir>/<base>.1.<ext>": older ones differ only by the number.
+    const QFileInfo fi(newestPath);
+    const QString name = fi.fileName();
+    const qsizetype dot = name.lastIndexOf(QStringLiteral(".1."));
+    if (dot < 0)
+        return false;
+    const QString head = fi.dir().filePath(name.left(dot + 1));
+    const QString tail = name.mid(dot + 2);
+    auto at = [&](int g) { return head + QString::number(g) + tail; };
+    if (QFile::exists(at(kBackupGenerations)) && !QFile::remove(at(kBackupGenerations)))
+        return false;
+    for (int g = kBackupGenerations - 1; g >= 1; --g)
+        if (QFile::exists(at(g)) && !QFile::rename(at(g), at(g + 1)))
+            return false;
+    return true;
 }
 
 QString upgradeBackupPath(const QString &saveDir, const QString &name)

@@ -7,15 +7,32 @@ namespace trafi {
 
 // Rules of the open logbook's life that do not need a window.
 
+// The lasting per-user folder of the backup copies ("Sauvegardes" in the
+// user's data folder, e.g. ~/.local/share/Norvane Software/TRAFILOG): kept
+// across restarts, unlike a temporary folder.
+QString defaultBackupDir();
 // Backup folder of the first copy. The old default "C:\Windows\Temp" (any
 // case, with or without the final separator) and an empty value mean the
-// system's temporary folder here.
+// lasting per-user folder.
 QString resolveBackupDir(const QString &saveDir);
-// The fixed second copy's folder: the system's temporary folder.
+// The fixed second copy's folder: the lasting per-user folder.
 QString secondBackupDir();
-// Both backup copies of a logbook named `name`: SaveDir first, then the
-// temporary folder. With the default SaveDir both are the same file.
-QStringList backupPaths(const QString &saveDir, const QString &name);
+
+// How many copies of each logbook a backup folder keeps (1 the newest).
+inline constexpr int kBackupGenerations = 5;
+// Name of the copies of the logbook at `logbookPath`: its own name and a
+// mark of its folder, so that two logbooks of the same name in different
+// folders never share copies ("Carnet-1a2b3c4d").
+QString backupBaseName(const QString &logbookPath);
+// Generation `generation` (1..kBackupGenerations) of those copies in `dir`:
+// "Carnet-1a2b3c4d.1.tfb".
+QString backupGenerationPath(const QString &dir, const QString &logbookPath, int generation);
+// The newest copy to write in each folder: the chosen one first, then the
+// lasting per-user folder when it is another one.
+QStringList backupPaths(const QString &saveDir, const QString &logbookPath);
+// Makes room for a new newest copy at `newestPath`: each generation one
+// step older, the oldest dropped. False when a file could not be moved.
+bool shiftBackupGenerations(const QString &newestPath);
 
 // Where the 9.6a copy of a logbook named `name` goes before its conversion to
 // 9.7: the backup folder, "NAME.9.6a.tfb" (later saves never write it).

@@ -1,4 +1,5 @@
 #include "migrate/migration.h"
+#include "entry/references.h"
 
 #include "dxcc/dxcclist.h"
 #include "dxcc/prefixes.h"
@@ -145,8 +146,12 @@ void rebuildWithAdifCodes(const TraficTable &old, const DxccList &list, TraficTa
             copyValue(d, r, f, o, row, from[f]);
         copyValue(d, r, QsoField::Qsl_Rec, o, row, from[QsoField::Qsl_Rec]);
         copyValue(d, r, QsoField::Qsl_Env, o, row, from[QsoField::Qsl_Env]);
+        // Printed and marked QSOs stay so; only the DXCC flag, which the
+        // award summary sets again, starts afresh.
         d.setBool(r, QsoField::IsPrinted, false);
         d.setBool(r, QsoField::IsMarked, false);
+        copyValue(d, r, QsoField::IsPrinted, o, row, from[QsoField::IsPrinted]);
+        copyValue(d, r, QsoField::IsMarked, o, row, from[QsoField::IsMarked]);
         copyValue(d, r, QsoField::Locator, o, row, from[QsoField::Locator]);
         d.setBool(r, QsoField::IsDxcc, false);
         copyValue(d, r, QsoField::eQSL, o, row, from[QsoField::eQSL]);
@@ -434,19 +439,13 @@ QString informationsWithoutCommas(const QString &text)
 
 QString cleanIota(const QString &iota, bool *suspect)
 {
+    // The logbook keeps IOTA as "EU-005", plain zeros, like the entry
+    // dialogs and the award file; a text that reads as no reference is kept
+    // as it is and listed.
+    const std::optional<QString> ref = iotaReference(iota);
     if (suspect)
-        *suspect = false;
-    QString t = iota.trimmed();
-    if (t.isEmpty())
-        return t;
-    t.replace(QLatin1Char('0'), QChar(0x00D8));
-    if (t.size() == 6 && t.indexOf(QLatin1Char('-')) != 2 && suspect)
-        *suspect = true;
-    if (t.size() == 5)
-        t.insert(2, QLatin1Char('-'));
-    if (t == QLatin1String("-"))
-        t.clear();
-    return t;
+        *suspect = !ref;
+    return ref ? *ref : iota.trimmed();
 }
 
 void fixZerosAndIota(TraficTable &table, ErrorReport &report, const Progress &progress)

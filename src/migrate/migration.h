@@ -63,8 +63,8 @@ int paradoxRowCount(const QString &dbPath);
 // Page 2, zeros and IOTA. The helpers show the rules on single values.
 QString slashedZeros(const QString &callsign);
 QString informationsWithoutCommas(const QString &text);
-// The cleaned reference; *suspect is set for a 6-character reference whose first
-// hyphen is not its third character.
+// The reference in the logbook's spelling ("EU-005"); a text that is no
+// reference comes back trimmed with *suspect set.
 QString cleanIota(const QString &iota, bool *suspect);
 void fixZerosAndIota(TraficTable &table, ErrorReport &report, const Progress &progress = {});
 

@@ -49,7 +49,7 @@ void writeOldLogbook(const QString &path, const QList<OldQso> &qsos)
         d.setBool(r, QsoField::Qsl_Rec, q.qslRec);
         d.setBool(r, QsoField::Qsl_Env, q.qslEnv);
         d.setBool(r, QsoField::IsPrinted, q.printed);
-        d.setBool(r, QsoField::IsMarked, false);
+        d.setBool(r, QsoField::IsMarked, q.marked);
         d.setAsString(r, QsoField::Locator, QStringLiteral("JN18du"));
         d.setBool(r, QsoField::IsDxcc, false);
         d.setBool(r, QsoField::eQSL, false);

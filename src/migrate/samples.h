@@ -20,6 +20,7 @@ struct OldQso {
     bool qslRec = false;
     bool qslEnv = false;
     bool printed = false;
+    bool marked = false; // not in the Paradox table
 };
 
 // A logbook file of release 9.5c: the fields NmrQso to eQSL, numbered from 1.

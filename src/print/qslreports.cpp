@@ -284,8 +284,11 @@ QList<int> rowsOfNumbers(const TraficTable &t, const QList<TQSO> &selection)
 int ApplyQslStatus(TraficTable &table, const QList<TQSO> &selection, bool received, bool sent)
 {
     return editEach(table, rowsOfNumbers(table, selection), [&](TraficTable &t) {
-        t.Fields(Q::Qsl_Rec).SetAsBoolean(received);
-        t.Fields(Q::Qsl_Env).SetAsBoolean(sent);
+        // An unticked answer means "no news", never "not received".
+        if (received)
+            t.Fields(Q::Qsl_Rec).SetAsBoolean(true);
+        if (sent)
+            t.Fields(Q::Qsl_Env).SetAsBoolean(true);
         t.Fields(Q::IsPrinted).SetAsBoolean(true);
     });
 }

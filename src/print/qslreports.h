@@ -68,8 +68,8 @@ QList<double> QslCellWidths(double widthPx, double *margin = nullptr);
 std::unique_ptr<LabelSheet> MakeQslLabels(const LabelGeometry &g, const QslTexts &texts, int count,
                                           std::function<QslLabel(int)> label);
 
-// Sets Qsl_Rec, Qsl_Env to the answers and IsPrinted on the QSO of every
-// entry, found by number (numbers no longer in the logbook are skipped).
+// Sets Qsl_Rec and/or Qsl_Env where the answer is yes (a no leaves the flag as
+// it was) and IsPrinted on the QSO of every entry, found by number (numbers no longer in the logbook are skipped).
 // Returns the number of records changed.
 int ApplyQslStatus(TraficTable &table, const QList<TQSO> &selection, bool received, bool sent);
 // Sets IsMarked on the QSO of every entry; the table is left in record order.

@@ -37,7 +37,7 @@ const ColDef kCols[GridColumnCount] = {
     {9,  "Zone_CQ",   "CQ",              20,  1, tcolor::Green, true, "40"},
     {10, "Zone_ITU",  "ITU",             23,  1, tcolor::Green, true, "90"},
     {11, "Zone_WAC",  "WAC",             30,  1, tcolor::Green, true, "OC"},
-    {12, "Iota",      "IOTA",            30,  1, tcolor::Black, false, "OC-ØØ4"},
+    {12, "Iota",      "IOTA",            30,  1, tcolor::Black, false, "OC-004"},
     {13, "Difm",      "DIFM",            30,  1, tcolor::Black, false, "WM-ØØ"},
     {14, "Was_Ddfm",  "WAS/DDFM",        62,  1, tcolor::Black, false, "WY"},
     {15, "Manager",   "INFORMATIONS",    175, 0, tcolor::Black, false, ""},

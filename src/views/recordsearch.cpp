@@ -4,9 +4,11 @@
 #include "logbook/qsorecord.h"
 #include "support/win1252.h"
 
+#include <QDateTime>
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 
 namespace trafi {
 
@@ -91,21 +93,61 @@ QList<DuplicateQso> findDuplicates(TraficTable &table)
     QList<DuplicateQso> out;
     table.SetIndexName(kByIndicatif);
     const int n = table.RecordCount();
+    struct Entry {
+        DuplicateQso q;
+        QDateTime when; // invalid without a date
+    };
     auto at = [&table](int pos) {
         const RecordRef r = table.Record(table.RowAt(pos));
-        return DuplicateQso{r.AsString(QsoField::Indicatif).trimmed(), r.AsString(QsoField::Date).trimmed(),
-                            r.AsString(QsoField::Heure).trimmed()};
+        Entry e{{r.AsString(QsoField::Indicatif).trimmed(), r.AsString(QsoField::Date).trimmed(),
+                 r.AsString(QsoField::Heure).trimmed(), r.AsString(QsoField::Bande).trimmed(),
+                 r.AsString(QsoField::Mode).trimmed()},
+                {}};
+        const QDate d = QDate::fromString(e.q.date, QStringLiteral("dd/MM/yyyy"));
+        if (d.isValid())
+            e.when = QDateTime(d,
+                               QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm")).isValid()
+                                   ? QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm"))
+                                   : QTime(0, 0),
+                               Qt::UTC);
+        return e;
+    };
+    auto close = [](const Entry &a, const Entry &b) {
+        if (!a.when.isValid() || !b.when.isValid())
+            return a.q.date == b.q.date && a.q.time == b.q.time;
+        return qAbs(a.when.secsTo(b.when)) <= kDuplicateMinutes * 60;
     };
     int pos = 0;
     while (pos < n) {
-        const DuplicateQso ref = at(pos++);
+        // One run of the index (callsigns equal whatever the case).
+        QList<Entry> run{at(pos++)};
+        const QString key = run.first().q.call.toCaseFolded();
         while (pos < n) {
-            const DuplicateQso q = at(pos);
-            if (q.call != ref.call)
+            Entry e = at(pos);
+            if (e.q.call.toCaseFolded() != key)
                 break;
-            if (q.date == ref.date && q.time == ref.time)
-                out.append(q);
+            run.append(std::move(e));
             ++pos;
+        }
+        if (run.size() < 2)
+            continue;
+        // Neighbours on exact callsign, band and mode, in time order.
+        QList<int> order(run.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&run](int x, int y) {
+            const DuplicateQso &a = run[x].q, &b = run[y].q;
+            if (a.call != b.call)
+                return a.call < b.call;
+            if (a.band != b.band)
+                return a.band < b.band;
+            if (a.mode != b.mode)
+                return a.mode < b.mode;
+            return run[x].when < run[y].when;
+        });
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            const Entry &prev = run[order[i - 1]], &cur = run[order[i]];
+            if (cur.q.call == prev.q.call && cur.q.band == prev.q.band && cur.q.mode == prev.q.mode && close(prev, cur))
+                out.append(cur.q);
         }
     }
     return out;
@@ -116,7 +158,8 @@ QString duplicateMessage(const DuplicateQso &d)
     return QStringLiteral("Cet enregistrement est probablement dupliqué. \r\n"
                           "Prenez note de l'indicatif et de la date pour \r\n"
                           "éventuellement procéder à sa suppression:\r\n")
-        + d.call + QStringLiteral(" le ") + d.date + QStringLiteral(" à ") + d.time + QStringLiteral("h");
+        + d.call + QStringLiteral(" le ") + d.date + QStringLiteral(" à ") + d.time + QStringLiteral("h sur ") + d.band
+        + QStringLiteral(" en ") + d.mode;
 }
 
 void compactLogbook(TraficTable &table, const std::function<void(const DuplicateQso &)> &report)

@@ -25,13 +25,15 @@ QString joinedSearchText(const TraficTable &table, int row);
 // text holds `text` in any case, or -1 when the end of the table is reached.
 int searchRecords(const TraficTable &table, const QString &text, int from, bool forward, bool onHit);
 
-// A QSO that has the callsign, date and time of the first QSO of its run of
-// equal callsigns (callsign order); texts trimmed.
+// A QSO that repeats an earlier one: the same callsign (exactly, blanks
+// around removed), band and mode, logged at most kDuplicateMinutes later.
 struct DuplicateQso {
-    QString call, date, time;
+    QString call, date, time, band, mode;
 };
+inline constexpr int kDuplicateMinutes = 10;
 // The duplicate report: walks the table in "byIndicatif" order (made
-// current), each QSO compared only with the first of its run, exactly.
+// current); within the QSOs of one callsign, each QSO is compared with the
+// one before it on the same band and mode. Reported in callsign order.
 QList<DuplicateQso> findDuplicates(TraficTable &table);
 // "Cet enregistrement est probablement dupliqué. ..." for one duplicate.
 QString duplicateMessage(const DuplicateQso &d);

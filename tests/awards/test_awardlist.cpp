@@ -62,6 +62,7 @@ class TestAwardList : public QObject {
 
 private slots:
     void iotaLowerCaseThenConfirmed();
+    void iotaEverySpellingCounts();
     void wasCaseSensitive();
     void nRowsForNReferences();
     void uncontactedInFileOrder();
@@ -95,6 +96,21 @@ void TestAwardList::iotaLowerCaseThenConfirmed()
     QCOMPARE(entries(r), QStringList{"EU-005 F6C X"});
     QCOMPARE(r.list[0].Pays_dxcc, QStringLiteral("Great Britain"));
     QVERIFY(r.remaining.isEmpty());
+}
+
+// References typed through older dialogs (slashed zeros, no dash) count as
+// the file's reference; one island spelt two ways is one entry.
+void TestAwardList::iotaEverySpellingCounts()
+{
+    TraficTable t;
+    awardtest::fill(t,
+                    {ref("F6A", QStringLiteral("EU-\u00D8\u00D85"), {}, {}), ref("F6B", "AF004", {}, {}, true),
+                     ref("F6C", "EU-005", {}, {}, true), ref("F6D", "oc1", {}, {})});
+    const AwardResult r = RunPlainAward(
+        AwardKind::Iota,
+        {"AF-004 Canary Islands", "EU-005 Great Britain", "OC-001 Australia", "SA-001 Falkland Islands"}, t);
+    QCOMPARE(entries(r), (QStringList{"AF-004 F6B X", "EU-005 F6C X", "OC-001 F6D O"}));
+    QCOMPARE(r.remaining, QStringList{"SA-001 Falkland Islands"});
 }
 
 void TestAwardList::wasCaseSensitive()

@@ -39,11 +39,11 @@ class TestFileLife : public QObject {
         return s.readString(QStringLiteral("Divers"), key, QStringLiteral("nil"));
     }
     void open(const QString &p) { QVERIFY(LoadLogbook(*m_shell, p)); }
-    void modify()
+    void modify(const QString &text = QStringLiteral("changed"))
     {
         table().First();
         table().Edit();
-        table().Fields(QsoField::Manager).SetAsString(u"changed");
+        table().Fields(QsoField::Manager).SetAsString(text);
         table().Post();
         QVERIFY(m_dm->LogbookModified());
     }
@@ -68,6 +68,8 @@ private slots:
         QDir(m_dir->path()).mkpath(QStringLiteral("tmp"));
         QDir(m_dir->path()).mkpath(QStringLiteral("settings"));
         qputenv("TMPDIR", path(QStringLiteral("tmp")).toLocal8Bit());
+        // The lasting backup folder lives in the user's data folder.
+        qputenv("XDG_DATA_HOME", path(QStringLiteral("data")).toLocal8Bit());
         Settings::useFolder(path(QStringLiteral("settings")));
         m_ui = new ScriptedInteraction;
         SetUI(m_ui);
@@ -205,19 +207,47 @@ private slots:
         QCOMPARE(m_shell->recentPaths(), QStringList{path("A.tfb")});
     }
 
+    // With the default folder both copies are one file in the lasting
+    // per-user folder, never the temporary folder; named after the logbook and
+    // its folder; each save keeps the earlier copies, up to five.
     void saveWritesBothBackupsToOneFileWithTheDefaultFolder()
     {
         open(path("A.tfb"));
         modify();
         QVERIFY(EnregistreCeFichier(*m_shell));
-        const QString copy = QDir(path("tmp")).filePath("A.tfb");
+        const QString dir = defaultBackupDir();
+        QVERIFY(dir.startsWith(path("data")));
+        const QString copy = backupGenerationPath(dir, path("A.tfb"), 1);
+        QVERIFY(QFileInfo(copy).fileName().startsWith("A-"));
         QVERIFY(QFile::exists(copy));
         QCOMPARE(bytes(copy), bytes(path("A.tfb")));
-        QCOMPARE(QDir(path("tmp")).entryList(QDir::Files), QStringList{"A.tfb"});
+        QCOMPARE(QDir(dir).entryList(QDir::Files), QStringList{QFileInfo(copy).fileName()});
+        QVERIFY(QDir(path("tmp")).entryList(QDir::Files).isEmpty());
         QVERIFY(!m_dm->LogbookModified());
         QVERIFY(!m_shell->action("ActionSave")->isEnabled());
         QVERIFY(m_ui->wasShown(QStringLiteral("Sauvegarde automatique du fichier")) == false); // a window, not a message
         QCOMPARE(readSetting("SaveTime").size(), 16);
+
+        // Seven saves: five generations, the newest first.
+        QList<QByteArray> saved{bytes(path("A.tfb"))};
+        for (int i = 0; i < 6; ++i) {
+            modify(QStringLiteral("change %1").arg(i));
+            QVERIFY(EnregistreCeFichier(*m_shell));
+            saved.prepend(bytes(path("A.tfb")));
+        }
+        QCOMPARE(QDir(dir).entryList(QDir::Files).size(), kBackupGenerations);
+        for (int g = 1; g <= kBackupGenerations; ++g)
+            QCOMPARE(bytes(backupGenerationPath(dir, path("A.tfb"), g)), saved[g - 1]);
+
+        // A logbook of the same name in another folder keeps its own copies.
+        QDir().mkpath(path("other"));
+        QVERIFY(QFile::copy(path("B.tfb"), path("other/A.tfb")));
+        open(path("other/A.tfb"));
+        modify();
+        QVERIFY(EnregistreCeFichier(*m_shell));
+        QVERIFY(backupGenerationPath(dir, path("other/A.tfb"), 1) != copy);
+        QCOMPARE(bytes(backupGenerationPath(dir, path("other/A.tfb"), 1)), bytes(path("other/A.tfb")));
+        QCOMPARE(bytes(copy), saved[0]);
     }
 
     void missingBackupFolderIsMade()
@@ -225,8 +255,8 @@ private slots:
         DefaultData().DIR = path("copies/deep");
         open(path("A.tfb"));
         QVERIFY(EnregistreCeFichier(*m_shell));
-        QVERIFY(QFile::exists(path("copies/deep/A.tfb")));
-        QVERIFY(QFile::exists(QDir(path("tmp")).filePath("A.tfb")));
+        QVERIFY(QFile::exists(backupGenerationPath(path("copies/deep"), path("A.tfb"), 1)));
+        QVERIFY(QFile::exists(backupGenerationPath(defaultBackupDir(), path("A.tfb"), 1)));
 
         // A folder that cannot be made is reported and the logbook stays modified.
         QFile block(path("blocker"));
@@ -248,13 +278,13 @@ private slots:
         m_ui->answer(QMessageBox::Yes);
         QVERIFY(CloseTheFile(*m_shell));
         QVERIFY(m_ui->wasShown(QStringLiteral("Le fichier A.tfb a été modifié.\r\nFaut-il sauvegarder les changements ?")));
-        QVERIFY(!QFile::exists(path("copies/A.tfb")));
-        QVERIFY(!QFile::exists(QDir(path("tmp")).filePath("A.tfb")));
+        QVERIFY(!QFile::exists(backupGenerationPath(path("copies"), path("A.tfb"), 1)));
+        QVERIFY(!QDir(defaultBackupDir()).exists());
 
         open(path("A.tfb"));
         QCOMPARE(table().Record(table().RowAt(0)).AsString(QsoField::Manager), QStringLiteral("changed"));
         QVERIFY(EnregistreCeFichier(*m_shell));
-        QVERIFY(QFile::exists(path("copies/A.tfb")));
+        QVERIFY(QFile::exists(backupGenerationPath(path("copies"), path("A.tfb"), 1)));
     }
 
     // "Annuler" on the question about unsaved changes keeps the logbook open,
@@ -294,7 +324,7 @@ private slots:
         open(path("Empty.tfb"));
         QVERIFY(EnregistreCeFichier(*m_shell));
         QVERIFY(m_ui->last()->text.startsWith(QStringLiteral("Ce fichier ne comporte aucun enregistrement.  C'est anormal !\r\n")));
-        QVERIFY(!QFile::exists(QDir(path("tmp")).filePath("Empty.tfb")));
+        QVERIFY(!QFile::exists(backupGenerationPath(defaultBackupDir(), path("Empty.tfb"), 1)));
     }
 
     void autoSaveOnlyWhenModifiedAndPastTheInterval()
@@ -567,6 +597,25 @@ private slots:
         m_ui->clear();
         SendToMain(MainCode::CloseBrowser);
         QVERIFY(m_ui->shown.isEmpty());
+    }
+
+    // Callsign order refused: the logbook goes back to number order, and a
+    // later save writes it in that order, not the refused one.
+    void refusedSortIsNotSaved()
+    {
+        open(path("A.tfb"));
+        auto *grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        grid->TitleClick(1);
+        QCOMPARE(calls(table()), (QStringList{"dl1xy", "EA8AA", "F5ABC"}));
+        m_ui->answer(QMessageBox::No);
+        SendToMain(MainCode::CloseBrowser);
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Reclassement abandonné"));
+        QCOMPARE(calls(table()), (QStringList{"F5ABC", "dl1xy", "EA8AA"}));
+        table().SaveToFile(path("C.tfb"));
+        TraficTable reread;
+        reread.LoadFromFile(path("C.tfb"));
+        QCOMPARE(calls(reread), (QStringList{"F5ABC", "dl1xy", "EA8AA"}));
+        QCOMPARE(numbers(reread), (QList<qint64>{0, 1, 2}));
     }
 
     void renumberSurvivesTwinRecords()

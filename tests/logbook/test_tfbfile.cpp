@@ -406,10 +406,14 @@ private slots:
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(writeTfb(t.Data(), t.SaveOrder()).toHex(), f.readAll().toHex());
-        // A copy keeps the later release's values too (packing, Tmp_ files).
+        // A copy keeps the later release's values too (packing, Tmp_ files);
+        // packing only clears the rows' change marks (the 9.7 fixture has one).
+        TableData expected = t.Data();
+        for (int row = 0; row < expected.rowCount(); ++row)
+            expected.setStatus(row, rsUnchanged);
+        const QByteArray want = writeTfb(expected, t.SaveOrder());
         t.Pack();
-        QVERIFY(f.seek(0));
-        QCOMPARE(writeTfb(t.Data(), t.SaveOrder()).toHex(), f.readAll().toHex());
+        QCOMPARE(writeTfb(t.Data(), t.SaveOrder()).toHex(), want.toHex());
     }
 
     // A type name nobody knows is refused where a field of 9.6a or 9.7

@@ -66,10 +66,19 @@ private slots:
         QTest::addColumn<QString>("iota");
         QTest::addColumn<QString>("clean");
         QTest::addColumn<bool>("suspect");
-        QTest::newRow("no hyphen") << "EU005" << "EU-ØØ5" << false;
-        QTest::newRow("with hyphen") << "EU-005" << "EU-ØØ5" << false;
-        QTest::newRow("hyphen elsewhere: kept, listed") << "EU0-05" << "EUØ-Ø5" << true;
-        QTest::newRow("blanks around") << " AF-004 " << "AF-ØØ4" << false;
+        // Stored the one way the logbook keeps IOTA: "EU-005", plain zeros.
+        QTest::newRow("no hyphen") << "EU005"
+                                   << "EU-005" << false;
+        QTest::newRow("with hyphen") << "EU-005"
+                                     << "EU-005" << false;
+        QTest::newRow("slashed zeros") << "EU-ØØ5"
+                                       << "EU-005" << false;
+        QTest::newRow("hyphen elsewhere: kept, listed") << "EU0-05"
+                                                        << "EU0-05" << true;
+        QTest::newRow("unknown continent: kept, listed") << "XY-001"
+                                                         << "XY-001" << true;
+        QTest::newRow("blanks around") << " AF-004 "
+                                       << "AF-004" << false;
         QTest::newRow("a hyphen alone") << "-" << "" << false;
         QTest::newRow("empty") << "" << "" << false;
     }
@@ -81,6 +90,29 @@ private slots:
         bool s = !suspect;
         QCOMPARE(cleanIota(iota, &s), clean);
         QCOMPARE(s, suspect);
+    }
+
+    // The rebuild keeps the printed and marked flags of every QSO.
+    void rebuildKeepsPrintedAndMarked()
+    {
+        OldQso plain{QStringLiteral("F5ABC"), QStringLiteral("France")};
+        OldQso printed = plain;
+        printed.printed = true;
+        OldQso marked = plain;
+        marked.marked = true;
+        OldQso both = plain;
+        both.printed = both.marked = true;
+        writeOldLogbook(path("FLAGS.tfb"), {plain, printed, marked, both});
+        TraficTable old;
+        old.LoadFromFile(path("FLAGS.tfb"));
+        old.SetIndexName(kByNumero);
+        ErrorReport report;
+        TraficTable rebuilt;
+        rebuildWithAdifCodes(old, m_list, rebuilt, report);
+        QCOMPARE(rebuilt.RecordCount(), 4);
+        const QStringList expected{"False/False", "True/False", "False/True", "True/True"};
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(text(rebuilt, i, QsoField::IsPrinted) + '/' + text(rebuilt, i, QsoField::IsMarked), expected[i]);
     }
 
     void callsignsAndInformations()
@@ -192,13 +224,13 @@ private slots:
         ErrorReport zeros;
         fixZerosAndIota(t, zeros);
         QCOMPARE(text(t, 5, QsoField::Indicatif), QStringLiteral("GØABC"));
-        QCOMPARE(text(t, 0, QsoField::Iota), QStringLiteral("NA-Ø16"));
-        QCOMPARE(text(t, 1, QsoField::Iota), QStringLiteral("OC-Ø16"));
-        QCOMPARE(text(t, 3, QsoField::Iota), QStringLiteral("AF-ØØ4"));
-        QCOMPARE(text(t, 6, QsoField::Iota), QStringLiteral("EUØ-Ø5"));
+        QCOMPARE(text(t, 0, QsoField::Iota), QStringLiteral("NA-016"));
+        QCOMPARE(text(t, 1, QsoField::Iota), QStringLiteral("OC-016"));
+        QCOMPARE(text(t, 3, QsoField::Iota), QStringLiteral("AF-004"));
+        QCOMPARE(text(t, 6, QsoField::Iota), QStringLiteral("EU0-05"));
         QCOMPARE(text(t, 7, QsoField::Iota), QString());
         QCOMPARE(text(t, 2, QsoField::Manager), QStringLiteral("Jean  Paris"));
-        QCOMPARE(zeros.lines, QStringList{"Référence IOTA incorrecte : EUØ-Ø5\r\n- Indicatif : QQ9ZZ"});
+        QCOMPARE(zeros.lines, QStringList{"Référence IOTA incorrecte : EU0-05\r\n- Indicatif : QQ9ZZ"});
     }
 
     void damagedParadoxTableWritesNothing_data()

@@ -198,7 +198,7 @@ private slots:
         t.LoadFromFile(path("TRAFIC.tfb"));
         checkLogbookLayout(t.Data());
         QCOMPARE(t.Record(t.RowAt(5)).AsString(QsoField::Indicatif), QStringLiteral("GØABC"));
-        QCOMPARE(t.Record(t.RowAt(3)).AsString(QsoField::Iota), QStringLiteral("AF-ØØ4"));
+        QCOMPARE(t.Record(t.RowAt(3)).AsString(QsoField::Iota), QStringLiteral("AF-004"));
     }
 
     void paradoxCancelledOrDamaged()

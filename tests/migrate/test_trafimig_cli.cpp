@@ -386,14 +386,14 @@ void TestTrafimigCli::importParadoxTable()
     QVERIFY(migrate::writeParadoxTable(path(QStringLiteral("OLD.db")), migrate::sampleQsos()));
     const Result r = run({"--import-paradox", "OLD.db", "old-db.tfb"});
     QVERIFY2(r.code == 0, qPrintable(r.err));
-    QVERIFY(r.out.contains(QStringLiteral("Référence IOTA incorrecte : EUØ-Ø5\n- Indicatif : QQ9ZZ")));
+    QVERIFY(r.out.contains(QStringLiteral("Référence IOTA incorrecte : EU0-05\n- Indicatif : QQ9ZZ")));
     TraficTable t;
     t.LoadFromFile(path(QStringLiteral("old-db.tfb")));
     checkLogbookLayout(t.Data());
     t.SetIndexName(kByNumero);
     QCOMPARE(t.RecordCount(), 8);
     QCOMPARE(t.Record(t.RowAt(5)).AsString(QsoField::Indicatif), QStringLiteral("GØABC"));
-    QCOMPARE(t.Record(t.RowAt(0)).AsString(QsoField::Iota), QStringLiteral("NA-Ø16"));
+    QCOMPARE(t.Record(t.RowAt(0)).AsString(QsoField::Iota), QStringLiteral("NA-016"));
 }
 
 // A damaged input gives its error and the output file, if any, stays whole.

@@ -485,11 +485,13 @@ private slots:
         QTest::newRow("both ticked") << true << true << true;
         QTest::newRow("none ticked") << false << false << true;
         QTest::newRow("received only") << true << false << true;
+        QTest::newRow("sent only") << false << true << true;
         QTest::newRow("closed without OK") << true << true << false;
     }
     // Labels from the selection as "Portable": the station with "/P" on every
-    // label, the flags of every selected QSO set from the answers, IsPrinted
-    // always; the others untouched; the logbook left in date and time order.
+    // label, a ticked answer sets its flag on every selected QSO, an unticked
+    // one leaves it as it was (EA8AA keeps its confirmation), IsPrinted always;
+    // the others untouched; the logbook left in date and time order.
     void labelStatus()
     {
         QFETCH(bool, rec);
@@ -505,8 +507,9 @@ private slots:
         QVERIFY(m_ui->wasShown(QStringLiteral("Statut de ces QSL ?")));
         QVERIFY(m_ui->beeps.contains(Interaction::Beep::Question));
         for (int n : {0, 2, 4}) {
-            QCOMPARE(flag(n, QsoField::Qsl_Rec), rec && ok);
-            QCOMPARE(flag(n, QsoField::Qsl_Env), env && ok);
+            const bool had = n == 2;
+            QCOMPARE(flag(n, QsoField::Qsl_Rec), had || (rec && ok));
+            QCOMPARE(flag(n, QsoField::Qsl_Env), had || (env && ok));
             QVERIFY(flag(n, QsoField::IsPrinted));
         }
         QVERIFY(flag(1, QsoField::Qsl_Rec));   // not in the selection

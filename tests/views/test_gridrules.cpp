@@ -1,3 +1,4 @@
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "logbook/filelife.h"
@@ -89,16 +90,29 @@ private slots:
         QCOMPARE(columnBoxLabels().size(), GridColumnCount);
     }
 
+    // Copies go to a lasting per-user folder, never the temporary one, under
+    // a name that tells apart two logbooks of the same name.
     void backups()
     {
-        const QString tmp = QDir::tempPath();
-        QCOMPARE(resolveBackupDir(QStringLiteral("C:\\Windows\\Temp")), tmp);
-        QCOMPARE(resolveBackupDir(QStringLiteral("c:\\windows\\temp\\")), tmp);
+        QTemporaryDir data;
+        qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
+        const QString lasting = defaultBackupDir();
+        QVERIFY(lasting.startsWith(data.path()));
+        QCOMPARE(resolveBackupDir(QStringLiteral("C:\\Windows\\Temp")), lasting);
+        QCOMPARE(resolveBackupDir(QStringLiteral("c:\\windows\\temp\\")), lasting);
+        QCOMPARE(resolveBackupDir(QString()), lasting);
         QCOMPARE(resolveBackupDir(QStringLiteral("/srv/copies/")), QStringLiteral("/srv/copies"));
-        const QStringList both = backupPaths(QStringLiteral("C:\\Windows\\Temp"), QStringLiteral("Log.tfb"));
-        QCOMPARE(both.size(), 2);
-        QCOMPARE(both[0], both[1]);
-        QCOMPARE(both[0], QDir(tmp).filePath(QStringLiteral("Log.tfb")));
+        // With the default folder both copies are one file.
+        const QStringList one = backupPaths(QStringLiteral("C:\\Windows\\Temp"), QStringLiteral("/logs/Log.tfb"));
+        QCOMPARE(one, QStringList{backupGenerationPath(lasting, QStringLiteral("/logs/Log.tfb"), 1)});
+        const QStringList two = backupPaths(QStringLiteral("/srv/copies"), QStringLiteral("/logs/Log.tfb"));
+        QCOMPARE(two.size(), 2);
+        QVERIFY(two[0].startsWith(QStringLiteral("/srv/copies/Log-")));
+        QVERIFY(two[0].endsWith(QStringLiteral(".1.tfb")));
+        QCOMPARE(two[1], one[0]);
+        // Same name, other folder: other copies; same logbook: same copies.
+        QVERIFY(backupBaseName(QStringLiteral("/logs/Log.tfb")) != backupBaseName(QStringLiteral("/home/Log.tfb")));
+        QCOMPARE(backupBaseName(QStringLiteral("/logs/Log.tfb")), backupBaseName(QStringLiteral("/logs/./Log.tfb")));
     }
 
     void autoSave_data()

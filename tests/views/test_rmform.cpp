@@ -351,6 +351,7 @@ private slots:
         QVERIFY(messageSent(MainCode::CloseBrowser));
     }
 
+    // A duplicate: same callsign, band and mode within minutes of another.
     void duplicates_data()
     {
         QTest::addColumn<QList<Qso>>("qsos");
@@ -358,14 +359,28 @@ private slots:
         Qso a{"F5AAA", "01/01/2024", "10:00"};
         Qso b{"F5AAA", "02/01/2024", "11:00"};
         Qso other{"DL1AA", "01/01/2024", "10:00"};
-        QTest::newRow("first of the run involved") << QList<Qso>{a, other, a} << QStringList{"F5AAA 01/01/2024 10:00"};
-        QTest::newRow("both after an earlier QSO") << QList<Qso>{a, b, b} << QStringList{};
+        QTest::newRow("first of the run involved")
+            << QList<Qso>{a, other, a} << QStringList{"F5AAA 01/01/2024 10:00 20m CW"};
+        QTest::newRow("both after an earlier QSO")
+            << QList<Qso>{a, b, b} << QStringList{"F5AAA 02/01/2024 11:00 20m CW"};
         QTest::newRow("three alike") << QList<Qso>{a, a, a}
-                                     << QStringList{"F5AAA 01/01/2024 10:00", "F5AAA 01/01/2024 10:00"};
+                                     << QStringList{"F5AAA 01/01/2024 10:00 20m CW", "F5AAA 01/01/2024 10:00 20m CW"};
         QTest::newRow("case differs") << QList<Qso>{a, Qso{"f5aaa", "01/01/2024", "10:00"}} << QStringList{};
         QTest::newRow("blanks trimmed") << QList<Qso>{a, Qso{"F5AAA ", "01/01/2024", "10:00"}}
-                                        << QStringList{"F5AAA 01/01/2024 10:00"};
+                                        << QStringList{"F5AAA 01/01/2024 10:00 20m CW"};
         QTest::newRow("other date") << QList<Qso>{a, Qso{"F5AAA", "01/01/2025", "10:00"}} << QStringList{};
+        QTest::newRow("other band") << QList<Qso>{a, Qso{"F5AAA", "01/01/2024", "10:00", "40m"}} << QStringList{};
+        QTest::newRow("other mode") << QList<Qso>{a, Qso{"F5AAA", "01/01/2024", "10:00", "20m", "SSB"}}
+                                    << QStringList{};
+        QTest::newRow("six minutes later")
+            << QList<Qso>{a, Qso{"F5AAA", "01/01/2024", "10:06"}} << QStringList{"F5AAA 01/01/2024 10:06 20m CW"};
+        QTest::newRow("an hour later") << QList<Qso>{a, Qso{"F5AAA", "01/01/2024", "11:00"}} << QStringList{};
+        QTest::newRow("across midnight") << QList<Qso>{Qso{"F5AAA", "01/01/2024", "23:58"},
+                                                       Qso{"F5AAA", "02/01/2024", "00:03"}}
+                                         << QStringList{"F5AAA 02/01/2024 00:03 20m CW"};
+        QTest::newRow("band between two")
+            << QList<Qso>{a, Qso{"F5AAA", "01/01/2024", "10:02", "40m"}, Qso{"F5AAA", "01/01/2024", "10:04"}}
+            << QStringList{"F5AAA 01/01/2024 10:04 20m CW"};
     }
     void duplicates()
     {
@@ -375,7 +390,7 @@ private slots:
         fill(t, qsos);
         QStringList got;
         for (const DuplicateQso &d : findDuplicates(t))
-            got << d.call + ' ' + d.date + ' ' + d.time;
+            got << d.call + ' ' + d.date + ' ' + d.time + ' ' + d.band + ' ' + d.mode;
         QCOMPARE(got, reported);
     }
 
@@ -390,10 +405,11 @@ private slots:
         QCOMPARE(m_ui->shown.size(), 3);
         QCOMPARE(m_ui->shown[0].title, QStringLiteral("Confirmation"));
         QCOMPARE(m_ui->shown[1].title, QStringLiteral("Attention"));
-        QCOMPARE(m_ui->shown[1].text, QStringLiteral("Cet enregistrement est probablement dupliqué. \r\n"
-                                                     "Prenez note de l'indicatif et de la date pour \r\n"
-                                                     "éventuellement procéder à sa suppression:\r\n"
-                                                     "F5AAA le 01/01/2024 à 10:00h"));
+        QCOMPARE(m_ui->shown[1].text,
+                 QStringLiteral("Cet enregistrement est probablement dupliqué. \r\n"
+                                "Prenez note de l'indicatif et de la date pour \r\n"
+                                "éventuellement procéder à sa suppression:\r\n"
+                                "F5AAA le 01/01/2024 à 10:00h sur 20m en CW"));
         QCOMPARE(m_ui->shown[2].text, QStringLiteral("Fichier compacté et réindexé avec succès !"));
         QCOMPARE(m_ui->shown[2].icon, MsgIcon::Information);
         QCOMPARE(m_ui->beeps.last(), Interaction::Beep::Warning);

@@ -15,9 +15,9 @@ fi
 # target name -> longest input tried
 declare -A MAXLEN=(
   [tfb]=8192 [adif_reader]=8192 [dxcc_reader]=4096 [award_files]=4096
-  [cluster_file]=2048 [relais_file]=4096 [geo_inputs]=256
+  [cluster_file]=2048 [relais_file]=4096 [geo_inputs]=256 [wsjtx_messages]=4096
 )
-TARGETS=(tfb adif_reader dxcc_reader award_files cluster_file relais_file geo_inputs)
+TARGETS=(tfb adif_reader dxcc_reader award_files cluster_file relais_file geo_inputs wsjtx_messages)
 if [ $# -gt 0 ]; then
   TARGETS=("$@")
 fi

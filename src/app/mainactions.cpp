@@ -167,6 +167,7 @@ const ActionDef kActions[] = {
     {"ActionConseils", "&Montrer les conseils", "Conseil du jour", "", Rule::Always},
     {"ActionFastSearch", "Recherche rapide", "Recherche rapide d'un indicatif", "", Rule::FileGrid},
     {"ActionCluster", "&Connexion WebCluster", "Connexion à des serveurs WebCluster", "", Rule::Always},
+    {"ActionWsjtxPending", "QSO reçus de &WSJT-X", "QSO reçus de WSJT-X ou de JTDX à vérifier", "", Rule::Always},
     {"ActionChart", "&Graphique", "Bilan sous forme de graphique\npar bande et par mode", "", Rule::File},
 };
 } // namespace
@@ -323,6 +324,7 @@ void TMAIN::createActions()
     connectHook("ActionExporte", QStringLiteral("ExportMenuClick"));
     connectHook("ActionMerge", QStringLiteral("FusionMenuClick"));
     connectHook("ActionUpdates", QStringLiteral("GetUpdateInfo"));
+    connectHook("ActionWsjtxPending", QStringLiteral("WsjtxPendingClick"));
 
     // Commands that open a child window.
     connectWindow("ActionGrid", ChildWindow::Grid);
@@ -379,6 +381,8 @@ void TMAIN::createMenus()
             [this] { runCommand(QStringLiteral("UpgradeLogbookClick")); });
     connect(edit, &QMenu::aboutToShow, upgrade,
             [this, upgrade] { upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled()); });
+    edit->addSeparator();
+    edit->addAction(action(QStringLiteral("ActionWsjtxPending")));
 
     QMenu *print = bar->addMenu(QStringLiteral("&Impression"));
     print->setObjectName(QStringLiteral("ImpressionMenu"));

@@ -524,6 +524,11 @@ bool TMAIN::InitApplication()
     // 14b. A fresh installation asks who the station is.
     askStationCallsign();
 
+    // The links to the other programs and the radio listen from now on.
+    for (const char *h : {"StartWsjtxLink", "StartRigLink"})
+        if (ShellRegistry::command(QLatin1String(h)))
+            runCommand(QLatin1String(h));
+
     // 15. Tip of the day.
     if (DefaultData().CNS)
         ShowDayTip();
@@ -589,6 +594,9 @@ bool TMAIN::CloseTrafilog()
     }
     if (CommandHandler f = ShellRegistry::command(QStringLiteral("ClearPrintLists")))
         f(*this);
+    for (const char *h : {"StopWsjtxLink", "StopRigLink"})
+        if (ShellRegistry::command(QLatin1String(h)))
+            runCommand(QLatin1String(h));
     dxccList().clear();
     UnloadMapLibrary();
     if (m_tray)

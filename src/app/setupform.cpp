@@ -4,6 +4,7 @@
 #include "ui/settings.h"
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
+#include "ui/setuppages.h"
 #include "ui/zerokeyfilter.h"
 #include "geo/locator.h"
 #include "logbook/filelife.h"
@@ -273,6 +274,26 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     gl->addStretch(1);
     m_pages->addTab(geo, QStringLiteral("Station"));
 
+    // ---- the subsystems' pages, each with its own "Enregistrer"
+    QList<QPushButton *> okButtons{ok, ok2};
+    for (const SetupPageInfo &info : SetupPages()) {
+        SetupPage *page = info.create();
+        if (!page)
+            continue;
+        auto *tab = new QWidget;
+        tab->setObjectName(page->objectName() + QStringLiteral("Tab"));
+        auto *save = new QPushButton(QStringLiteral("Enregistrer"), tab);
+        save->setObjectName(QStringLiteral("OkBtn%1").arg(okButtons.size() + 1));
+        save->setToolTip(QStringLiteral("Enregistrer les modifications"));
+        auto *tl = new QVBoxLayout(tab);
+        tl->addWidget(page, 1);
+        tl->addWidget(save, 0, Qt::AlignRight);
+        m_pages->addTab(tab, info.title);
+        m_extra.append(page);
+        okButtons.append(save);
+        connect(save, &QPushButton::clicked, this, &TSetupForm::OkBtnClick);
+    }
+
     auto *root = new QVBoxLayout(this);
     root->addWidget(m_pages);
     // Only now do the pages belong to the dialog: Enter in any field saves,
@@ -280,8 +301,10 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     ok->setDefault(true);
     cancel->setAutoDefault(false);
     // Each page's "Enregistrer" is the default while the page is shown.
-    connect(m_pages, &QTabWidget::currentChanged, this,
-            [ok, ok2](int page) { (page == 0 ? ok : ok2)->setDefault(true); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [okButtons](int page) {
+        if (page >= 0 && page < okButtons.size())
+            okButtons[page]->setDefault(true);
+    });
 
     connect(ok, &QPushButton::clicked, this, &TSetupForm::OkBtnClick);
     connect(ok2, &QPushButton::clicked, this, &TSetupForm::OkBtnClick);
@@ -361,6 +384,13 @@ void TSetupForm::CreateForm()
         m_updateSite->setText(s.readString(kDivers, QStringLiteral("UpdateSite"), QString()));
     } catch (const SettingsError &) {
         UI().warning(this, SettingsErrorTitle, SettingsReadErrorText);
+    }
+    for (SetupPage *page : std::as_const(m_extra)) {
+        try {
+            page->load();
+        } catch (const SettingsError &) {
+            UI().warning(this, SettingsErrorTitle, SettingsReadErrorText);
+        }
     }
     CheckBox4Click();
     CheckBox5Click();
@@ -457,8 +487,21 @@ void TSetupForm::store()
 
 void TSetupForm::OkBtnClick()
 {
+    // A page with a value it cannot store keeps the dialog open on it.
+    for (SetupPage *page : std::as_const(m_extra)) {
+        const QString problem = page->check();
+        if (problem.isEmpty())
+            continue;
+        m_pages->setCurrentWidget(page->parentWidget());
+        UI().warning(this, SettingsErrorTitle, problem);
+        return;
+    }
     try {
         store();
+        for (SetupPage *page : std::as_const(m_extra)) {
+            page->store();
+            m_stored = true;
+        }
     } catch (const SettingsError &) {
         UI().warning(this, SettingsErrorTitle, SettingsWriteErrorText);
     }

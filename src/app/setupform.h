@@ -14,8 +14,11 @@ class QListWidget;
 class QRadioButton;
 class QSpinBox;
 class QTabWidget;
+class QPushButton;
 
 namespace trafi {
+
+class SetupPage;
 
 // A coordinate typed in decimal degrees with a point; blanks are removed.
 // Not a number: nullopt.
@@ -69,6 +72,7 @@ private:
     QLineEdit *m_lng, *m_lat, *m_loc;
     QSpinBox *m_power, *m_angle;
     QLineEdit *m_updateSite;
+    QList<SetupPage *> m_extra; // the subsystems' pages
     QString m_folder;
     bool m_stored = false;
 };

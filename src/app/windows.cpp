@@ -23,12 +23,15 @@
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
 #include "views/viewswindows.h"
+#include "rig/rigwindows.h"
+#include "wsjtx/wsjtxwindows.h"
 
 #include <QAction>
 #include <QTabWidget>
 #include <QApplication>
 #include <QDialog>
 #include <QPrintDialog>
+#include <QTabWidget>
 
 #include <functional>
 
@@ -55,6 +58,21 @@ void RegisterAppShots()
         f->show();
         return f;
     });
+    // The setup dialog open on a subsystem's page.
+    auto setupPage = [](const char *name, const char *title) {
+        ShellRegistry::registerShot(QLatin1String(name), [title](IShell &s) -> QWidget * {
+            auto *f = new TSetupForm(s.mainWidget());
+            f->CreateForm();
+            if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("PageControl")))
+                for (int i = 0; i < pages->count(); ++i)
+                    if (pages->tabText(i) == QLatin1String(title))
+                        pages->setCurrentIndex(i);
+            f->show();
+            return f;
+        });
+    };
+    setupPage("wsjtx-setup", "WSJT-X");
+    setupPage("rig-setup", "Radio");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());
         f->show();
@@ -161,6 +179,8 @@ void RegisterSubsystems()
     RegisterRelaisAndWebWindows(); // repeater map, web clusters, update check
     print::RegisterPrintWindows(); // QSL status dialog
     print::RegisterSearchWindows(); // search, print selection, labels, lists, logbook
+    wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
+    rig::RegisterRigWindows(); // the radio through rigctld
 }
 
 } // namespace trafi

@@ -7,6 +7,7 @@
 #include "ui/zerokeyfilter.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
@@ -80,6 +81,9 @@ TEntryForm::TEntryForm(IShell *shell, QWidget *parent, bool minimal)
     Horloge->setInterval(5000);
     connect(Horloge, &QTimer::timeout, this, &TEntryForm::clockTick);
     connect(MainMessenger::instance(), &MainMessenger::defaultsChanged, this, &TEntryForm::takeOverDefaults);
+    connect(RadioFeed::instance(), &RadioFeed::reading, this, &TEntryForm::followRadio);
+    // Where the radio is now, once the dialog has its settings.
+    QTimer::singleShot(0, this, [this] { followRadio(RadioFeed::instance()->last()); });
 }
 
 TEntryForm::~TEntryForm() = default;
@@ -436,6 +440,41 @@ void TEntryForm::SAGroupClick(int item)
         clockTick();
         Horloge->start();
     }
+}
+
+void TEntryForm::followRadio(const RadioReading &r)
+{
+    if (!realTime() || !r.connected)
+        return;
+    const RadioReading before = m_followed.value(r.source);
+    m_followed.insert(r.source, r);
+    if (!r.band.isEmpty() && r.band != before.band)
+        FreqCombo->setCurrentText(r.band);
+    if (!r.mode.isEmpty() && r.mode != before.mode)
+        ModeCombo->setCurrentText(r.mode);
+    // The worked station: into an empty field, or over the one followed before.
+    auto typed = [](QString c) { return c.toUpper().replace(u'0', QChar(0xD8)); };
+    const QString call = typed(r.dxCall);
+    if (!call.isEmpty() && call != typed(before.dxCall)
+        && (IndicEdit->text().isEmpty() || IndicEdit->text() == typed(before.dxCall)))
+        IndicEdit->setText(call);
+}
+
+QVariantList TEntryForm::savedValues(const QsoEntry &q) const
+{
+    QVariantList v = qsoRecordValues(q, dxccList());
+    const TraficTable *t = table();
+    if (!realTime() || !t || !t->Active() || !hasExtendedFields(t->Data()))
+        return v;
+    for (const RadioReading &r : m_followed) {
+        if (!r.connected || r.frequencyHz == 0 || r.band != q.band)
+            continue;
+        while (v.size() < QsoField::Count97)
+            v.append(QVariant());
+        v[QsoField::Frequence] = double(mhzOfHz(qint64(r.frequencyHz)));
+        break;
+    }
+    return v;
 }
 
 // ---- checks -------------------------------------------------------------------

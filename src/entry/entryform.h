@@ -8,8 +8,10 @@
 #include "dxcc/prefixes.h"
 #include "entry/fieldchecks.h"
 #include "entry/qsoentry.h"
+#include "entry/radiofeed.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QIcon>
 #include <QWidget>
 
@@ -57,6 +59,10 @@ public:
     void RAZBtnClick();
     void InfoBtnClick();
     void PaysComboChange(const QString &country);
+    // In "Temps réel": band, mode and the worked station from the radio or
+    // WSJT-X, each only when the source changed it (what the operator typed
+    // over stays until then).
+    void followRadio(const RadioReading &r);
     // Band, mode, reports (and for the full dialog the entry mode and keep
     // options) from the program options, after the setup dialog stored them.
     virtual void takeOverDefaults();
@@ -92,6 +98,9 @@ protected:
     void setCountryFields(const CountryFields &f);
     // What the fields say about the QSO being saved.
     QsoEntry collectEntry() const;
+    // The record a saved QSO becomes; a logbook with the 9.7 fields also gets
+    // the frequency of the radio followed, when its band is the QSO's.
+    QVariantList savedValues(const QsoEntry &q) const;
     // After a save: the fields emptied, date, time and reports unless kept.
     void resetAfterSave();
     // Sends the record count to the main window.
@@ -157,6 +166,7 @@ private:
     void clearReferenceFields();
     void onManagerChanged();
     bool m_inSetRealTime = false;
+    QHash<QString, RadioReading> m_followed; // per source
 };
 
 // Texts of the entry dialogs that both show.

@@ -499,7 +499,7 @@ void TSaisiForm::SaveQsoBtnClick()
     try {
         if (!t || !t->Active())
             throw TableError(kSaveErrorText);
-        t->AppendRecord(qsoRecordValues(q, dxccList()));
+        t->AppendRecord(savedValues(q));
     } catch (const std::exception &) {
         // Nothing typed is lost: the fields keep their contents.
         UI().beep(Interaction::Beep::Warning);

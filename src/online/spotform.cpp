@@ -1,5 +1,6 @@
 #include "online/spotform.h"
 
+#include "entry/radiofeed.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
@@ -47,6 +48,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <cmath>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTimer>
@@ -478,6 +480,16 @@ void TSpotForm::buildUi()
     m_grid = new QTableView(m_gridPage);
     m_grid->setObjectName(QStringLiteral("SpotGrid"));
     m_grid->setModel(m_model);
+    // A double-click tunes the radio to the spot (when the rig link runs).
+    connect(m_grid, &QTableView::doubleClicked, this, [this](const QModelIndex &i) {
+        if (!i.isValid() || i.row() >= m_model->rows().size())
+            return;
+        const QStringList &c = m_model->rows()[i.row()].cells;
+        bool ok = false;
+        const double khz = c.value(2).trimmed().toDouble(&ok);
+        if (ok && khz > 0 && khz < 1e9)
+            RadioFeed::instance()->requestTune(quint64(std::llround(khz * 1000)), c.value(5));
+    });
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

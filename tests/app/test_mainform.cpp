@@ -150,7 +150,7 @@ private slots:
     void actionsMenusAndToolBar()
     {
         TMAIN m;
-        QCOMPARE(m.allActions().size(), 41);
+        QCOMPARE(m.allActions().size(), 42);
         QCOMPARE(m.action("ActionSaisie")->shortcut(), QKeySequence("Ctrl+I"));
         QCOMPARE(m.action("ActionGrid")->shortcut(), QKeySequence("Ctrl+L"));
         QCOMPARE(m.action("ActionHelp")->shortcut(), QKeySequence("F1"));

@@ -16,6 +16,7 @@
 #include "entry/entryform.h"
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
+#include "geo/locator.h"
 #include "logbook/datamodule.h"
 #include "ui/taskdialog.h"
 #include "ui/childwindows.h"
@@ -525,6 +526,9 @@ bool TMAIN::InitApplication()
     FichierOuvert(false);
     QApplication::restoreOverrideCursor();
 
+    // 14b. A fresh installation asks who the station is.
+    askStationCallsign();
+
     // The links to the other programs and the radio listen from now on.
     for (const char *h : {"StartWsjtxLink", "StartRigLink"})
         if (ShellRegistry::command(QLatin1String(h)))
@@ -548,7 +552,7 @@ bool TMAIN::InitApplication()
     QLocale::setDefault(QLocale::c());
 
     // 17. Caption and tray icon.
-    setWindowTitle(ProgramTitle() + QStringLiteral(" par ") + kAuthorCredit);
+    updateTitle();
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_tray = new QSystemTrayIcon(windowIcon(), this);
         m_tray->setObjectName(QStringLiteral("TrayIcon"));
@@ -771,8 +775,63 @@ void TMAIN::OptionsClick()
     TSetupForm form(this);
     form.CreateForm();
     UI().execDialog(&form);
-    if (form.stored())
+    if (form.stored()) {
+        updateTitle();
         emit MainMessenger::instance()->defaultsChanged();
+    }
+}
+
+static QString StationCallsignSetting()
+{
+    try {
+        const QString call = Settings().readString(kStation, QStringLiteral("CallSign"), kFreshCallsign);
+        return call.isEmpty() ? kFreshCallsign : call;
+    } catch (const SettingsError &) {
+        return kFreshCallsign;
+    }
+}
+
+void TMAIN::updateTitle()
+{
+    setWindowTitle(ProgramTitle() + QStringLiteral(" - ") + StationCallsignSetting());
+    if (m_tray)
+        m_tray->setToolTip(windowTitle() + QStringLiteral("\nNorvane Software\nCarnet de trafic radioamateur"));
+}
+
+void TMAIN::askStationCallsign()
+{
+    try {
+        if (Settings().contains(kStation, QStringLiteral("CallSign")))
+            return;
+    } catch (const SettingsError &) {
+        return;
+    }
+    UI().beep(Interaction::Beep::Question);
+    TaskDialogInfo info;
+    info.title = QStringLiteral("Bienvenue");
+    info.instruction = QStringLiteral("Quel est l'indicatif de votre station ?");
+    info.content = QStringLiteral(
+        "TRAFILOG ne connaît pas encore votre indicatif. Il figure dans le titre du programme, sur "
+        "vos étiquettes de QSL, vos impressions et vos demandes de diplômes.\r\n\r\nVoulez-vous "
+        "l'indiquer maintenant ? Vous pourrez le modifier à tout moment dans la configuration, "
+        "page \"Station\".");
+    info.icon = MsgIcon::Question;
+    info.buttons = QMessageBox::Yes | QMessageBox::No;
+    info.defaultId = QMessageBox::Yes;
+    if (UI().taskDialog(this, info).id == QMessageBox::Yes) {
+        TSetupForm form(this);
+        form.CreateForm();
+        form.showStationPage();
+        UI().execDialog(&form);
+        if (form.stored())
+            emit MainMessenger::instance()->defaultsChanged();
+        return;
+    }
+    // Declined: the fresh value stays, and the question is not asked again.
+    try {
+        Settings().writeString(kStation, QStringLiteral("CallSign"), kFreshCallsign);
+    } catch (const SettingsError &) {
+    }
 }
 
 QPrintDialog *CreatePrinterSetupDialog(QWidget *parent)

@@ -104,6 +104,8 @@ private:
     void createToolBar();
     void createStatusBar();
     void readStationAndDefaults();
+    void askStationCallsign();
+    void updateTitle();
     void placeMainWindow();
     void buildUserPrograms();
     void LanceProgramme();

@@ -5,7 +5,9 @@
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
 #include "ui/setuppages.h"
+#include "ui/zerokeyfilter.h"
 #include "geo/locator.h"
+#include "logbook/filelife.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -191,6 +193,34 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
 
     // ---- page "Station"
     auto *geo = named(new QWidget, "GeoTab");
+    auto *ident = named(new QGroupBox(QStringLiteral(" Indicatif "), geo), "IdentGroup");
+    m_call = named(new QLineEdit(ident), "CallSignEdit");
+    m_call->setMaxLength(12);
+    m_call->setToolTip(QStringLiteral("Indicatif de la station : titre, étiquettes de QSL,\nimpressions et demandes de diplômes"));
+    m_operator = named(new QLineEdit(ident), "OperatorEdit");
+    m_operator->setMaxLength(12);
+    m_operator->setToolTip(QStringLiteral("Indicatif de l'opérateur, s'il n'est pas celui de la station"));
+    for (QLineEdit *e : {m_call, m_operator}) {
+        ZeroKeyFilter::install(e);
+        connect(e, &QLineEdit::textEdited, e, [e](const QString &t) {
+            const int pos = e->cursorPosition();
+            e->setText(t.toUpper());
+            e->setCursorPosition(pos);
+        });
+    }
+    m_firstName = named(new QLineEdit(ident), "PrenomEdit");
+    m_firstName->setMaxLength(30);
+    m_lastName = named(new QLineEdit(ident), "NomEdit");
+    m_lastName->setMaxLength(30);
+    auto *il = new QGridLayout(ident);
+    il->addWidget(new QLabel(QStringLiteral("Indicatif"), ident), 0, 0);
+    il->addWidget(m_call, 0, 1);
+    il->addWidget(new QLabel(QStringLiteral("Opérateur"), ident), 0, 2);
+    il->addWidget(m_operator, 0, 3);
+    il->addWidget(new QLabel(QStringLiteral("Prénom"), ident), 1, 0);
+    il->addWidget(m_firstName, 1, 1);
+    il->addWidget(new QLabel(QStringLiteral("Nom"), ident), 1, 2);
+    il->addWidget(m_lastName, 1, 3);
     auto *station = named(new QGroupBox(QStringLiteral(" Station "), geo), "StationGroup");
     auto *coords = named(new QGroupBox(QStringLiteral(" Coordonnées "), station), "CoordGroup");
     m_lng = named(new QLineEdit(coords), "LNGEdit");
@@ -239,6 +269,7 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     ul->addWidget(m_updateSite, 1);
     sl->addWidget(updates);
     auto *gl = new QVBoxLayout(geo);
+    gl->addWidget(ident);
     gl->addWidget(station);
     gl->addStretch(1);
     m_pages->addTab(geo, QStringLiteral("Station"));
@@ -299,6 +330,13 @@ void TSetupForm::setSaveFolder(const QString &folder)
     fillFolders();
 }
 
+void TSetupForm::showStationPage()
+{
+    m_pages->setCurrentIndex(m_pages->indexOf(m_call->parentWidget()->parentWidget()));
+    m_call->setFocus();
+    m_call->selectAll();
+}
+
 void TSetupForm::fillFolders()
 {
     m_dirLabel->setText(QDir::toNativeSeparators(m_folder));
@@ -324,7 +362,8 @@ void TSetupForm::CreateForm()
     m_keepHour->setChecked(d.KPH);
     m_keepRep->setChecked(d.KPR);
     m_secSave->setChecked(d.SSV);
-    setSaveFolder(d.DIR);
+    // The old default names a Windows folder: show the one really used.
+    setSaveFolder(QDir::toNativeSeparators(resolveBackupDir(d.DIR)));
     m_autoSave->setChecked(d.AUT);
     m_minutes->setRange(qMin(15, int(d.SPA)), qMax(59, int(d.SPA)));
     m_minutes->setValue(d.SPA);
@@ -333,6 +372,10 @@ void TSetupForm::CreateForm()
     m_phr[2]->setText(d.PHR3);
     try {
         Settings s;
+        m_call->setText(s.readString(kStation, QStringLiteral("CallSign"), kFreshCallsign));
+        m_operator->setText(s.readString(kStation, QStringLiteral("Operator"), QString()));
+        m_firstName->setText(s.readString(kStation, QStringLiteral("Prenom"), QString()));
+        m_lastName->setText(s.readString(kStation, QStringLiteral("Nom"), QString()));
         m_lng->setText(CoordinateText(s.readExtended(kStation, QStringLiteral("Longitude"))));
         m_lat->setText(CoordinateText(s.readExtended(kStation, QStringLiteral("Latitude"))));
         m_loc->setText(s.readString(kStation, QStringLiteral("Locator"), QString()));
@@ -417,6 +460,13 @@ void TSetupForm::store()
     flag(kDivers, "AutoSave", d.AUT, m_autoSave->isChecked());
     d.SPA = qint16(m_minutes->value());
     s.writeInteger(kDivers, QStringLiteral("SaveInterval"), m_minutes->value());
+    // 6b. Who the station is; an emptied callsign keeps the stored one.
+    const QString call = noBlanks(m_call->text()).toUpper();
+    if (!call.isEmpty())
+        s.writeString(kStation, QStringLiteral("CallSign"), call);
+    s.writeString(kStation, QStringLiteral("Operator"), noBlanks(m_operator->text()).toUpper());
+    s.writeString(kStation, QStringLiteral("Prenom"), m_firstName->text().trimmed());
+    s.writeString(kStation, QStringLiteral("Nom"), m_lastName->text().trimmed());
     // 7. Station position: a text that is not a number stops here.
     const auto lng = ParseCoordinate(m_lng->text());
     if (!lng)

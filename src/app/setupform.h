@@ -3,6 +3,7 @@
 // options, station, saving, label phrases) read from and written to the
 // settings.
 #include <QDialog>
+#include <QString>
 #include <optional>
 
 class QCheckBox;
@@ -25,6 +26,9 @@ std::optional<long double> ParseCoordinate(const QString &text);
 // The text shown for a stored coordinate.
 QString CoordinateText(long double v);
 
+// The station callsign of a fresh installation, until the operator sets one.
+inline const QString kFreshCallsign = QStringLiteral("QX0AA");
+
 const QStringList &SetupBands();
 const QStringList &SetupModes();
 
@@ -38,6 +42,8 @@ public:
     // True when at least one value was stored (the options changed).
     bool stored() const { return m_stored; }
     QString saveFolder() const { return m_folder; }
+    // Shows the "Station" page with the callsign field ready to type in.
+    void showStationPage();
     void setSaveFolder(const QString &folder);
 
 public slots:
@@ -62,6 +68,7 @@ private:
     QSpinBox *m_minutes;
     QRadioButton *m_tempsReel, *m_tempsDiffere;
     QLineEdit *m_phr[3];
+    QLineEdit *m_call, *m_operator, *m_firstName, *m_lastName;
     QLineEdit *m_lng, *m_lat, *m_loc;
     QSpinBox *m_power, *m_angle;
     QLineEdit *m_updateSite;

@@ -14,6 +14,8 @@
 
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -108,6 +110,7 @@ private slots:
     void init()
     {
         ui = startAppTest();
+        Settings().writeString("Station", "CallSign", "QX0AA");
         ShellRegistry::clear();
         freshProgramDir();
     }
@@ -187,7 +190,7 @@ private slots:
         checkEnabled(m, kFile, false);
         checkEnabled(m, {"ActionNew", "ActionOpen"}, true);
         checkEnabled(m, {"ActionSave", "ActionEmptyMRU", "ActionFastSearch"}, false);
-        QCOMPARE(m.windowTitle(), QString("TRAFILOG v9.6a par QX0AA"));
+        QCOMPARE(m.windowTitle(), QString("TRAFILOG v9.6a - QX0AA"));
 
         State().CurrentName = "Mon Carnet.TFB";
         m.FichierOuvert(true);
@@ -693,6 +696,51 @@ private slots:
                                             "Le fichier DXCC.DTA est introuvable ou est corrompu."));
         QVERIFY(ui->last()->text.endsWith("N'oubliez pas au préalable de sauvegarder vos fichiers."));
         QCOMPARE(ui->last()->icon, MsgIcon::Warning);
+    }
+
+    // A fresh installation asks for the station's callsign once: typed in the
+    // setup dialog it shows in the title; declined, the fresh value stays and
+    // the question is not asked again.
+    void firstStartAsksForTheCallsign_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("typed") << true;
+        QTest::newRow("declined") << false;
+    }
+    void firstStartAsksForTheCallsign()
+    {
+        QFETCH(bool, yes);
+        clearSettings();
+        Settings().writeBool("Divers", "Conseils", false);
+        ui->answerTask(yes ? QMessageBox::Yes : QMessageBox::No);
+        ui->answerDialog([](QDialog *d) {
+            // Opened on the Station page.
+            auto *call = d->findChild<QLineEdit *>("CallSignEdit");
+            auto *pages = d->findChild<QTabWidget *>("PageControl");
+            if (!call || !pages || pages->currentIndex() != 1)
+                return int(QDialog::Rejected);
+            call->clear();
+            QTest::keyClicks(call, "f50xyz");
+            d->findChild<QLineEdit *>("PrenomEdit")->setText("Jean");
+            d->findChild<QPushButton *>("OkBtn2")->click();
+            return -1;
+        });
+        {
+            TMAIN m;
+            QVERIFY(m.InitApplication());
+            QCOMPARE(ui->tasks.size(), 1);
+            QCOMPARE(ui->tasks[0].instruction, QString("Quel est l'indicatif de votre station ?"));
+            QCOMPARE(ui->beeps.count(Interaction::Beep::Question), 1);
+            QCOMPARE(m.windowTitle(), yes ? QStringLiteral("TRAFILOG v9.6a - F5\u00D8XYZ")
+                                          : QStringLiteral("TRAFILOG v9.6a - QX0AA"));
+            QCOMPARE(Settings().readString("Station", "Prenom", ""), yes ? QString("Jean") : QString());
+        }
+        UnloadMapLibrary();
+        dxccList().clear();
+        ui->clear();
+        TMAIN again;
+        QVERIFY(again.InitApplication());
+        QVERIFY(ui->tasks.isEmpty());
     }
 
     void startupReadErrorGoesOn()

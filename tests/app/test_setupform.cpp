@@ -3,12 +3,14 @@
 #include "app/mainform.h"
 #include "app/setupform.h"
 #include "common/widgets.h"
+#include "logbook/filelife.h"
 #include "ui/mainmessage.h"
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -113,6 +115,7 @@ private slots:
         QCOMPARE(child<QComboBox>(f, "QRGCombo")->currentText(), QString("20m"));
         QCOMPARE(child<QComboBox>(f, "QRGCombo")->count(), 26);
         QCOMPARE(child<QComboBox>(f, "ModeCombo")->count(), 33);
+        QCOMPARE(child<QLineEdit>(f, "CallSignEdit")->text(), QString("QX0AA")); // fresh installation
         QCOMPARE(child<QLineEdit>(f, "LNGEdit")->text(), QString("-1.04"));
         QCOMPARE(child<QLineEdit>(f, "LATEdit")->text(), QString("44.73"));
         QCOMPARE(child<QLineEdit>(f, "UpdateSiteEdit")->text(), QString());
@@ -215,6 +218,41 @@ private slots:
         QVERIFY(State().Latitude == 44.73L);
     }
 
+    // The station page names the station: callsign and operator in upper case
+    // with slashed zeros as typed, first and last name; an emptied callsign
+    // keeps the stored one.
+    void stationIdentity()
+    {
+        Settings().writeString("Station", "CallSign", "F6AAA");
+        TSetupForm f;
+        f.CreateForm();
+        f.showStationPage();
+        QCOMPARE(child<QTabWidget>(f, "PageControl")->currentIndex(), 1);
+        QCOMPARE(child<QLineEdit>(f, "CallSignEdit")->text(), QString("F6AAA"));
+        auto *op = child<QLineEdit>(f, "OperatorEdit");
+        op->setFocus();
+        QTest::keyClicks(op, "f40abc");
+        QCOMPARE(op->text(), QStringLiteral("F4\u00D8ABC"));
+        child<QLineEdit>(f, "PrenomEdit")->setText(" Jean ");
+        child<QLineEdit>(f, "NomEdit")->setText("Dupont");
+        child<QLineEdit>(f, "CallSignEdit")->clear();
+        child<QPushButton>(f, "OkBtn2")->click();
+        Settings s;
+        QCOMPARE(s.readString("Station", "CallSign", ""), QString("F6AAA"));
+        QCOMPARE(s.readString("Station", "Operator", ""), QStringLiteral("F4\u00D8ABC"));
+        QCOMPARE(s.readString("Station", "Prenom", ""), QString("Jean"));
+        QCOMPARE(s.readString("Station", "Nom", ""), QString("Dupont"));
+
+        TSetupForm g;
+        g.CreateForm();
+        auto *call = child<QLineEdit>(g, "CallSignEdit");
+        call->clear();
+        call->setFocus();
+        QTest::keyClicks(call, "f5xyz/p");
+        child<QPushButton>(g, "OkBtn")->click();
+        QCOMPARE(Settings().readString("Station", "CallSign", ""), QString("F5XYZ/P"));
+    }
+
     void hiddenFolderIsStillStored()
     {
         DefaultData().DIR = "C:\\Windows\\Temp";
@@ -222,8 +260,10 @@ private slots:
         f.CreateForm();
         child<QCheckBox>(f, "CheckBox4")->click(); // untick
         QVERIFY(child<QWidget>(f, "DirListBox")->isHidden());
+        // The old Windows default shows (and is stored) as the folder really used.
+        QCOMPARE(child<QLabel>(f, "DirLabel")->text(), QDir::toNativeSeparators(resolveBackupDir(DefaultData().DIR)));
         child<QPushButton>(f, "OkBtn")->click();
-        QCOMPARE(Settings().readString("Saisie", "SaveDir", ""), QString("C:\\Windows\\Temp"));
+        QCOMPARE(Settings().readString("Saisie", "SaveDir", ""), QDir::toNativeSeparators(defaultBackupDir()));
         QCOMPARE(Settings().readBool("Saisie", "SecSave", true), false);
     }
 

@@ -45,6 +45,8 @@ void BM_StoppedRadioUiBlock(benchmark::State &state)
     const quint16 port = probe.serverPort();
     probe.close();
     QProcess rigctld;
+    rigctld.setStandardOutputFile(QProcess::nullDevice());
+    rigctld.setStandardErrorFile(QProcess::nullDevice());
     rigctld.start(exe, {"-m", "1", "-T", "127.0.0.1", "-t", QString::number(port)});
     rigctld.waitForStarted();
     QThread::msleep(500);

@@ -58,10 +58,16 @@ std::optional<QStringList> rigctldArguments(const ManagedRig &r, QString *proble
 RigProcess::RigProcess(QObject *parent) : QObject(parent)
 {
     m_process.setProcessChannelMode(QProcess::MergedChannels);
+    // Its messages are read as they come (a full pipe would stop rigctld);
+    // the last line says why it ended.
+    connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] {
+        m_tail = (m_tail + m_process.readAllStandardOutput()).right(400);
+    });
     connect(&m_process, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
         if (m_stopping)
             return;
-        QString tail = QString::fromLocal8Bit(m_process.readAll()).trimmed().section(u'\n', -1);
+        m_tail += m_process.readAllStandardOutput();
+        const QString tail = QString::fromLocal8Bit(m_tail).trimmed().section(u'\n', -1);
         m_error = status == QProcess::CrashExit
                       ? QStringLiteral("rigctld s'est arrêté brutalement.")
                       : QStringLiteral("rigctld s'est arrêté (code %1)%2").arg(code).arg(tail.isEmpty() ? QString() : QStringLiteral(" : ") + tail.left(120));

@@ -53,6 +53,7 @@ signals:
 private:
     QProcess m_process;
     QString m_error;
+    QByteArray m_tail;
     bool m_stopping = false;
 };
 

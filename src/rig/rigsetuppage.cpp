@@ -48,6 +48,7 @@ RigSetupPage::RigSetupPage(QWidget *parent) : SetupPage(parent)
     m_speed->setObjectName(QStringLiteral("RigSpeedSpin"));
     m_speed->setRange(0, 115200);
     m_speed->setSpecialValueText(QStringLiteral("d'origine"));
+    m_speed->setMinimumWidth(m_speed->fontMetrics().horizontalAdvance(QStringLiteral("d'origine")) + 40);
     m_extra = new QLineEdit(which);
     m_extra->setObjectName(QStringLiteral("RigExtraEdit"));
     m_extra->setPlaceholderText(QStringLiteral("--set-conf=...  (facultatif)"));

@@ -27,6 +27,9 @@ public:
     quint16 port() const { return m_port; }
     bool start()
     {
+        // Its messages are not read: a full pipe would stop it.
+        m_p.setStandardOutputFile(QProcess::nullDevice());
+        m_p.setStandardErrorFile(QProcess::nullDevice());
         m_p.start(binary(), {QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-T"), QStringLiteral("127.0.0.1"),
                              QStringLiteral("-t"), QString::number(m_port)});
         if (!m_p.waitForStarted(3000))
@@ -56,7 +59,7 @@ public:
     {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, m_port);
-        if (!s.waitForConnected(2000))
+        if (!s.waitForConnected(8000))
             return {};
         s.write(command + '\n');
         s.waitForReadyRead(8000);

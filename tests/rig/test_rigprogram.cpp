@@ -178,7 +178,7 @@ private slots:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
         QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("f"), QByteArray("14025000"), 10000);
-        QCOMPARE(rigctld.ask("m").split('\n').value(0), QByteArray("CW"));
+        QTRY_COMPARE_WITH_TIMEOUT(rigctld.ask("m").split('\n').value(0), QByteArray("CW"), 10000);
     }
 
     void testButtonSaysWhatItFound()

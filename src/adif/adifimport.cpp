@@ -1,5 +1,6 @@
 #include "adif/adifimport.h"
 
+#include "support/numtext.h"
 #include "support/win1252.h"
 
 namespace trafi::adif {
@@ -227,10 +228,10 @@ QString lostValuesMessage(int lostValues)
 {
     if (lostValues <= 0)
         return {};
-    return QStringLiteral("Attention : %1 valeur(s) de ce fichier contenaient des caractères que "
+    return QStringLiteral("Attention : %1 de ce fichier %2 des caractères que "
                           "les champs du carnet ne peuvent pas enregistrer (hors champ "
                           "Informations) ; ces caractères ont été remplacés par « ? ».")
-        .arg(lostValues);
+        .arg(countText(lostValues, u"valeur", u"valeurs"), plural(lostValues, u"contenait", u"contenaient"));
 }
 
 QString missingDateMessage(const QString &callsign)
@@ -255,9 +256,10 @@ QString headerNeverEndsMessage()
 QString outOfMemoryMessage(int imported)
 {
     return QStringLiteral("Mémoire insuffisante pour importer ce fichier.\r\n"
-                          "L'importation est arrêtée. %1 QSO ont été importés et restent dans "
+                          "L'importation est arrêtée. %1 QSO %2 et %3 dans "
                           "le carnet.")
-        .arg(imported);
+        .arg(imported)
+        .arg(plural(imported, u"a été importé", u"ont été importés"), plural(imported, u"reste", u"restent"));
 }
 
 namespace {
@@ -269,12 +271,13 @@ QString badRecordMessage(const AdifScanner &scanner, const RawRecord &rec,
         ? QStringLiteral("la date \"%1\" n'est pas une date valide").arg(conv.badValue)
         : QStringLiteral("l'heure \"%1\" n'est pas une heure valide").arg(conv.badValue);
     return QStringLiteral("Enregistrement n° %1 du fichier (ligne %2), indicatif [%3] : %4.\r\n"
-                          "L'importation est arrêtée. %5 QSO ont été importés avant cet "
-                          "enregistrement et restent dans le carnet.")
+                          "L'importation est arrêtée. %5 QSO %6 avant cet "
+                          "enregistrement et %7 dans le carnet.")
         .arg(rec.ordinal)
         .arg(scanner.lineOf(rec.start))
         .arg(conv.qso.indicatif, what)
-        .arg(imported);
+        .arg(imported)
+        .arg(plural(imported, u"a été importé", u"ont été importés"), plural(imported, u"reste", u"restent"));
 }
 
 } // namespace
@@ -332,12 +335,14 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
             outcome.status = ImportOutcome::Status::AppendFailed;
             outcome.message = QStringLiteral("Enregistrement n° %1 du fichier (ligne %2), "
                                              "indicatif [%3] : %4\r\nL'importation est arrêtée. "
-                                             "%5 QSO ont été importés avant cet enregistrement "
-                                             "et restent dans le carnet.")
+                                             "%5 QSO %6 avant cet enregistrement "
+                                             "et %7 dans le carnet.")
                                   .arg(rec.ordinal)
                                   .arg(scanner.lineOf(rec.start))
                                   .arg(q.indicatif, err)
-                                  .arg(outcome.imported);
+                                  .arg(outcome.imported)
+                                  .arg(plural(outcome.imported, u"a été importé", u"ont été importés"),
+                                       plural(outcome.imported, u"reste", u"restent"));
             break;
         }
         ++outcome.imported;

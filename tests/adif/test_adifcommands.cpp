@@ -312,7 +312,7 @@ void TestAdifCommands::importBadRecordKeepsEarlierQsos()
     QCOMPARE(m_ui->last()->text,
              QStringLiteral("Enregistrement n° 2 du fichier (ligne 2), indicatif [G3BB] : l'heure "
                             "\"930\" n'est pas une heure valide.\r\nL'importation est arrêtée. 1 QSO "
-                            "ont été importés avant cet enregistrement et restent dans le carnet."));
+                            "a été importé avant cet enregistrement et reste dans le carnet."));
     QCOMPARE(m_table.RecordCount(), 2);
     QCOMPARE(m_sent, (QList<QPair<int, qint64>>{{MainCode::RecordCount, 2}}));
 }

@@ -498,9 +498,13 @@ void TestAdifReader::utf8Header()
     QCOMPARE(r.rec.headers, QStringList{QStringLiteral("EN-TETE DU FICHIER :\r\nRéseau – log")});
     QVERIFY(lostValuesMessage(0).isEmpty());
     QCOMPARE(lostValuesMessage(3),
-             QStringLiteral("Attention : 3 valeur(s) de ce fichier contenaient des caractères que "
+             QStringLiteral("Attention : 3 valeurs de ce fichier contenaient des caractères que "
                             "les champs du carnet ne peuvent pas enregistrer (hors champ "
                             "Informations) ; ces caractères ont été remplacés par « ? »."));
+    QVERIFY(lostValuesMessage(1).startsWith(QStringLiteral("Attention : 1 valeur de ce fichier contenait des")));
+    QVERIFY(outOfMemoryMessage(1).contains(QStringLiteral("1 QSO a été importé et reste dans le carnet.")));
+    QVERIFY(outOfMemoryMessage(0).contains(QStringLiteral("0 QSO a été importé et reste dans le carnet.")));
+    QVERIFY(outOfMemoryMessage(2).contains(QStringLiteral("2 QSO ont été importés et restent dans le carnet.")));
 }
 
 // The count that sizes a new logbook: the <EOR> and <eor> marks, each once.

@@ -136,6 +136,11 @@ void BM_WorkedBefore50Decodes(benchmark::State &state)
         texts << (i % 2 ? QStringLiteral("CQ %1 JN18").arg(call) : QStringLiteral("F5XYZ %1 -12").arg(call));
     }
     const QString band = QStringLiteral("20m");
+    // The callsign order is built once, at the first look-up after opening.
+    const auto w0 = std::chrono::steady_clock::now();
+    table.LookupRows(kByIndicatif, {QStringLiteral("K1ABC")});
+    state.counters["first_lookup_ms"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count() * 1000.0;
     double total = 0;
     int found = 0;
     for (auto _ : state) {

@@ -25,7 +25,7 @@ bool isMfskSubmode(const QString &m)
 
 QString dateTimeJson(const QDateTime &dt)
 {
-    return dt.isValid() ? dt.toUTC().toString(Qt::ISODate) : QString();
+    return dt.isValid() ? dt.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
 QDateTime dateTimeFromJson(const QJsonValue &v)

@@ -16,14 +16,14 @@ QList<AdifItem> parseAdifExtra(QStringView memo)
         const qsizetype gt = memo.indexOf(u'>', lt + 1);
         if (gt < 0)
             break;
-        const QStringView spec = memo.sliced(lt + 1, gt - lt - 1);
-        const qsizetype c1 = spec.indexOf(u':');
+        const QStringView tagText = memo.sliced(lt + 1, gt - lt - 1);
+        const qsizetype c1 = tagText.indexOf(u':');
         if (c1 <= 0) {
             i = lt + 1;
             continue;
         }
-        const qsizetype c2 = spec.indexOf(u':', c1 + 1);
-        const QStringView lenText = c2 < 0 ? spec.sliced(c1 + 1) : spec.sliced(c1 + 1, c2 - c1 - 1);
+        const qsizetype c2 = tagText.indexOf(u':', c1 + 1);
+        const QStringView lenText = c2 < 0 ? tagText.sliced(c1 + 1) : tagText.sliced(c1 + 1, c2 - c1 - 1);
         bool ok = false;
         const qint64 len = lenText.toLongLong(&ok);
         if (!ok || len < 0) {
@@ -31,9 +31,9 @@ QList<AdifItem> parseAdifExtra(QStringView memo)
             continue;
         }
         AdifItem item;
-        item.tag = spec.first(c1).toString();
+        item.tag = tagText.first(c1).toString();
         if (c2 >= 0)
-            item.type = spec.sliced(c2 + 1).toString();
+            item.type = tagText.sliced(c2 + 1).toString();
         const qsizetype start = gt + 1;
         const qsizetype take = qsizetype(std::min<qint64>(len, n - start));
         item.value = memo.sliced(start, take).toString();

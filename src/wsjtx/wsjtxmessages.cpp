@@ -81,20 +81,20 @@ public:
         }
         return QTime::fromMSecsSinceStartOfDay(int(ms));
     }
-    // QDateTime: Julian day, time, time spec (0 local, 1 UTC, 2 offset with
+    // QDateTime: Julian day, time, time kind (0 local, 1 UTC, 2 offset with
     // its seconds, 3 time zone). Local and UTC values are both taken as UTC:
     // WSJT-X sends UTC, JTDX sends its UTC values marked local.
     QDateTime dateTime(bool *local, bool *bad)
     {
         const qint64 jd = i64();
         const QTime t = time(bad);
-        const quint8 spec = u8();
+        const quint8 timeKind = u8();
         if (m_fail || *bad)
             return QDateTime();
         qint32 offset = 0;
-        if (spec == 2)
+        if (timeKind == 2)
             offset = i32();
-        else if (spec > 2) {
+        else if (timeKind > 2) {
             // Zones are never used by the senders; their form depends on the
             // Qt version, so they are refused rather than guessed.
             *bad = true;
@@ -103,14 +103,14 @@ public:
         if (m_fail)
             return QDateTime();
         if (local)
-            *local = spec == 0;
+            *local = timeKind == 0;
         const QDate d = QDate::fromJulianDay(jd);
         if (!d.isValid() || !t.isValid()) {
             *bad = true;
             return QDateTime();
         }
         QDateTime dt(d, t, Qt::UTC);
-        if (spec == 2)
+        if (timeKind == 2)
             dt = dt.addSecs(-qint64(offset));
         return dt;
     }

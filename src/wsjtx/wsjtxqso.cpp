@@ -55,16 +55,16 @@ bool readAdifRecord(QByteArrayView text, QList<QPair<QByteArray, QString>> *fiel
             *error = QStringLiteral("balise ADIF non terminée");
             return false;
         }
-        const QByteArrayView spec = text.sliced(lt + 1, gt - lt - 1);
+        const QByteArrayView tagText = text.sliced(lt + 1, gt - lt - 1);
         pos = gt + 1;
-        const qsizetype colon = spec.indexOf(':');
-        const QByteArray tag = (colon < 0 ? spec : spec.first(colon)).toByteArray().trimmed().toUpper();
+        const qsizetype colon = tagText.indexOf(':');
+        const QByteArray tag = (colon < 0 ? tagText : tagText.first(colon)).toByteArray().trimmed().toUpper();
         if (colon < 0) {
             if (tag == "EOR")
                 return !fields->isEmpty();
             continue; // <EOH> of a second header, or stray text
         }
-        QByteArrayView lenText = spec.sliced(colon + 1);
+        QByteArrayView lenText = tagText.sliced(colon + 1);
         const qsizetype colon2 = lenText.indexOf(':');
         if (colon2 >= 0)
             lenText = lenText.first(colon2);

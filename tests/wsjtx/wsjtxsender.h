@@ -87,12 +87,12 @@ inline QByteArray status(quint32 schema, const QString &id, quint64 dialHz, cons
 inline QByteArray qsoLogged(quint32 schema, const Logged &q, Form form = Form::WsjtX)
 {
     Message m(schema, 5, q.id);
-    const Qt::TimeSpec spec = form == Form::Jtdx ? Qt::LocalTime : Qt::UTC;
-    m << QDateTime(q.off.date(), q.off.time(), spec);
+    const Qt::TimeSpec timeKind = form == Form::Jtdx ? Qt::LocalTime : Qt::UTC;
+    m << QDateTime(q.off.date(), q.off.time(), timeKind);
     m.utf8(q.dxCall).utf8(q.dxGrid);
     m << q.txFrequency;
     m.utf8(q.mode).utf8(q.reportSent).utf8(q.reportReceived).utf8(q.txPower).utf8(q.comments).utf8(q.name);
-    m << QDateTime(q.on.date(), q.on.time(), spec);
+    m << QDateTime(q.on.date(), q.on.time(), timeKind);
     if (form == Form::WsjtX) {
         m.utf8(q.operatorCall).utf8(q.myCall).utf8(q.myGrid).utf8(q.exchangeSent).utf8(q.exchangeReceived);
         m.utf8(q.propMode);

@@ -297,6 +297,29 @@ void TEntryForm::FrequenceEditChange(const QString &text)
     }
 }
 
+TEntryForm::SaveResult TEntryForm::appendEntry(QsoEntry &q, const QString &warningTitle)
+{
+    const QString problem = codePageProblem(q);
+    if (!problem.isEmpty()) {
+        UI().warning(this, warningTitle, problem);
+        return SaveResult::Refused;
+    }
+    if (!radioFieldsReady(q))
+        return SaveResult::Refused;
+    TraficTable *t = table();
+    try {
+        if (!t || !t->Active())
+            throw TableError(kSaveErrorText);
+        t->AppendRecord(savedValues(q));
+    } catch (const std::exception &) {
+        // Nothing typed is lost: the fields keep their contents.
+        UI().beep(Interaction::Beep::Warning);
+        SaveQsoBtn->setEnabled(false);
+        return SaveResult::Failed;
+    }
+    return SaveResult::Saved;
+}
+
 bool TEntryForm::radioFieldsReady(QsoEntry &q)
 {
     const QString typed = FrequenceEdit->text().trimmed();

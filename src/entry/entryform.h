@@ -107,6 +107,11 @@ protected:
     // the frequency typed is not one; in a 9.6a logbook they need its
     // conversion, asked once (declined: the QSO is saved without them).
     bool radioFieldsReady(QsoEntry &q);
+    // The save both dialogs share: the checks (a refusal shows its message
+    // under warningTitle), then the append. A failed append beeps and leaves
+    // every field as typed; the dialog says so in its own way.
+    enum class SaveResult { Refused, Failed, Saved };
+    SaveResult appendEntry(QsoEntry &q, const QString &warningTitle);
     // The frequency typed: its band chosen, its colour saying whether it reads.
     void FrequenceEditChange(const QString &text);
     // The submodes of the mode chosen.

@@ -524,23 +524,12 @@ void TSaisiForm::SaveQsoBtnClick()
     link->station().RadioCall = IndicEdit->text();
     QsoEntry q = collectEntry();
     q.marked = MarkCheckBox->isChecked();
-    const QString problem = codePageProblem(q);
-    if (!problem.isEmpty()) {
-        UI().warning(this, SettingsErrorTitle, problem);
-        return;
-    }
-    if (!radioFieldsReady(q))
+    const SaveResult saved = appendEntry(q, SettingsErrorTitle);
+    if (saved == SaveResult::Refused)
         return;
     TraficTable *t = table();
-    try {
-        if (!t || !t->Active())
-            throw TableError(kSaveErrorText);
-        t->AppendRecord(savedValues(q));
-    } catch (const std::exception &) {
-        // Nothing typed is lost: the fields keep their contents.
-        UI().beep(Interaction::Beep::Warning);
+    if (saved == SaveResult::Failed) {
         setStatus(kSaveErrorText, 0);
-        SaveQsoBtn->setEnabled(false);
         if (t && t->Active())
             t->Last();
         return;

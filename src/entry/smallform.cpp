@@ -210,26 +210,14 @@ void TSmallForm::SaveQsoBtnClick()
     if (!SaveQsoBtn->isEnabled())
         return;
     QsoEntry q = collectEntry();
-    const QString problem = codePageProblem(q);
-    if (!problem.isEmpty()) {
-        UI().warning(this, QStringLiteral("Attention !"), problem);
+    const SaveResult saved = appendEntry(q, QStringLiteral("Attention !"));
+    if (saved == SaveResult::Refused)
         return;
-    }
-    if (!radioFieldsReady(q))
-        return;
-    TraficTable *t = table();
-    try {
-        if (!t || !t->Active())
-            throw TableError(kSaveErrorText);
-        t->AppendRecord(savedValues(q));
-    } catch (const std::exception &) {
-        // Nothing typed is lost: the fields keep their contents.
-        UI().beep(Interaction::Beep::Warning);
-        SaveQsoBtn->setEnabled(false);
+    if (saved == SaveResult::Failed) {
         UI().warning(this, QStringLiteral("Attention !"), kSaveErrorText);
         return;
     }
-    t->Last();
+    table()->Last();
     sendRecordCount();
     resetAfterSave();
 }

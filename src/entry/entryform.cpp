@@ -33,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
@@ -137,9 +138,12 @@ void TEntryForm::createFields()
 
     // Hours, colon, minutes; blanks show as "_".
     HeureEdit = line("HeureEdit", 0, QStringLiteral("09:99;_"));
-    // At most three digits, blanks as spaces.
-    RSTLuiEdit = line("RSTLuiEdit", 0, QStringLiteral("000; "));
-    RSTMoiEdit = line("RSTMoiEdit", 0, QStringLiteral("000; "));
+    // Three characters, as the column holds: "599", or a report in dB with
+    // its sign ("-10", "+05") for the digital modes.
+    RSTLuiEdit = line("RSTLuiEdit", 3);
+    RSTMoiEdit = line("RSTMoiEdit", 3);
+    for (QLineEdit *e : {RSTLuiEdit, RSTMoiEdit})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]{0,3}")), e));
 
     auto combo = [this](const char *name, const QStringList &items) {
         auto *c = new QComboBox(this);
@@ -256,6 +260,8 @@ void TEntryForm::createFields()
     connect(RSTMoiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
     connect(FreqCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
     connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
+    // A report in dB is right or wrong according to the mode.
+    connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::reportChecks);
     connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::fillSubmodes);
     connect(FrequenceEdit, &QLineEdit::textEdited, this, &TEntryForm::FrequenceEditChange);
     connect(PaysCombo, &QComboBox::textActivated, this, &TEntryForm::PaysComboChange);
@@ -593,6 +599,7 @@ void TEntryForm::checkAll()
     t.time = fieldText(HeureEdit);
     t.band = FreqCombo->currentText();
     t.mode = ModeCombo->currentText();
+    t.submode = SousModeCombo->currentText();
     m_flags = checkAllFields(t);
     updateButton();
     IndicEdit->setFocus();
@@ -615,8 +622,9 @@ void TEntryForm::timeCheck()
 
 void TEntryForm::reportChecks()
 {
-    m_flags[CheckedField::RstGiven] = checkReport(fieldText(RSTLuiEdit));
-    m_flags[CheckedField::RstReceived] = checkReport(fieldText(RSTMoiEdit));
+    const QString mode = ModeCombo->currentText(), submode = SousModeCombo->currentText();
+    m_flags[CheckedField::RstGiven] = checkReport(fieldText(RSTLuiEdit), mode, submode);
+    m_flags[CheckedField::RstReceived] = checkReport(fieldText(RSTMoiEdit), mode, submode);
     updateButton();
 }
 
@@ -641,7 +649,7 @@ void TEntryForm::showValidity(const SaveButtonState &) {}
 
 void TEntryForm::InfoBtnClick()
 {
-    UI().message(this, MsgIcon::Information, informationTitle(), informationText(m_flags), QMessageBox::Ok,
+    UI().message(this, MsgIcon::Information, informationTitle(), informationText(m_flags, ModeCombo->currentText()), QMessageBox::Ok,
                  QMessageBox::Ok);
 }
 

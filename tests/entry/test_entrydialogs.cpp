@@ -304,6 +304,54 @@ class TestEntryDialogs : public QObject {
     QCOMPARE(env.qso(8).Locator, stored);
   }
 
+  // Reports typed key by key: the sign reaches the field, and the mode
+  // decides whether a report in dB may be saved.
+  void reportsTypedByMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("FT8 -10/+03") << "FT8" << "-10" << "+03" << true;
+    QTest::newRow("FT4 -3/-21") << "FT4" << "-3" << "-21" << true;
+    QTest::newRow("PSK31 599/-05") << "PSK31" << "599" << "-05" << true;
+    QTest::newRow("JT65 -51") << "JT65" << "-51" << "-10" << false;
+    QTest::newRow("SSB -10") << "SSB" << "-10" << "59" << false;
+    QTest::newRow("CW 599") << "CW" << "599" << "579" << true;
+  }
+  void reportsTypedByMode() {
+    QFETCH(QString, mode);
+    QFETCH(QString, given);
+    QFETCH(QString, received);
+    QFETCH(bool, saved);
+    std::unique_ptr<TEntryForm> f(open());
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText(mode);
+    typeCall(f.get(), "F4XYZ");
+    setMasked(f.get(), "RSTLuiEdit", given);
+    setMasked(f.get(), "RSTMoiEdit", received);
+    QCOMPARE(child<QLineEdit>(f.get(), "RSTLuiEdit")->text(), given);
+    QCOMPARE(child<QLineEdit>(f.get(), "RSTMoiEdit")->text(), received);
+    QCOMPARE(child<QPushButton>(f.get(), "SaveQsoBtn")->isEnabled(), saved);
+    save(f.get());
+    QCOMPARE(env.table().RecordCount(), saved ? 8 : 7);
+    if (saved) {
+      QCOMPARE(env.qso(8).Rst_lui, given);
+      QCOMPARE(env.qso(8).Rst_moi, received);
+      QCOMPARE(env.qso(8).Mode, mode);
+      return;
+    }
+    // The information button says what the mode expects.
+    child<QToolButton>(f.get(), "InfoBtn")->click();
+    QVERIFY(!env.ui->shown.isEmpty());
+    const QString expected = mode == "SSB" ? QStringLiteral("- Vérifiez qu'il est du format 59 ou 599.")
+                                           : QStringLiteral("- En %1, il est en dB, de -50 à +50").arg(mode);
+    QVERIFY2(env.ui->shown.last().text.contains(expected), qPrintable(env.ui->shown.last().text));
+    // Changing the mode re-checks the reports already typed.
+    if (mode == "SSB") {
+      child<QComboBox>(f.get(), "ModeCombo")->setEditText("FT8");
+      QVERIFY(child<QPushButton>(f.get(), "SaveQsoBtn")->isEnabled());
+    }
+  }
+
   // Both dialogs name the information field alike.
   void informationsCaption() {
     std::unique_ptr<TEntryForm> f(open());

@@ -16,6 +16,7 @@
 #include "entry/entrywindows.h"
 #include "geo/maplink.h"
 #include "entry/saisiform.h"
+#include "entry/vocabulary.h"
 #include "geo/locator.h"
 
 #include "entrytestutil.h"
@@ -301,7 +302,7 @@ class TestSaisiForm : public QObject {
     // Row 13 is 160m; F also collects FG (SSB), F5AB's 15m CW and F5ABC's 20m CW / 40m SSB.
     const QList<QPair<int, int>> oui = {{13, 1}, {13, 2}, {6, 1}, {8, 1}, {10, 2}};
     for (int r = 1; r < 14; ++r)
-      for (int c = 1; c < 13; ++c)
+      for (int c = 1; c < kContactsColumnCount; ++c)
         QCOMPARE(grid->item(r, c)->text(), oui.contains({r, c}) ? QStringLiteral("OUI") : QString());
     QCOMPARE(grid->item(13, 0)->text(), QStringLiteral("160m"));
     QCOMPARE(grid->item(0, 9)->text(), QStringLiteral("PSK"));
@@ -313,7 +314,7 @@ class TestSaisiForm : public QObject {
     child<QPushButton>(f.get(), "BilanBtn")->click();
     QCOMPARE(child<QLabel>(f.get(), "Header")->text(), QStringLiteral("Canary Isl.  ( EA8 )."));
     for (int r = 1; r < 14; ++r)
-      for (int c = 1; c < 13; ++c)
+      for (int c = 1; c < kContactsColumnCount; ++c)
         QCOMPARE(grid->item(r, c)->text(), r == 13 && c == 1 ? QStringLiteral("OUI") : QString());
     QCOMPARE(grid->item(13, 1)->background().color(), TSaisiForm::confirmedColour());
   }

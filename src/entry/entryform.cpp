@@ -4,6 +4,7 @@
 #include "dxcc/prefixes.h"
 #include "geo/maplink.h"
 #include "entry/radiofields.h"
+#include "entry/references.h"
 #include "entry/vocabulary.h"
 #include "ui/zerokeyfilter.h"
 #include "logbook/datamodule.h"
@@ -194,10 +195,13 @@ void TEntryForm::createFields()
     WACZoneEdit = line("WACZoneEdit", 2);
     WACZoneEdit->setValidator(new UpperValidator(WACZoneEdit));
     LOCEdit = line("LOCEdit", 6);
+    // Free text: the reference is read on saving however it was typed.
+    IOTAEdit = line("IOTAEdit", 8);
+    IOTAEdit->setValidator(new UpperValidator(IOTAEdit));
+    IOTAEdit->setToolTip(QStringLiteral("Référence IOTA : EU-005, EU005 ou EU 5"));
+    ZeroKeyFilter::install(IOTAEdit);
     // Two letters, a fixed dash, three characters, in upper case.
     const QString reference = QStringLiteral(">AA-XXX; ");
-    IOTAEdit = line("IOTAEdit", 0, reference);
-    ZeroKeyFilter::install(IOTAEdit);
     if (m_minimal) {
         DIFMEdit = line("DIFMEdit", 0, reference);
         ZeroKeyFilter::install(DIFMEdit);
@@ -310,6 +314,14 @@ TEntryForm::SaveResult TEntryForm::appendEntry(QsoEntry &q, const QString &warni
         UI().warning(this, warningTitle, problem);
         return SaveResult::Refused;
     }
+    // One stored form ("EU-005") whatever was typed, so that the award finds it.
+    const std::optional<QString> iota = iotaReference(q.iota);
+    if (!iota) {
+        UI().warning(this, warningTitle, iotaRefusedText(q.iota));
+        IOTAEdit->setFocus();
+        return SaveResult::Refused;
+    }
+    q.iota = *iota;
     if (!radioFieldsReady(q))
         return SaveResult::Refused;
     TraficTable *t = table();
@@ -689,11 +701,11 @@ QsoEntry TEntryForm::collectEntry() const
     q.cqZone = fieldText(CQZoneEdit).trimmed();
     q.ituZone = fieldText(ITUZoneEdit).trimmed();
     q.continent = WACZoneEdit->text();
-    q.iota = maskedReference(fieldText(IOTAEdit));
+    q.iota = IOTAEdit->text();
     q.difm = m_minimal ? maskedReference(fieldText(DIFMEdit)) : DIFMEdit->text();
     q.wasDdfm = WASDDFMEdit->text();
     q.manager = ManagerMemo->toPlainText();
-    q.locator = LOCEdit->text();
+    q.locator = standardLocator(LOCEdit->text());
     q.frequencyHz = parseTypedFrequency(FrequenceEdit->text());
     q.submode = SousModeCombo->currentText();
     return q;

@@ -2,8 +2,11 @@
 
 #include "entry/vocabulary.h"
 #include "logbook/logbooktable.h"
+#include "logbook/modeclass.h"
+#include "logbook/qsoextra.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -206,6 +209,17 @@ QString DdfmModeFilter(DdfmVariant v, const QString &special)
     return {};
 }
 
+bool DdfmModeCounts(DdfmVariant v, const QString &special, const QString &mode, const QString &submode)
+{
+    switch (v) {
+    case DdfmVariant::HfPhone: return modeFamily(mode, submode) == ModeFamily::Phone;
+    case DdfmVariant::HfCw: return modeFamily(mode, submode) == ModeFamily::Cw;
+    case DdfmVariant::Mobile:
+    case DdfmVariant::Special: break;
+    }
+    return mode == DdfmModeFilter(v, special);
+}
+
 bool DdfmBandCounts(DdfmVariant v, const QString &band)
 {
     if (v != DdfmVariant::HfPhone && v != DdfmVariant::HfCw)
@@ -220,13 +234,21 @@ AwardResult RunDdfmAward(QStringList lines, const TraficTable &table, DdfmVarian
     AwardResult r;
     r.kind = AwardKind::Ddfm;
     AwardReferences refs(AwardKind::Ddfm, std::move(lines));
-    const QString mode = DdfmModeFilter(v, special);
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
+    // Mode texts repeat: each distinct one is classed once.
+    QHash<QString, bool> counts;
     const int n = table.RecordCount();
     for (int pos = 0; pos < n; ++pos) {
         const int row = table.RowAt(pos);
         report(progress, pos + 1, n);
-        if (d.asString(row, Q::Mode) != mode)
+        const QString mode = d.asString(row, Q::Mode);
+        const QString submode = extended ? d.asString(row, Q::SousMode) : QString();
+        const QString modeKey = submode.isEmpty() ? mode : mode + u'\n' + submode;
+        auto c = counts.constFind(modeKey);
+        if (c == counts.cend())
+            c = counts.insert(modeKey, DdfmModeCounts(v, special, mode, submode));
+        if (!*c)
             continue;
         const QString key = awardQsoKey(AwardKind::Ddfm, d.asString(row, Q::Was_Ddfm));
         if (key.isEmpty())

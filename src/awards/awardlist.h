@@ -67,6 +67,11 @@ const QStringList &DdfmVariantLabels();
 const QStringList &DdfmSpecialModes();
 // Mode the variant keeps: "SSB", "CW", "MOBILE" or the special mention.
 QString DdfmModeFilter(DdfmVariant v, const QString &special);
+// Whether a QSO's mode counts for the variant: the HF phone variant takes
+// every phone mode (SSB, USB, SSB/QRP, AM, FM...), the HF CW one every CW
+// mode (CW/QRP...); "MOBILE" and a special mention compare the text exactly.
+bool DdfmModeCounts(DdfmVariant v, const QString &special, const QString &mode,
+                    const QString &submode = {});
 // A band counts for the HF variants only when its class is "HF"; a band
 // without a class (e.g. "70cm") does not.
 bool DdfmBandCounts(DdfmVariant v, const QString &band);

@@ -184,9 +184,17 @@ void TestAwardList::ddfmVariants_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("remaining");
-    QTest::newRow("HF phone: SSB only, not USB")
+    // Every phone mode counts for the phone variant, every CW mode for the CW one.
+    QTest::newRow("HF phone: USB is phone")
         << QList<Q>{ddfm("F6A", "29", "20m", "USB"), ddfm("F6B", "29", "40m", "SSB")}
-        << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6B O"} << 4;
+        << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6A O"} << 4;
+    QTest::newRow("HF phone: SSB/QRP and AM count, CW and FT8 do not")
+        << QList<Q>{ddfm("F6A", "29", "20m", "SSB/QRP"), ddfm("F6B", "35", "80m", "AM"),
+                    ddfm("F6C", "75", "20m", "CW"), ddfm("F6D", "01", "20m", "FT8")}
+        << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6A O", "35 F6B O"} << 3;
+    QTest::newRow("HF CW: CW/QRP/P counts, SSB does not")
+        << QList<Q>{ddfm("F6A", "29", "20m", "CW/QRP/P"), ddfm("F6B", "35", "20m", "SSB")}
+        << int(DdfmVariant::HfCw) << QString() << QStringList{"29 F6A O"} << 4;
     QTest::newRow("HF phone: 2m QSO leaves the département pending")
         << QList<Q>{ddfm("F6A", "29", "2m", "SSB"), ddfm("F6B", "29", "20m", "SSB")}
         << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6B O"} << 4;

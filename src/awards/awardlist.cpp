@@ -297,7 +297,7 @@ const QStringList &WazTypeLabels()
 const QStringList &WazModes()
 {
     static const QStringList l{"AM",     "SSB",   "CW",   "RTTY",  "SSTV", "PACKET",
-                               "AMTOR",  "PACTOR", "CTOR", "PSK31", "MT63"};
+                               "AMTOR",  "PACTOR", "CTOR", "PSK31", "MT63", "DIGITAL"};
     return l;
 }
 
@@ -335,11 +335,26 @@ QString WazFilterText(const WazChoice &c)
     }
 }
 
-bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band)
+namespace {
+
+bool wazModeKeeps(const QString &chosen, const QString &mode, const QString &submode)
+{
+    if (chosen == u"DIGITAL")
+        return isDataMode(mode, submode);
+    if (chosen == u"CW")
+        return modeFamily(mode, submode) == ModeFamily::Cw;
+    if (chosen == u"SSB")
+        return baseMode(mode, submode) == u"SSB";
+    return mode == chosen;
+}
+
+} // namespace
+
+bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band, const QString &submode)
 {
     switch (c.type) {
-    case 2: return mode == c.mode;
-    case 3: return mode == c.mode && band == c.band;
+    case 2: return wazModeKeeps(c.mode, mode, submode);
+    case 3: return wazModeKeeps(c.mode, mode, submode) && band == c.band;
     case 4: return band == c.band;
     case 5: return band == u"160m";
     case 6: return mode == u"SATELLITE";
@@ -401,11 +416,13 @@ AwardResult RunWazAward(const TraficTable &table, const WazChoice &c, const Awar
     r.wazType = c.type;
     std::array<TQSO, kWazZones> zones;
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
     const int n = table.RecordCount();
     for (int pos = 0; pos < n; ++pos) {
         const int row = table.RowAt(pos);
         report(progress, pos + 1, n);
-        if (!WazKeeps(c, d.asString(row, Q::Mode), d.asString(row, Q::Bande)))
+        if (!WazKeeps(c, d.asString(row, Q::Mode), d.asString(row, Q::Bande),
+                      extended ? d.asString(row, Q::SousMode) : QString()))
             continue;
         const QString zone = d.asString(row, Q::Zone_CQ);
         // Only the two-digit form "01".."40" names a zone.

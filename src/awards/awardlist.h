@@ -82,7 +82,7 @@ AwardResult RunDdfmAward(QStringList lines, const TraficTable &table, DdfmVarian
 // ---- WAZ --------------------------------------------------------------------
 // "Tous modes (mixed)" ... "Satellite (tous modes)" (types 1..6).
 const QStringList &WazTypeLabels();
-// "AM", "SSB", ... "MT63".
+// "AM", "SSB", ... "MT63", "DIGITAL".
 const QStringList &WazModes();
 // Band-group items: "160m (tous modes)", "80m", ..., "Satellite (tous modes)".
 const QStringList &WazBandItems();
@@ -98,7 +98,10 @@ struct WazChoice {
 };
 // The filter in the logbook's filter syntax ("" = whole logbook).
 QString WazFilterText(const WazChoice &c);
-bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band);
+// A mode choice takes its class: "CW" every CW mode (CW/QRP...), "SSB" every
+// SSB mode (USB, SSB/MOBILE...), "DIGITAL" every data mode (FT8, RTTY,
+// PSK31...); the other words compare the mode text exactly.
+bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band, const QString &submode = {});
 // Zone descriptions 1..40 for the non-contacted view (index 0 = zone 1).
 const QStringList &WazZoneDescriptions();
 AwardResult RunWazAward(const TraficTable &table, const WazChoice &c,

@@ -265,9 +265,20 @@ void TestAwardList::wazZones_data()
     QTest::newRow("one digit matches no zone")
         << QList<Q>{waz("K1A", "5"), waz("K1B", "05"), waz("K1C", "41"), waz("K1D", "00")} << 1
         << "" << "" << QStringList{"05 K1B O"};
-    QTest::newRow("single mode CW keeps exactly CW")
-        << QList<Q>{waz("K1A", "05", false, "CW/QRP"), waz("K1B", "14", false, "CW")} << 2 << "CW"
-        << "" << QStringList{"14 K1B O"};
+    // A mode choice takes its class.
+    QTest::newRow("single mode CW keeps every CW mode")
+        << QList<Q>{waz("K1A", "05", false, "CW/QRP"), waz("K1B", "14", false, "CW"), waz("K1C", "15", false, "SSB")}
+        << 2 << "CW" << "" << QStringList{"05 K1A O", "14 K1B O"};
+    QTest::newRow("single mode SSB keeps USB and SSB/MOBILE")
+        << QList<Q>{waz("K1A", "05", false, "USB"), waz("K1B", "14", false, "SSB/MOBILE"), waz("K1C", "15", false, "AM")}
+        << 2 << "SSB" << "" << QStringList{"05 K1A O", "14 K1B O"};
+    QTest::newRow("DIGITAL keeps FT8, RTTY and PSK31, not SSTV")
+        << QList<Q>{waz("K1A", "05", false, "FT8"), waz("K1B", "14", false, "RTTY"), waz("K1C", "15", false, "PSK31"),
+                    waz("K1D", "16", false, "SSTV"), waz("K1E", "17", false, "CW")}
+        << 2 << "DIGITAL" << "" << QStringList{"05 K1A O", "14 K1B O", "15 K1C O"};
+    QTest::newRow("other words compare exactly")
+        << QList<Q>{waz("K1A", "05", false, "PSK63"), waz("K1B", "14", false, "PSK31")} << 2 << "PSK31" << ""
+        << QStringList{"14 K1B O"};
     QTest::newRow("band and mode: SSB on 20m")
         << QList<Q>{waz("K1A", "05", false, "SSB", "40m"), waz("K1B", "14", false, "SSB", "20m"),
                     waz("K1C", "15", false, "CW", "20m")}

@@ -17,7 +17,6 @@ namespace {
 
 struct Quiet : trafi::adif::ImportDecisions {
     void header(const QString &) override {}
-    Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
     Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
 };
 

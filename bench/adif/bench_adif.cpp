@@ -41,7 +41,6 @@ Fixture *g = nullptr;
 
 struct Silent : adif::ImportDecisions {
     void header(const QString &) override {}
-    Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
     Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
 };
 

@@ -151,7 +151,6 @@ QString logbookFile()
     t.CreateLogbook(true, LogbookLayout::V97);
     struct Silent : adif::ImportDecisions {
         void header(const QString &) override {}
-        Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
         Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
     } s;
     adif::importIntoTable(data.bytes(), t, dxcc(), s);
@@ -172,7 +171,6 @@ void BM_AdifImport97(benchmark::State &state)
         t->CreateLogbook(true, LogbookLayout::V97);
         struct Silent : adif::ImportDecisions {
             void header(const QString &) override {}
-            Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
             Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
         } s;
         auto t0 = std::chrono::steady_clock::now();

@@ -348,7 +348,6 @@ void BM_Memory(benchmark::State &state)
 
 struct Silent : adif::ImportDecisions {
     void header(const QString &) override {}
-    Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
     Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
 };
 

@@ -132,12 +132,6 @@ public:
         m_ctx.ui.message(m_ctx.parent, MsgIcon::Information, QStringLiteral("Information"), text,
                          QMessageBox::Ok, QMessageBox::Ok);
     }
-    Missing missingDate(const QString &message) override
-    {
-        return ask(message + QStringLiteral(
-                       "\r\n\r\nUtiliser la date par défaut (01/01/2000) pour tous les autres "
-                       "contacts sans date de ce fichier, sans poser à nouveau la question ?"));
-    }
     Missing missingTime(const QString &message) override
     {
         return ask(message + QStringLiteral(
@@ -275,6 +269,8 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
         QString content = QStringLiteral("L'importation ADIF s'est déroulée correctement");
         if (o.lostValues > 0)
             content += QStringLiteral("\r\n") + lostValuesMessage(o.lostValues);
+        if (o.skipped > 0)
+            content += QStringLiteral("\r\n") + skippedMessage(o.skipped);
         info->setContent(content);
     }
     return info;

@@ -46,6 +46,14 @@ void element(QByteArray &out, const char *tag, QByteArrayView value)
     out.append(' ');
 }
 
+// "Ø" (0xD8) as the plain zero other programs read.
+void plainZeros(char *p, qsizetype n)
+{
+    for (qsizetype i = 0; i < n; ++i)
+        if (uchar(p[i]) == 0xD8)
+            p[i] = '0';
+}
+
 // Upper case of one Windows-1252 byte (bands are ASCII, but stay safe).
 char upper1252(char c)
 {
@@ -131,10 +139,7 @@ void appendQso(QByteArray &out, const ExportBytes &row, Zeros zeros, int dxccCod
     if (zeros == Zeros::Plain) {
         const qsizetype at = out.size();
         out.append(row.indicatif);
-        char *p = out.data() + at;
-        for (qsizetype i = 0; i < row.indicatif.size(); ++i)
-            if (uchar(p[i]) == 0xD8)
-                p[i] = '0';
+        plainZeros(out.data() + at, row.indicatif.size());
     } else {
         out.append(row.indicatif);
     }
@@ -171,7 +176,9 @@ void appendQso(QByteArray &out, const ExportBytes &row, Zeros zeros, int dxccCod
     element(out, "RST_SENT", row.rstLui);
     element(out, "QSL_RCVD", QByteArrayView(row.qslRec ? "Y" : "N"));
     element(out, "QSL_SENT", QByteArrayView(row.qslEnv ? "Y" : "N"));
+    // An IOTA reference is digits: plain zeros whatever the callsign's variant.
     element(out, "IOTA", row.iota);
+    plainZeros(out.data() + out.size() - 1 - row.iota.size(), row.iota.size());
     element(out, "STATE", row.wasDdfm);
     out.append("\r\n");
 

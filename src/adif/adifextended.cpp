@@ -2,6 +2,7 @@
 
 #include "adif/adifimport.h"
 #include "adif/adifscanner.h"
+#include "entry/references.h"
 #include "logbook/adifvalues.h"
 #include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
@@ -312,6 +313,8 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
         if (keep)
             memoAdd(x.memo, rec, f);
     }
+    if (!x.myGrid.isEmpty())
+        x.myGrid = toWin1252(standardLocator(fromCp1252(x.myGrid)));
     if (x.hasOwnMode)
         bytes.mode = x.ownMode;
     if (x.hasOwnBand)
@@ -454,13 +457,15 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
     // The whole text of a column a value was cut to, while the column still
     // holds the cut. A kept text the column could have held whole is a second
     // field of the same name: it stays for the end of the record.
-    auto whole = [&](const char16_t *tag, int f, int width, bool lower = false) {
+    // Locators are stored in the standard case: any case of the kept text fits.
+    auto whole = [&](const char16_t *tag, int f, int width, bool lower = false,
+                     Qt::CaseSensitivity cs = Qt::CaseSensitive) {
         const QString col = columnText(d, row, f);
         const int i = find(tag);
         if (i >= 0) {
             const QString &kept = items[i].value;
             const QString cut = lower ? cutOf(kept, width).toLower() : cutOf(kept, width);
-            if (!col.isEmpty() && cut == col) {
+            if (!col.isEmpty() && cut.compare(col, cs) == 0) {
                 used[size_t(i)] = 1;
                 return kept;
             }
@@ -547,13 +552,14 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
     put(u"EQSL_QSLRDATE", orKept(u"EQSL_QSLRDATE", dateValue(d, row, eQslDateRec)));
     put(u"STATION_CALLSIGN", plain(whole(u"STATION_CALLSIGN", IndicStation, 20)));
     put(u"OPERATOR", plain(whole(u"OPERATOR", Operateur, 20)));
-    put(u"MY_GRIDSQUARE", whole(u"MY_GRIDSQUARE", MonLocator, 10));
+    put(u"MY_GRIDSQUARE", whole(u"MY_GRIDSQUARE", MonLocator, 10, false, Qt::CaseInsensitive));
     put(u"TX_PWR", orKept(u"TX_PWR", Puissance < d.fieldCount() && !d.isNull(row, Puissance)
                                          ? QString::number(double(d.floatValue(row, Puissance)),
                                                            'g', 12)
                                          : QString()));
-    put(u"GRIDSQUARE", whole(u"GRIDSQUARE", Locator, 6));
-    put(u"IOTA", whole(u"IOTA", Iota, 6));
+    put(u"GRIDSQUARE", whole(u"GRIDSQUARE", Locator, 6, false, Qt::CaseInsensitive));
+    // A reference's digits are plain zeros in either variant.
+    put(u"IOTA", whole(u"IOTA", Iota, 6).replace(QChar(0xD8), u'0'));
     put(u"STATE", whole(u"STATE", Was_Ddfm, 2));
     const std::optional<QString> dxcc = take(u"DXCC");
     if (dxcc)

@@ -1,5 +1,6 @@
 #include "adif/adifimport.h"
 
+#include "entry/references.h"
 #include "support/numtext.h"
 #include "support/win1252.h"
 
@@ -170,6 +171,23 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
     q.qslEnv = rec.value(Tag::QslSent) == QByteArrayView("Y");
     b.locator = value(Tag::Gridsquare);
     b.iota = value(Tag::Iota);
+    // One stored form for what other programs write in any case or spelling.
+    if (!b.locator.isEmpty()) {
+        const QString typed = fromCp1252(b.locator);
+        const QString standard = trafi::standardLocator(typed);
+        if (standard != typed) {
+            out.standardLocator = toCp1252Bytes(standard);
+            b.locator = out.standardLocator;
+        }
+    }
+    if (!b.iota.isEmpty()) {
+        const QString typed = fromCp1252(b.iota);
+        const std::optional<QString> ref = iotaReference(typed);
+        if (ref && !ref->isEmpty() && *ref != typed) {
+            out.standardIota = toCp1252Bytes(*ref);
+            b.iota = out.standardIota;
+        }
+    }
     b.wasDdfm = value(Tag::State);
 
     // Informations: name, QTH and comment, each followed by a space when present.
@@ -234,10 +252,13 @@ QString lostValuesMessage(int lostValues)
         .arg(countText(lostValues, u"valeur", u"valeurs"), plural(lostValues, u"contenait", u"contenaient"));
 }
 
-QString missingDateMessage(const QString &callsign)
+QString skippedMessage(int skipped)
 {
-    return QStringLiteral("Ce contact [") + callsign
-         + QStringLiteral("] ne comporte pas de date...Vérifiez votre fichier !");
+    if (skipped <= 0)
+        return {};
+    return QStringLiteral("%1 sans indicatif ou sans date %2 (ce ne sont pas des contacts).")
+        .arg(countText(skipped, u"enregistrement", u"enregistrements"),
+             plural(skipped, u"a été ignoré", u"ont été ignorés"));
 }
 
 QString missingTimeMessage(const QString &callsign)
@@ -297,7 +318,6 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
     if (scanner.header() == AdifScanner::Header::Text)
         decisions.header(headerMessage(scanner.headerLines(), scanner.isUtf8()));
 
-    bool dateForRest = false;
     bool timeForRest = false;
     RawRecord rec;
     ConvertedRecord conv;
@@ -306,19 +326,17 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
     decisions.progress(0, scanner.size());
     while (scanner.next(rec)) {
         convertRecord(rec, bandOf, conv, textFields);
+        // No station or no day: nothing of a contact to keep.
+        if (conv.bytes.indicatif.isEmpty() || conv.missingDate) {
+            ++outcome.skipped;
+            continue;
+        }
         if (conv.status != Conversion::Ok) {
             outcome.status = ImportOutcome::Status::BadRecord;
             outcome.message = badRecordMessage(scanner, rec, conv, outcome.imported);
             break;
         }
         ImportedQso &q = conv.qso;
-        if (conv.missingDate) {
-            if (!dateForRest
-                && decisions.missingDate(missingDateMessage(q.indicatif))
-                       == ImportDecisions::Missing::UseDefaultForRest)
-                dateForRest = true;
-            q.date = defaultDate();
-        }
         if (conv.missingTime) {
             if (!timeForRest
                 && decisions.missingTime(missingTimeMessage(q.indicatif))
@@ -355,6 +373,8 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
     decisions.progress(scanner.position(), scanner.size());
     if (outcome.lostValues > 0 && !outcome.ok())
         outcome.message += QStringLiteral("\r\n") + lostValuesMessage(outcome.lostValues);
+    if (outcome.skipped > 0 && !outcome.ok())
+        outcome.message += QStringLiteral("\r\n") + skippedMessage(outcome.skipped);
     return outcome;
 }
 

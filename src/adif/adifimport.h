@@ -57,8 +57,7 @@ struct ImportedQso {
     const ExtendedValues *extended = nullptr;
 };
 
-// The defaults used when a record has no date or no time.
-inline QDate defaultDate() { return QDate(2000, 1, 1); }
+// The time used when a record has none.
 inline QTime defaultTime() { return QTime(11, 45); }
 
 // Result of converting one record.
@@ -71,7 +70,7 @@ enum class Conversion {
 struct ConvertedRecord {
     ImportedQso qso;
     QsoBytes bytes;
-    bool missingDate = false;  // date left null: caller decides
+    bool missingDate = false;  // no date: the record is skipped
     bool missingTime = false;
     Conversion status = Conversion::Ok;
     QString badValue;          // the offending text for BadDate / BadTime
@@ -79,6 +78,7 @@ struct ConvertedRecord {
     // hold (stored with "?" in their place).
     int lostValues = 0;
     std::array<QByteArray, 8> converted; // storage behind the views of bytes
+    QByteArray standardLocator, standardIota; // the locator and IOTA as stored, when they differ
     ExtendedValues extended;             // filled when rec.fields lists every field
 };
 
@@ -107,8 +107,7 @@ public:
     virtual ~ImportDecisions() = default;
     // Text "EN-TETE DU FICHIER :" and the header lines; shown before reading.
     virtual void header(const QString &text) = 0;
-    // A record without date or time: message is the warning to show.
-    virtual Missing missingDate(const QString &message) = 0;
+    // A record without time: message is the warning to show.
     virtual Missing missingTime(const QString &message) = 0;
     virtual void progress(qsizetype position, qsizetype size) { Q_UNUSED(position) Q_UNUSED(size) }
 };
@@ -124,6 +123,7 @@ struct ImportOutcome {
     Status status = Status::Done;
     int imported = 0;     // QSOs appended
     int lostValues = 0;   // values appended with "?" for characters the fields cannot hold
+    int skipped = 0;      // records without callsign or date, left out
     QString message;      // French text for any status but Done
     bool ok() const { return status == Status::Done; }
 };
@@ -132,15 +132,18 @@ struct ImportOutcome {
 QString headerMessage(const QList<QByteArrayView> &lines, bool utf8 = false);
 // Closing note when lostValues > 0 (empty otherwise).
 QString lostValuesMessage(int lostValues);
-QString missingDateMessage(const QString &callsign);
+// Closing note when skipped > 0 (empty otherwise).
+QString skippedMessage(int skipped);
 QString missingTimeMessage(const QString &callsign);
 QString headerNeverEndsMessage();
 // The import ran out of memory after `imported` QSOs were added.
 QString outOfMemoryMessage(int imported);
 
 // Reads a whole ADIF file held in memory and appends its records in file order.
+// A record without CALL or QSO_DATE is no contact: it is left out and counted.
 // Stops at the first record whose date or time cannot be converted; the QSOs
-// appended before it stay.
+// appended before it stay. Locators and IOTA references are stored the
+// standard way ("JN18du", "EU-005").
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
                          const QsoAppender &append, bool textFields = true,

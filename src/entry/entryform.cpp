@@ -4,6 +4,7 @@
 #include "dxcc/prefixes.h"
 #include "geo/maplink.h"
 #include "entry/radiofields.h"
+#include "entry/references.h"
 #include "entry/vocabulary.h"
 #include "ui/zerokeyfilter.h"
 #include "logbook/datamodule.h"
@@ -32,6 +33,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTextCursor>
@@ -136,9 +138,12 @@ void TEntryForm::createFields()
 
     // Hours, colon, minutes; blanks show as "_".
     HeureEdit = line("HeureEdit", 0, QStringLiteral("09:99;_"));
-    // At most three digits, blanks as spaces.
-    RSTLuiEdit = line("RSTLuiEdit", 0, QStringLiteral("000; "));
-    RSTMoiEdit = line("RSTMoiEdit", 0, QStringLiteral("000; "));
+    // Three characters, as the column holds: "599", or a report in dB with
+    // its sign ("-10", "+05") for the digital modes.
+    RSTLuiEdit = line("RSTLuiEdit", 3);
+    RSTMoiEdit = line("RSTMoiEdit", 3);
+    for (QLineEdit *e : {RSTLuiEdit, RSTMoiEdit})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[-+]?[0-9]{0,3}")), e));
 
     auto combo = [this](const char *name, const QStringList &items) {
         auto *c = new QComboBox(this);
@@ -190,10 +195,13 @@ void TEntryForm::createFields()
     WACZoneEdit = line("WACZoneEdit", 2);
     WACZoneEdit->setValidator(new UpperValidator(WACZoneEdit));
     LOCEdit = line("LOCEdit", 6);
+    // Free text: the reference is read on saving however it was typed.
+    IOTAEdit = line("IOTAEdit", 8);
+    IOTAEdit->setValidator(new UpperValidator(IOTAEdit));
+    IOTAEdit->setToolTip(QStringLiteral("Référence IOTA : EU-005, EU005 ou EU 5"));
+    ZeroKeyFilter::install(IOTAEdit);
     // Two letters, a fixed dash, three characters, in upper case.
     const QString reference = QStringLiteral(">AA-XXX; ");
-    IOTAEdit = line("IOTAEdit", 0, reference);
-    ZeroKeyFilter::install(IOTAEdit);
     if (m_minimal) {
         DIFMEdit = line("DIFMEdit", 0, reference);
         ZeroKeyFilter::install(DIFMEdit);
@@ -252,6 +260,8 @@ void TEntryForm::createFields()
     connect(RSTMoiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
     connect(FreqCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
     connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::bandModeChecks);
+    // A report in dB is right or wrong according to the mode.
+    connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::reportChecks);
     connect(ModeCombo, &QComboBox::editTextChanged, this, &TEntryForm::fillSubmodes);
     connect(FrequenceEdit, &QLineEdit::textEdited, this, &TEntryForm::FrequenceEditChange);
     connect(PaysCombo, &QComboBox::textActivated, this, &TEntryForm::PaysComboChange);
@@ -304,6 +314,14 @@ TEntryForm::SaveResult TEntryForm::appendEntry(QsoEntry &q, const QString &warni
         UI().warning(this, warningTitle, problem);
         return SaveResult::Refused;
     }
+    // One stored form ("EU-005") whatever was typed, so that the award finds it.
+    const std::optional<QString> iota = iotaReference(q.iota);
+    if (!iota) {
+        UI().warning(this, warningTitle, iotaRefusedText(q.iota));
+        IOTAEdit->setFocus();
+        return SaveResult::Refused;
+    }
+    q.iota = *iota;
     if (!radioFieldsReady(q))
         return SaveResult::Refused;
     TraficTable *t = table();
@@ -581,6 +599,7 @@ void TEntryForm::checkAll()
     t.time = fieldText(HeureEdit);
     t.band = FreqCombo->currentText();
     t.mode = ModeCombo->currentText();
+    t.submode = SousModeCombo->currentText();
     m_flags = checkAllFields(t);
     updateButton();
     IndicEdit->setFocus();
@@ -603,8 +622,9 @@ void TEntryForm::timeCheck()
 
 void TEntryForm::reportChecks()
 {
-    m_flags[CheckedField::RstGiven] = checkReport(fieldText(RSTLuiEdit));
-    m_flags[CheckedField::RstReceived] = checkReport(fieldText(RSTMoiEdit));
+    const QString mode = ModeCombo->currentText(), submode = SousModeCombo->currentText();
+    m_flags[CheckedField::RstGiven] = checkReport(fieldText(RSTLuiEdit), mode, submode);
+    m_flags[CheckedField::RstReceived] = checkReport(fieldText(RSTMoiEdit), mode, submode);
     updateButton();
 }
 
@@ -629,7 +649,7 @@ void TEntryForm::showValidity(const SaveButtonState &) {}
 
 void TEntryForm::InfoBtnClick()
 {
-    UI().message(this, MsgIcon::Information, informationTitle(), informationText(m_flags), QMessageBox::Ok,
+    UI().message(this, MsgIcon::Information, informationTitle(), informationText(m_flags, ModeCombo->currentText()), QMessageBox::Ok,
                  QMessageBox::Ok);
 }
 
@@ -681,11 +701,11 @@ QsoEntry TEntryForm::collectEntry() const
     q.cqZone = fieldText(CQZoneEdit).trimmed();
     q.ituZone = fieldText(ITUZoneEdit).trimmed();
     q.continent = WACZoneEdit->text();
-    q.iota = maskedReference(fieldText(IOTAEdit));
+    q.iota = IOTAEdit->text();
     q.difm = m_minimal ? maskedReference(fieldText(DIFMEdit)) : DIFMEdit->text();
     q.wasDdfm = WASDDFMEdit->text();
     q.manager = ManagerMemo->toPlainText();
-    q.locator = LOCEdit->text();
+    q.locator = standardLocator(LOCEdit->text());
     q.frequencyHz = parseTypedFrequency(FrequenceEdit->text());
     q.submode = SousModeCombo->currentText();
     return q;

@@ -8,6 +8,7 @@
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 
+#include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -88,6 +89,19 @@ void RegisterEntryWindows()
             if (auto *pages = f->findChild<QTabWidget *>(QStringLiteral("Pages")))
                 pages->setCurrentIndex(2);
         return clickIn(f, "BitBtn5");
+    });
+    // A WSJT-X style QSO: FT8 with its reports in dB.
+    ShellRegistry::registerShot(QStringLiteral("saisie-ft8"), [](IShell &s) {
+        QWidget *f = openEntry(s, false);
+        if (!f)
+            return f;
+        if (auto *mode = f->findChild<QComboBox *>(QStringLiteral("ModeCombo")))
+            mode->setEditText(QStringLiteral("FT8"));
+        if (auto *given = f->findChild<QLineEdit *>(QStringLiteral("RSTLuiEdit")))
+            given->setText(QStringLiteral("-10"));
+        if (auto *received = f->findChild<QLineEdit *>(QStringLiteral("RSTMoiEdit")))
+            received->setText(QStringLiteral("+03"));
+        return f;
     });
     ShellRegistry::registerShot(QStringLiteral("saisie-minimal"), [](IShell &s) { return openEntry(s, true); });
 }

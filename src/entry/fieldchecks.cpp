@@ -1,6 +1,7 @@
 #include "entry/fieldchecks.h"
 
 #include "dxcc/prefixes.h"
+#include "logbook/modeclass.h"
 
 namespace trafi {
 
@@ -30,13 +31,23 @@ const char16_t *const kReasons[kQsoFieldCount]
        u"- La bande ou la fréquence ne sont pas corrects ou le champ est vide.",
        u"- Le mode de trafic n'est pas correct ou le champ est vide."};
 
-QString listFailures(const FieldFlags &flags, QString text, const char16_t *const *parts)
+// What a report of a data mode may be, named after the mode typed.
+QString dataReportLine(QStringView mode)
+{
+    return QStringLiteral("- En %1, il est en dB, de -50 à +50 (par exemple -10 ou +05), ou du format 599.")
+        .arg(mode.trimmed().toString().toUpper());
+}
+
+QString listFailures(const FieldFlags &flags, QString text, const char16_t *const *parts, QStringView mode = {})
 {
     for (int i = 0; i < kQsoFieldCount; ++i) {
         if (flags.flag[i])
             continue;
         text += QStringLiteral("\r\n");
-        text += QString::fromUtf16(parts[i]);
+        QString part = QString::fromUtf16(parts[i]);
+        if ((i == int(CheckedField::RstGiven) || i == int(CheckedField::RstReceived)) && isDataMode(mode))
+            part.replace(QStringLiteral("- Vérifiez qu'il est du format 59 ou 599."), dataReportLine(mode));
+        text += part;
     }
     return text;
 }
@@ -88,6 +99,24 @@ bool checkReport(QStringView text)
     return inRange(t[0], u'1', u'5') && inRange(t[1], u'1', u'9');
 }
 
+bool checkDbReport(QStringView text)
+{
+    const QStringView t = text.trimmed();
+    const qsizetype digits = t.size() - ((t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0);
+    if (digits < 1 || digits > 2)
+        return false;
+    for (qsizetype i = t.size() - digits; i < t.size(); ++i)
+        if (!isDigit(t[i]))
+            return false;
+    const int value = t.toInt();
+    return value >= -50 && value <= 50;
+}
+
+bool checkReport(QStringView text, QStringView mode, QStringView submode)
+{
+    return checkReport(text) || (isDataMode(mode, submode) && checkDbReport(text));
+}
+
 bool checkBand(QStringView text) { return !text.isEmpty(); }
 bool checkMode(QStringView text) { return !text.isEmpty(); }
 
@@ -95,8 +124,8 @@ FieldFlags checkAllFields(const QsoFieldTexts &t)
 {
     FieldFlags f;
     f[CheckedField::Callsign] = checkCallsign(t.callsign);
-    f[CheckedField::RstGiven] = checkReport(t.rstGiven);
-    f[CheckedField::RstReceived] = checkReport(t.rstReceived);
+    f[CheckedField::RstGiven] = checkReport(t.rstGiven, t.mode, t.submode);
+    f[CheckedField::RstReceived] = checkReport(t.rstReceived, t.mode, t.submode);
     f[CheckedField::Date] = checkDate(t.date);
     f[CheckedField::Time] = checkTime(t.time).value_or(false);
     f[CheckedField::Band] = checkBand(t.band);
@@ -134,12 +163,12 @@ QString infoButtonHint(const FieldFlags &flags)
 
 QString informationTitle() { return QStringLiteral("Information sur la saisie"); }
 
-QString informationText(const FieldFlags &flags)
+QString informationText(const FieldFlags &flags, QStringView mode)
 {
     if (flags.allValid())
         return QStringLiteral("Vous pouvez saisir ce QSO...\r\nToutes les données semblent correctes.");
     return listFailures(flags, QStringLiteral("L'enregistrement est impossible pour les raisons suivantes :"),
-                        kReasons);
+                        kReasons, mode);
 }
 
 QString saveButtonCaption() { return QStringLiteral("Saisir ce QSO"); }

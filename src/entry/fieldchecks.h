@@ -39,6 +39,11 @@ bool checkDate(const QDate &date);
 std::optional<bool> checkTime(QStringView text);
 // Report given or received, blanks around it removed: readability 1-5 then strength 1-9.
 bool checkReport(QStringView text);
+// A report in dB as the digital modes give it: "-10", "+05", "-3", from -50 to +50.
+bool checkDbReport(QStringView text);
+// The report for the QSO's mode: the RST form always, a report in dB too for
+// a data mode (FT8, PSK31, RTTY...).
+bool checkReport(QStringView text, QStringView mode, QStringView submode = {});
 // Band and mode: any text but the empty one.
 bool checkBand(QStringView text);
 bool checkMode(QStringView text);
@@ -52,6 +57,7 @@ struct QsoFieldTexts {
     QString time;
     QString band;
     QString mode;
+    QString submode;
 };
 // Unlike a change of the time field, an empty time here clears its flag, so nothing
 // left from an earlier dialog decides the state of a new one.
@@ -76,7 +82,8 @@ int statusIcon(const FieldFlags &flags);
 QString infoButtonHint(const FieldFlags &flags);
 // Message box shown by the information button: title and text.
 QString informationTitle();
-QString informationText(const FieldFlags &flags);
+// With the mode of the QSO, a refused report says what this mode expects.
+QString informationText(const FieldFlags &flags, QStringView mode = {});
 // The save button's caption.
 QString saveButtonCaption();
 

@@ -131,6 +131,7 @@ ContactsTable computeContacts(TraficTable &table, const DxccList &list, const QS
 
     useIndex(table, kByIndicatif);
     const TableData &data = table.Data();
+    const bool extended = hasExtendedFields(data);
     for (const QString &prefix : out.prefixes) {
         if (prefix.isEmpty() || table.IsEmpty())
             continue;
@@ -146,7 +147,8 @@ ContactsTable computeContacts(TraficTable &table, const DxccList &list, const QS
             if (!call.startsWith(prefix))
                 continue;
             const int r = contactsRow(data.asString(row, QsoField::Bande));
-            const int c = contactsColumn(data.asString(row, QsoField::Mode));
+            const int c = contactsColumn(data.asString(row, QsoField::Mode),
+                                         extended ? data.asString(row, QsoField::SousMode) : QString());
             if (r < 0 || c < 0)
                 continue;
             ++out.qsoCount;

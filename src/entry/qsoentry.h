@@ -88,7 +88,7 @@ struct ContactsTable {
     enum Cell : unsigned char { Empty, Unconfirmed, Confirmed };
     QString header;          // "France  ( F TM ... )."
     QStringList prefixes;    // of every record named like the country
-    Cell cells[14][13] = {}; // [row][column], rows 1-13, columns 1-12 used
+    Cell cells[14][14] = {}; // [row][column], rows 1-13, columns 1-13 used
     int qsoCount = 0;        // QSOs that landed in a cell
 };
 // Walks, for each prefix of the country, the QSOs whose callsign begins with

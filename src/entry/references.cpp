@@ -57,6 +57,14 @@ QString iotaKey(QStringView stored)
     return plainZeros(stored.left(6)).toUpper();
 }
 
+QString iotaRefusedText(QStringView typed)
+{
+    return QStringLiteral("La référence IOTA « %1 » n'est pas correcte.\r\n"
+                          "Tapez le continent (AF, AN, AS, EU, NA, OC ou SA) suivi du numéro : "
+                          "EU-005, EU005 ou EU 5.")
+        .arg(typed.trimmed());
+}
+
 QString standardLocator(QStringView text)
 {
     const QString t = text.trimmed().toString();

@@ -18,6 +18,8 @@ std::optional<QString> iotaReference(QStringView text);
 // otherwise the text upper-cased with plain zeros (older or odd entries keep
 // counting as they are).
 QString iotaKey(QStringView stored);
+// The warning for a typed IOTA reference that is none (nothing is saved).
+QString iotaRefusedText(QStringView typed);
 
 // A Maidenhead locator written the standard way: field and square upper
 // case, subsquare lower case ("jn18DU" gives "JN18du"). A text that is not a

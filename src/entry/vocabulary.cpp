@@ -1,5 +1,7 @@
 #include "entry/vocabulary.h"
 
+#include "logbook/modeclass.h"
+
 namespace trafi {
 
 const QStringList &bandList()
@@ -121,8 +123,8 @@ std::optional<QString> bandClass(QStringView b)
 namespace {
 const char *const kRowBands[kContactsRowCount]
     = {nullptr, "70cm", "2m", "6m", "10m", "12m", "15m", "17m", "20m", "30m", "40m", "60m", "80m", "160m"};
-const char *const kColumnHeaders[kContactsColumnCount]
-    = {"BANDES", "CW", "SSB", "AM", "FM", "RTTY", "PACKET", "AMTOR", "PACTOR", "PSK", "SAT", "ATV", "SSTV"};
+const char *const kColumnHeaders[kContactsColumnCount] = {"BANDES", "CW",  "SSB", "AM",  "FM",   "RTTY", "PACKET",
+                                                           "AMTOR",  "PACTOR", "PSK", "SAT", "ATV", "SSTV", "DIGIT"};
 } // namespace
 
 int contactsRow(QStringView band)
@@ -133,18 +135,25 @@ int contactsRow(QStringView band)
     return -1;
 }
 
-int contactsColumn(QStringView mode)
+int contactsColumn(QStringView mode, QStringView submode)
 {
+    // Satellite is how, not which mode: only the word itself.
+    if (mode.trimmed().compare(u"SATELLITE", Qt::CaseInsensitive) == 0)
+        return 10;
+    const ModeFamily family = modeFamily(mode, submode);
+    if (family == ModeFamily::Cw)
+        return 1;
     static const struct {
-        const char *mode;
+        const char *base;
         int column;
-    } kModes[] = {{"CW", 1},     {"SSB", 2},    {"AM", 3},         {"FM", 4},    {"RTTY", 5},
-                  {"PACKET", 6}, {"AMTOR", 7},  {"PACTOR", 8},     {"PSK10", 9}, {"PSK31", 9},
-                  {"PSK63", 9},  {"PSK125", 9}, {"SATELLITE", 10}, {"ATV", 11},  {"SSTV", 12}};
-    for (const auto &m : kModes)
-        if (mode == QLatin1String(m.mode))
-            return m.column;
-    return -1;
+    } kBases[] = {{"SSB", 2}, {"AM", 3},  {"FM", 4},  {"RTTY", 5}, {"PKT", 6},
+                  {"TOR", 7}, {"PAC", 8}, {"PSK", 9}, {"ATV", 11}, {"SSTV", 12}};
+    const QString base = baseMode(mode, submode);
+    for (const auto &b : kBases)
+        if (base == QLatin1String(b.base))
+            return b.column;
+    // FT8, JT65, MFSK, OLIVIA...: every other data mode.
+    return family == ModeFamily::Data ? 13 : -1;
 }
 
 QString contactsRowHeader(int row)

@@ -29,14 +29,17 @@ std::optional<QString> bandClass(QStringView band);
 
 // The contacts table of the full entry dialog: rows are bands, columns modes.
 inline constexpr int kContactsRowCount = 14;     // row 0 holds the headers
-inline constexpr int kContactsColumnCount = 13;  // column 0 holds the band names
+inline constexpr int kContactsColumnCount = 14;  // column 0 holds the band names
 // Row 1..13 of an exact band text, or -1.
 int contactsRow(QStringView band);
-// Column 1..12 of an exact mode text, or -1.
-int contactsColumn(QStringView mode);
+// Column 1..13 of a mode in its class (any case; a 9.7 record's submode is
+// asked when its mode is no mode): CW/QRP is CW, USB is SSB, PSK63 is PSK,
+// FT8 and every other data mode without a column of its own is "DIGIT"
+// (13); -1 for words that are no mode ("EME", "QRP").
+int contactsColumn(QStringView mode, QStringView submode = {});
 // Header of column 0 in rows 0..13 ("BANDES", "70cm", ..., "80m", "" for 160m).
 QString contactsRowHeader(int row);
-// Header of row 0 in columns 1..12 ("CW" ... "SSTV"); "BANDES" for column 0.
+// Header of row 0 in columns 1..13 ("CW" ... "SSTV", "DIGIT"); "BANDES" for column 0.
 QString contactsColumnHeader(int column);
 
 }  // namespace trafi

@@ -85,17 +85,12 @@ void writeFile(const QString &path, const QByteArray &bytes)
         throw Failure{error};
 }
 
-// Without anybody to ask: the header is printed, a missing date or time is said
-// once and the default is used for the rest of the file.
+// Without anybody to ask: the header is printed, a missing time is said once
+// and the default is used for the rest of the file.
 class CliDecisions : public adif::ImportDecisions {
 public:
     CliDecisions(QTextStream &out, QTextStream &err) : m_out(out), m_err(err) {}
     void header(const QString &text) override { m_out << forTerminal(text) << '\n'; }
-    Missing missingDate(const QString &message) override
-    {
-        m_err << forTerminal(message) << QStringLiteral(" (date 01/01/2000 utilisée pour ce contact et les suivants sans date)\n");
-        return Missing::UseDefaultForRest;
-    }
     Missing missingTime(const QString &message) override
     {
         m_err << forTerminal(message) << QStringLiteral(" (heure 11:45 utilisée pour ce contact et les suivants sans heure)\n");
@@ -130,6 +125,8 @@ void importAdif(const QString &in, const QString &outPath, const QString &progra
         throw Failure{o.message + QStringLiteral("\r\nLe fichier %1 n'a pas été écrit.").arg(outPath)};
     if (o.lostValues > 0)
         err << forTerminal(adif::lostValuesMessage(o.lostValues)) << '\n';
+    if (o.skipped > 0)
+        err << forTerminal(adif::skippedMessage(o.skipped)) << '\n';
     try {
         table.SaveToFile(outPath);
     } catch (const TableError &e) {

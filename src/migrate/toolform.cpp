@@ -99,11 +99,6 @@ public:
     {
     }
     void header(const QString &text) override { UI().information(m_parent, QStringLiteral("Information"), text); }
-    Missing missingDate(const QString &message) override
-    {
-        return ask(message + QStringLiteral("\r\n\r\nUtiliser la date par défaut (01/01/2000) pour tous les "
-                                            "autres contacts sans date de ce fichier, sans poser à nouveau la question ?"));
-    }
     Missing missingTime(const QString &message) override
     {
         return ask(message + QStringLiteral("\r\n\r\nUtiliser l'heure par défaut (11:45) pour tous les "
@@ -839,7 +834,9 @@ void TToolForm::ImportAdifBtnClick()
     TaskDialogInfo s = taskInfo(
         QStringLiteral("L'Importation est terminée"), QStringLiteral("Sauvegarder votre nouveau fichier ?"),
         QStringLiteral("Le fichier ") + QFileInfo(path).fileName()
-            + QStringLiteral(" a été importé correctement dans une nouvelle base de données tfb. Il vous reste "
+            + QStringLiteral(" a été importé correctement dans une nouvelle base de données tfb. ")
+            + (o.skipped > 0 ? adif::skippedMessage(o.skipped) + u' ' : QString())
+            + QStringLiteral("Il vous reste "
                              "maintenant à sauvegarder cette nouvelle base à l'endroit de votre choix. Voulez-vous la "
                              "sauvegarder maintenant ?"),
         MsgIcon::Question);

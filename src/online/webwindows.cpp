@@ -40,6 +40,26 @@ QString galleryRelaisDir()
     }
     return dir.path() + QLatin1Char('/');
 }
+
+// Opens a gallery window offline in a fixed frame; returns the window itself.
+QWidget *openShotWindow(IShell &s, ChildWindow w, const QVariant &argument, QSize frame)
+{
+    SetInternetCheck([] { return false; });
+    s.mainWidget()->resize(1100, 760);
+    WindowRequest r;
+    r.argument = argument;
+    QWidget *f = s.openChildWindow(w, r);
+    if (f && f->parentWidget())
+        f->parentWidget()->setGeometry(QRect(QPoint(10, 10), frame));
+    return f;
+}
+
+QWidget *shotFrame(QWidget *f) { return f && f->parentWidget() ? f->parentWidget() : f; }
+
+TRelaisForm *openRelaisShot(IShell &s, const QVariant &argument)
+{
+    return qobject_cast<TRelaisForm *>(openShotWindow(s, ChildWindow::Relais, argument, QSize(840, 580)));
+}
 } // namespace
 
 void RegisterRelaisAndWebWindows()
@@ -67,50 +87,29 @@ void RegisterRelaisAndWebWindows()
     ShellRegistry::registerShot(
         QStringLiteral("relais"),
         [](IShell &s) -> QWidget * {
-            SetInternetCheck([] { return false; });
-            WindowRequest r;
-            r.argument = galleryRelaisDir();
-            auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
+            TRelaisForm *f = openRelaisShot(s, galleryRelaisDir());
             if (!f)
                 return nullptr;
-            s.mainWidget()->resize(1100, 760);
-            if (f->parentWidget())
-                f->parentWidget()->setGeometry(10, 10, 840, 580);
             f->BANDEBtnClick(144);
             if (auto *list = f->findChild<QListWidget *>(QStringLiteral("RELAISBox")))
                 list->setCurrentRow(3);
-            return f->parentWidget() ? f->parentWidget() : f;
+            return shotFrame(f);
         },
         4000);
     // The shipped list is empty: the menu's way in opens an empty map that says how to fill it.
     ShellRegistry::registerShot(
         QStringLiteral("relais_empty"),
         [](IShell &s) -> QWidget * {
-            SetInternetCheck([] { return false; });
-            WindowRequest r;
-            r.argument = QStringLiteral("ActionRelais");
-            auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
-            if (!f)
-                return nullptr;
-            s.mainWidget()->resize(1100, 760);
-            if (f->parentWidget())
-                f->parentWidget()->setGeometry(10, 10, 840, 580);
-            return f->parentWidget() ? f->parentWidget() : f;
+            return shotFrame(openRelaisShot(s, QStringLiteral("ActionRelais")));
         },
         4000);
     // Adding a repeater: the panel with its callsign and band.
     ShellRegistry::registerShot(
         QStringLiteral("relais_add"),
         [](IShell &s) -> QWidget * {
-            SetInternetCheck([] { return false; });
-            WindowRequest r;
-            r.argument = galleryRelaisDir();
-            auto *f = qobject_cast<TRelaisForm *>(s.openChildWindow(ChildWindow::Relais, r));
+            TRelaisForm *f = openRelaisShot(s, galleryRelaisDir());
             if (!f)
                 return nullptr;
-            s.mainWidget()->resize(1100, 760);
-            if (f->parentWidget())
-                f->parentWidget()->setGeometry(10, 10, 840, 580);
             f->BANDEBtnClick(144);
             f->AddBtnClick();
             const char *const fields[][2] = {{"INDEdit", "F5ZGR"},       {"CTYEdit", "Grenoble"},
@@ -120,20 +119,13 @@ void RegisterRelaisAndWebWindows()
             for (const auto &fv : fields)
                 if (auto *e = f->findChild<QLineEdit *>(QLatin1String(fv[0])))
                     e->setText(QString::fromUtf8(fv[1]));
-            return f->parentWidget() ? f->parentWidget() : f;
+            return shotFrame(f);
         },
         4000);
     ShellRegistry::registerShot(
         QStringLiteral("webcluster"),
         [](IShell &s) -> QWidget * {
-            SetInternetCheck([] { return false; });
-            s.mainWidget()->resize(1100, 760);
-            QWidget *f = s.openChildWindow(ChildWindow::Web);
-            if (!f)
-                return nullptr;
-            if (f->parentWidget())
-                f->parentWidget()->setGeometry(10, 10, 760, 520);
-            return f->parentWidget() ? f->parentWidget() : f;
+            return shotFrame(openShotWindow(s, ChildWindow::Web, {}, QSize(760, 520)));
         },
         5000);
 }

@@ -1,6 +1,7 @@
 #include "views/rmform.h"
 
 #include "entry/radiofields.h"
+#include "entry/references.h"
 
 #include "dxcc/dxcclist.h"
 #include "entry/vocabulary.h"
@@ -467,10 +468,20 @@ void TRMForm::bind(QWidget *w, int field)
 void TRMForm::writeField(const Binding &b)
 {
     Field f = m_table.Fields(b.field);
-    if (auto *box = qobject_cast<QCheckBox *>(b.widget))
+    if (auto *box = qobject_cast<QCheckBox *>(b.widget)) {
         f.SetAsBoolean(box->isChecked());
-    else
-        f.SetAsString(widgetText(b.widget));
+        return;
+    }
+    QString text = widgetText(b.widget);
+    // A typed IOTA reference is kept in the one form the award counts; an
+    // older entry left untouched stays as it is.
+    if (b.field == QsoField::Iota && text != f.AsString()) {
+        const std::optional<QString> ref = iotaReference(text);
+        if (!ref)
+            throw TableError(iotaRefusedText(text));
+        text = *ref;
+    }
+    f.SetAsString(text);
 }
 
 void TRMForm::userChanged(int field)

@@ -261,21 +261,6 @@ QPair<QString, QString> adifModeAndSubmode(const QString &mode, const QString &s
     return {m, submode.toUpper()};
 }
 
-bool checkDigitalReport(QStringView text)
-{
-    const QStringView t = text.trimmed();
-    if (t.isEmpty() || t.size() > 3)
-        return false;
-    qsizetype i = (t[0] == u'-' || t[0] == u'+') ? 1 : 0;
-    if (i == t.size())
-        return false;
-    for (; i < t.size(); ++i)
-        if (!t[i].isDigit())
-            return false;
-    const int v = t.toInt();
-    return v >= -50 && v <= 50;
-}
-
 QString recordMode(const ReceivedQso &q)
 {
     return q.submode.isEmpty() ? q.mode : q.submode;
@@ -333,12 +318,12 @@ QString checkProblems(const QsoEntry &e)
     f[CheckedField::Callsign] = checkCallsign(e.callsign);
     f[CheckedField::Date] = checkDate(e.date);
     f[CheckedField::Time] = checkTime(e.time).value_or(false);
-    f[CheckedField::RstGiven] = checkReport(e.rstGiven) || checkDigitalReport(e.rstGiven);
-    f[CheckedField::RstReceived] = checkReport(e.rstReceived) || checkDigitalReport(e.rstReceived);
+    f[CheckedField::RstGiven] = checkReport(e.rstGiven) || checkDbReport(e.rstGiven);
+    f[CheckedField::RstReceived] = checkReport(e.rstReceived) || checkDbReport(e.rstReceived);
     f[CheckedField::Band] = checkBand(e.band);
     f[CheckedField::Mode] = checkMode(e.mode);
     if (!f.allValid())
-        return informationText(f);
+        return informationText(f, e.mode);
     return codePageProblem(e);
 }
 

@@ -57,10 +57,6 @@ QString megahertzText(quint64 hz);
 // submodes of MFSK; the others are modes of their own.
 QPair<QString, QString> adifModeAndSubmode(const QString &mode, const QString &submode);
 
-// Signal reports of the digital modes are in dB ("-10", "+05"): accepted
-// beside the RST form the entry dialog checks.
-bool checkDigitalReport(QStringView text);
-
 // The country fields the entry dialog shows for a callsign typed key by key
 // (zeros already slashed), then matched whole once more.
 CountryFields resolveCountry(const DxccList &list, const QString &callsign);

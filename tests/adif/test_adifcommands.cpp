@@ -9,6 +9,7 @@
 #include "ui/mainmessage.h"
 #include "ui/shellregistry.h"
 #include "dxcc/dxcclist.h"
+#include "entry/references.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 
@@ -65,7 +66,7 @@ private slots:
     void exportUnwritableFileLosesNothing();
     void importIntoOpenLogbook();
     void importDeclined();
-    void importMissingDatesAskedOnce();
+    void importSkipsJunkRecords();
     void importBadRecordKeepsEarlierQsos();
     void importHeaderNeverEnds();
     void importUtf8File();
@@ -272,28 +273,36 @@ void TestAdifCommands::importDeclined()
     QVERIFY(m_sent.isEmpty());
 }
 
-void TestAdifCommands::importMissingDatesAskedOnce()
+// A real logger's file with records that are no contacts (no callsign, or no
+// date): they are left out and counted in the closing message, the contacts
+// around them imported whole, nothing asked.
+void TestAdifCommands::importSkipsJunkRecords()
 {
-    const QString in = m_dir.filePath(QStringLiteral("nodate.adi"));
-    QByteArray file;
-    for (int i = 0; i < 20; ++i)
-        file += "<CALL:4>G3AA <TIME_ON:4>1200 <EOR>\n";
-    writeAll(in, file);
+    const QString in = m_dir.filePath(QStringLiteral("junk.adi"));
+    writeAll(in, "Export <EOH>\r\n"
+                 "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20M <MODE:2>CW <EOR>\r\n"
+                 "<QSO_DATE:8>19700101 <TIME_ON:4>0000 <BAND:3>20M <MODE:3>FT8 <EOR>\r\n"
+                 "<CALL:0> <QSO_DATE:8>19700101 <TIME_ON:4>0000 <EOR>\r\n"
+                 "<CALL:5>G3DEF <TIME_ON:4>1200 <EOR>\r\n"
+                 "<CALL:5>G3GHI <QSO_DATE:8>20240102 <TIME_ON:4>1300 <GRIDSQUARE:6>io91wm <EOR>\r\n");
     m_ui->answerTask(QMessageBox::Yes);
     m_ui->answerFile(in);
-    m_ui->answer(QMessageBox::Yes); // use the default for the rest of the file
     AdifCommandContext ctx = context();
-    QVERIFY(ImportMenuClick(ctx));
-    QStringList asked;
+    TMsgForm *info = ImportMenuClick(ctx);
+    QVERIFY(info);
     for (const ShownText &s : m_ui->shown)
-        if (s.kind == QLatin1String("message"))
-            asked << s.text;
-    QCOMPARE(asked.size(), 1);
-    QVERIFY(asked[0].startsWith(
-        QStringLiteral("Ce contact [G3AA] ne comporte pas de date...Vérifiez votre fichier !\r\n")));
-    QCOMPARE(m_table.RecordCount(), 20);
-    m_table.Last();
-    QCOMPARE(m_table.Current().AsString(QsoField::Date), QStringLiteral("01/01/2000"));
+        QVERIFY2(s.kind != QLatin1String("message") || s.title == QLatin1String("Information"), qPrintable(s.text));
+    QCOMPARE(info->content(),
+             QStringLiteral("L'importation ADIF s'est déroulée correctement\r\n"
+                            "3 enregistrements sans indicatif ou sans date ont été ignorés (ce ne sont pas des "
+                            "contacts)."));
+    QCOMPARE(m_table.RecordCount(), 2);
+    m_table.SetIndexName(kByNumero);
+    m_table.First();
+    QCOMPARE(m_table.Current().AsString(QsoField::Indicatif), QStringLiteral("G3ABC"));
+    m_table.Next();
+    QCOMPARE(m_table.Current().AsString(QsoField::Indicatif), QStringLiteral("G3GHI"));
+    QCOMPARE(m_table.Current().AsString(QsoField::Locator), QStringLiteral("IO91wm"));
 }
 
 void TestAdifCommands::importBadRecordKeepsEarlierQsos()
@@ -425,8 +434,11 @@ void TestAdifCommands::roundTrip()
     fresh.SetIndexName(kByNumero);
     m_table.First();
     for (fresh.First(); !fresh.Eof(); fresh.Next(), m_table.Next()) {
-        for (int f : compared)
-            QCOMPARE(fresh.Current().AsString(f), m_table.Current().AsString(f));
+        for (int f : compared) {
+            // Locators come back the standard way ("JN18eu").
+            const QString was = m_table.Current().AsString(f);
+            QCOMPARE(fresh.Current().AsString(f), f == Locator ? standardLocator(was) : was);
+        }
     }
 }
 

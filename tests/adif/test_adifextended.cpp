@@ -22,7 +22,6 @@ namespace {
 
 struct Quiet : ImportDecisions {
     void header(const QString &) override {}
-    Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
     Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
 };
 
@@ -57,6 +56,9 @@ QList<Pairs> fieldsOf(const QByteArray &adif)
             QString value = QString::fromUtf8(f.value);
             if (tag == u"BAND")
                 value = value.toLower();
+            // Locators are kept the standard way ("JN18eu"); ADIF reads any case.
+            if (tag == u"GRIDSQUARE" || tag == u"MY_GRIDSQUARE")
+                value = value.toUpper();
             if (tag == u"FREQ" || tag == u"FREQ_RX")
                 value = QString::number(hzOfMhzText(value).value_or(-1));
             if (!f.type.isEmpty())
@@ -223,7 +225,7 @@ void TestAdifExtended::columnsTakeWhatTheyHoldWhole()
     QCOMPARE(frequencyHz(d, 0), std::optional<qint64>(14081234));
     QCOMPARE(daysToTime(d.floatValue(0, Heure)), QTime(10, 15, 30));
     QCOMPARE(d.asString(0, IndicStation), QStringLiteral("F4XYZ"));
-    QCOMPARE(d.asString(0, MonLocator), QStringLiteral("JN18EU"));
+    QCOMPARE(d.asString(0, MonLocator), QStringLiteral("JN18eu")); // the standard way
     QCOMPARE(double(d.floatValue(0, Puissance)), 50.0);
     QCOMPARE(d.asString(0, Manager), QStringLiteral("FT4  Sent: -10  Rcvd: -14"));
     // Only what no column takes: the end date, and the end time's own form

@@ -10,12 +10,10 @@ namespace {
 
 struct Recorder : ImportDecisions {
     QStringList headers;
-    QStringList dateMessages;
     QStringList timeMessages;
     Missing answer = Missing::UseDefault;
     qsizetype lastProgress = -1;
     void header(const QString &t) override { headers << t; }
-    Missing missingDate(const QString &m) override { dateMessages << m; return answer; }
     Missing missingTime(const QString &m) override { timeMessages << m; return answer; }
     void progress(qsizetype p, qsizetype) override { lastProgress = p; }
 };
@@ -69,8 +67,12 @@ private slots:
     void conversions();
     void informations_data();
     void informations();
-    void missingDateAndTimeDefaults();
-    void defaultForTheRestOfTheFile();
+    void junkRecordsSkippedMissingTimeDefaulted();
+    void skippedMessageAgrees_data();
+    void skippedMessageAgrees();
+    void locatorsAndIotaStoredTheStandardWay_data();
+    void locatorsAndIotaStoredTheStandardWay();
+    void defaultTimeForTheRestOfTheFile();
     void badRecordStops_data();
     void badRecordStops();
     void malformedInputNeverHangs_data();
@@ -170,7 +172,6 @@ void TestAdifReader::digitalModeLog()
     QCOMPARE(b.paysDxcc, QString());
     QCOMPARE(b.adifCode, 0);
     QCOMPARE(b.heure, QTime(0, 0));
-    QVERIFY(r.rec.dateMessages.isEmpty());
     QCOMPARE(r.rec.headers, QStringList{QStringLiteral("EN-TETE DU FICHIER :\r\nWSJT-X ADIF Export")});
 }
 
@@ -324,35 +325,97 @@ void TestAdifReader::informations()
     QCOMPARE(r.qsos[0].manager, manager);
 }
 
-void TestAdifReader::missingDateAndTimeDefaults()
+// Records without CALL or QSO_DATE are no contacts: left out and counted,
+// the records around them kept whole; a missing time still takes the default.
+void TestAdifReader::junkRecordsSkippedMissingTimeDefaulted()
 {
-    Run r = import("<CALL:4>G3AA <TIME_ON:4>1200 <EOR>"
-                   "<CALL:4>G3BB <QSO_DATE:8>20240101 <EOR>"
-                   "<QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>");
-    QVERIFY(r.outcome.ok());
-    QCOMPARE(r.qsos.size(), 3);
-    QCOMPARE(r.qsos[0].date, QDate(2000, 1, 1));
-    QCOMPARE(r.qsos[1].heure, QTime(11, 45));
-    QCOMPARE(r.qsos[2].indicatif, QString()); // a record without CALL is still appended
-    QCOMPARE(r.rec.dateMessages,
-             QStringList{QStringLiteral("Ce contact [G3AA] ne comporte pas de date...Vérifiez votre fichier !")});
+    Run r = import("<CALL:4>G3AA <TIME_ON:4>1200 <EOR>\n"                          // no date
+                   "<CALL:4>G3BB <QSO_DATE:8>20240101 <EOR>\n"                     // no time: kept
+                   "<QSO_DATE:8>19700101 <TIME_ON:4>0000 <EOR>\n"                  // no call
+                   "<CALL:0> <QSO_DATE:8>19700101 <TIME_ON:4>0000 <EOR>\n"         // empty call
+                   "<CALL:4>G3CC <QSO_DATE:8>20240102 <TIME_ON:4>1300 <GRIDSQUARE:6>io91WM <EOR>\n"
+                   "<QSO_DATE:8>2024 <TIME_ON:3>930 <EOR>\n");                     // no call, bad values
+    QVERIFY2(r.outcome.ok(), qPrintable(r.outcome.message));
+    QCOMPARE(r.outcome.imported, 2);
+    QCOMPARE(r.outcome.skipped, 4);
+    QCOMPARE(r.qsos.size(), 2);
+    QCOMPARE(r.qsos[0].indicatif, QStringLiteral("G3BB"));
+    QCOMPARE(r.qsos[0].heure, QTime(11, 45));
+    QCOMPARE(r.qsos[1].indicatif, QStringLiteral("G3CC"));
+    QCOMPARE(r.qsos[1].date, QDate(2024, 1, 2));
+    QCOMPARE(r.qsos[1].locator, QStringLiteral("IO91wm"));
     QCOMPARE(r.rec.timeMessages,
              QStringList{QStringLiteral("Ce contact [G3BB] ne comporte pas d'heure...Vérifiez votre fichier !")});
 }
 
-void TestAdifReader::defaultForTheRestOfTheFile()
+void TestAdifReader::skippedMessageAgrees_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("one") << 1
+                         << "1 enregistrement sans indicatif ou sans date a été ignoré (ce ne sont pas des contacts).";
+    QTest::newRow("fifteen") << 15
+                             << "15 enregistrements sans indicatif ou sans date ont été ignorés (ce ne sont pas des "
+                                "contacts).";
+}
+
+void TestAdifReader::skippedMessageAgrees()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(skippedMessage(count), text);
+}
+
+// Locators and IOTA references come in as other programs write them and are
+// stored one way.
+void TestAdifReader::locatorsAndIotaStoredTheStandardWay_data()
+{
+    QTest::addColumn<QByteArray>("fields");
+    QTest::addColumn<QString>("locator");
+    QTest::addColumn<QString>("iota");
+    QTest::newRow("lower case") << QByteArray("<GRIDSQUARE:6>jn18du <IOTA:5>eu005") << "JN18du" << "EU-005";
+    QTest::newRow("upper case") << QByteArray("<GRIDSQUARE:6>JN18DU <IOTA:6>EU-005") << "JN18du" << "EU-005";
+    QTest::newRow("square only") << QByteArray("<GRIDSQUARE:4>jn18 <IOTA:4>AF 4") << "JN18" << "AF-004";
+    QTest::newRow("not standard: as read") << QByteArray("<GRIDSQUARE:5>Paris <IOTA:4>EU-X") << "Paris" << "EU-X";
+}
+
+void TestAdifReader::locatorsAndIotaStoredTheStandardWay()
+{
+    QFETCH(QByteArray, fields);
+    QFETCH(QString, locator);
+    QFETCH(QString, iota);
+    for (bool text : {true, false}) {
+        QList<QByteArray> locators, iotas;
+        Recorder rec;
+        const ImportOutcome o = importAdif(
+            "<CALL:4>G3AA <QSO_DATE:8>20240101 <TIME_ON:4>1200 " + fields + " <EOR>", rec, {}, {},
+            [&](const ImportedQso &q) -> QString {
+                locators << q.bytes->locator.toByteArray();
+                iotas << q.bytes->iota.toByteArray();
+                if (text) { // the texts, when filled, say the same
+                    locators.last() = q.locator.toLatin1();
+                    iotas.last() = q.iota.toLatin1();
+                }
+                return QString();
+            },
+            text);
+        QVERIFY(o.ok());
+        QCOMPARE(locators, QList<QByteArray>{locator.toLatin1()});
+        QCOMPARE(iotas, QList<QByteArray>{iota.toLatin1()});
+    }
+}
+
+void TestAdifReader::defaultTimeForTheRestOfTheFile()
 {
     QByteArray file;
     for (int i = 0; i < 50; ++i)
-        file += "<CALL:4>G3AA<EOR>\n";
+        file += "<CALL:4>G3AA <QSO_DATE:8>20240101 <EOR>\n";
     Run asked = import(file, Recorder::Missing::UseDefault);
-    QCOMPARE(asked.rec.dateMessages.size(), 50);
     QCOMPARE(asked.rec.timeMessages.size(), 50);
     Run once = import(file, Recorder::Missing::UseDefaultForRest);
-    QCOMPARE(once.rec.dateMessages.size(), 1);
     QCOMPARE(once.rec.timeMessages.size(), 1);
     QCOMPARE(once.qsos.size(), 50);
-    QCOMPARE(once.qsos.last().date, QDate(2000, 1, 1));
     QCOMPARE(once.qsos.last().heure, QTime(11, 45));
 }
 
@@ -408,11 +471,16 @@ void TestAdifReader::malformedInputNeverHangs()
 {
     QFETCH(QByteArray, file);
     QFETCH(QStringList, calls);
-    Run r = import(file);
+    // The callsign each record reads to; the records themselves have no date.
     QStringList got;
-    for (const auto &q : r.qsos)
-        got << q.indicatif;
+    AdifScanner scanner(file);
+    RawRecord rec;
+    while (scanner.next(rec))
+        got << fromCp1252(rec.value(Tag::Call));
     QCOMPARE(got, calls);
+    Run r = import(file);
+    QVERIFY(r.qsos.isEmpty());
+    QCOMPARE(r.outcome.skipped, calls.size());
 }
 
 void TestAdifReader::randomBytesNeverCrash()

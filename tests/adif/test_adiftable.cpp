@@ -14,7 +14,6 @@ namespace {
 
 struct Quiet : ImportDecisions {
     void header(const QString &) override {}
-    Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
     Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
 };
 
@@ -29,7 +28,7 @@ const QByteArray kFile =
     "<CALL:5>K6ABC <QSO_DATE:6>990101 <TIME_ON:6>235959 <FREQ:5>7.074 <MODE:3>FT8 <NAME:4>Jean "
     "<QTH:5>Paris <COMMENT:9>tnx <qso> <QSL_RCVD:1>Y <GRIDSQUARE:8>JN18EU12 <IOTA:6>EU-005 "
     "<STATE:2>CA <RST_SENT:3>599 <RST_RCVD:4>5999 <EOR>\n"
-    "<CALL:13>FAR_TOO_LONG1 <EOR>\n"
+    "<CALL:13>FAR_TOO_LONG1 <QSO_DATE:8>20240101 <EOR>\n"
     "<CALL:5>ZZ9ZZ <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n";
 
 void compareTables(const TraficTable &a, const TraficTable &b)
@@ -111,7 +110,7 @@ void TestAdifTable::newLogbookEqualsAppending()
     built.Prior();
     built.Prior();
     QCOMPARE(built.Current().AsString(QsoField::Zone_CQ), QStringLiteral("3"));
-    QCOMPARE(built.Current().AsString(QsoField::Locator), QStringLiteral("JN18EU"));
+    QCOMPARE(built.Current().AsString(QsoField::Locator), QStringLiteral("JN18eu")); // JN18EU12, the standard way, cut
     // Numbering goes on from the imported records in both.
     QCOMPARE(built.AutoIncValue(), appended.AutoIncValue());
     const QVariantList more{QVariant(), QStringLiteral("F5AAA")};

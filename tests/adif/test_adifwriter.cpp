@@ -22,7 +22,7 @@ ExportRow sample()
     r.iota = QStringLiteral("EU-005");
     r.wasDdfm = QStringLiteral("75");
     r.paysDxcc = QStringLiteral("France");
-    r.locator = QStringLiteral("JN18EU");
+    r.locator = QStringLiteral("JN18eu");
     r.manager = QStringLiteral("Jean, Paris é");
     return r;
 }
@@ -69,11 +69,13 @@ void TestAdifWriter::threeLinesPerQso()
     QFETCH(int, zeros);
     QFETCH(QByteArray, call);
     QByteArray out;
-    appendQso(out, sample(), Zeros(zeros), 227);
+    ExportRow r = sample();
+    r.iota = QStringLiteral("EU-ØØ5"); // typed through an older dialog: plain zeros in either variant
+    appendQso(out, r, Zeros(zeros), 227);
     const QByteArray expected =
         call + "<QSO_DATE:8>20140315 <TIME_ON:4>1405 <BAND:4>70CM <MODE:3>SSB \r\n"
         "<RST_RCVD:2>59 <RST_SENT:2>57 <QSL_RCVD:1>Y <QSL_SENT:1>N <IOTA:6>EU-005 <STATE:2>75 \r\n"
-        "<DXCC:3>227 <GRIDSQUARE:6>JN18EU <COMMENT:13>Jean, Paris \xE9 <EOR>\r\n";
+        "<DXCC:3>227 <GRIDSQUARE:6>JN18eu <COMMENT:13>Jean, Paris \xE9 <EOR>\r\n";
     QCOMPARE(out, expected);
 }
 
@@ -120,7 +122,6 @@ void TestAdifWriter::readBackKeepsEverything()
     struct : ImportDecisions {
         int headers = 0;
         void header(const QString &) override { ++headers; }
-        Missing missingDate(const QString &) override { return Missing::UseDefault; }
         Missing missingTime(const QString &) override { return Missing::UseDefault; }
     } decisions;
     QList<ImportedQso> got;

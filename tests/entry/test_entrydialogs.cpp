@@ -248,6 +248,110 @@ class TestEntryDialogs : public QObject {
     QCOMPARE(t.Data().asString(7, QsoField::Bande), QStringLiteral("20m"));
   }
 
+  // An IOTA reference typed any usual way is stored "EU-005" (the form the
+  // award counts); anything else is refused with every field kept.
+  void iotaAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");  // empty: refused (nothing saved)
+    QTest::newRow("with dash") << "EU-005" << "EU-005";
+    QTest::newRow("no dash") << "AF004" << "AF-004";
+    QTest::newRow("lower case, blank, short number") << "eu 5" << "EU-005";
+    QTest::newRow("blank and dash") << "oc - 12" << "OC-012";
+    QTest::newRow("untouched") << "" << "";
+    QTest::newRow("no continent") << "XX-005" << "!";
+    QTest::newRow("no number") << "EU-" << "!";
+    QTest::newRow("number zero") << "EU-000" << "!";
+    QTest::newRow("four digits") << "EU-1234" << "!";
+    QTest::newRow("letters") << "EU-ABC" << "!";
+  }
+  void iotaAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    std::unique_ptr<TEntryForm> f(open());
+    typeCall(f.get(), "EA8ZZ");
+    // Typed keys: every "0" arrives as "Ø" and must still read as a digit.
+    setMasked(f.get(), "IOTAEdit", typed);
+    save(f.get());
+    if (stored == "!") {
+      QCOMPARE(env.table().RecordCount(), 7);
+      QCOMPARE(env.ui->last()->title, QStringLiteral("Attention !"));
+      QVERIFY2(env.ui->last()->text.startsWith(
+                   QStringLiteral("La référence IOTA « %1 » n'est pas correcte.").arg(typed.toUpper().replace(u'0', u'Ø'))),
+               qPrintable(env.ui->last()->text));
+      QCOMPARE(child<QLineEdit>(f.get(), "IndicEdit")->text(), QStringLiteral("EA8ZZ"));
+      return;
+    }
+    QCOMPARE(env.table().RecordCount(), 8);
+    QCOMPARE(env.qso(8).Iota, stored);
+  }
+
+  // Locators typed in any case are stored the standard way.
+  void locatorStoredTheStandardWay_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("lower case") << "jn18du" << "JN18du";
+    QTest::newRow("upper case") << "JN18DU" << "JN18du";
+    QTest::newRow("square only") << "jn18" << "JN18";
+    QTest::newRow("not a locator") << "paris" << "paris";
+  }
+  void locatorStoredTheStandardWay() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    std::unique_ptr<TEntryForm> f(open());
+    typeCall(f.get(), "F5ZZZ");
+    child<QLineEdit>(f.get(), "LOCEdit")->setText(typed);
+    save(f.get());
+    QCOMPARE(env.qso(8).Locator, stored);
+  }
+
+  // Reports typed key by key: the sign reaches the field, and the mode
+  // decides whether a report in dB may be saved.
+  void reportsTypedByMode_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("FT8 -10/+03") << "FT8" << "-10" << "+03" << true;
+    QTest::newRow("FT4 -3/-21") << "FT4" << "-3" << "-21" << true;
+    QTest::newRow("PSK31 599/-05") << "PSK31" << "599" << "-05" << true;
+    QTest::newRow("JT65 -51") << "JT65" << "-51" << "-10" << false;
+    QTest::newRow("SSB -10") << "SSB" << "-10" << "59" << false;
+    QTest::newRow("CW 599") << "CW" << "599" << "579" << true;
+  }
+  void reportsTypedByMode() {
+    QFETCH(QString, mode);
+    QFETCH(QString, given);
+    QFETCH(QString, received);
+    QFETCH(bool, saved);
+    std::unique_ptr<TEntryForm> f(open());
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText(mode);
+    typeCall(f.get(), "F4XYZ");
+    setMasked(f.get(), "RSTLuiEdit", given);
+    setMasked(f.get(), "RSTMoiEdit", received);
+    QCOMPARE(child<QLineEdit>(f.get(), "RSTLuiEdit")->text(), given);
+    QCOMPARE(child<QLineEdit>(f.get(), "RSTMoiEdit")->text(), received);
+    QCOMPARE(child<QPushButton>(f.get(), "SaveQsoBtn")->isEnabled(), saved);
+    save(f.get());
+    QCOMPARE(env.table().RecordCount(), saved ? 8 : 7);
+    if (saved) {
+      QCOMPARE(env.qso(8).Rst_lui, given);
+      QCOMPARE(env.qso(8).Rst_moi, received);
+      QCOMPARE(env.qso(8).Mode, mode);
+      return;
+    }
+    // The information button says what the mode expects.
+    child<QToolButton>(f.get(), "InfoBtn")->click();
+    QVERIFY(!env.ui->shown.isEmpty());
+    const QString expected = mode == "SSB" ? QStringLiteral("- Vérifiez qu'il est du format 59 ou 599.")
+                                           : QStringLiteral("- En %1, il est en dB, de -50 à +50").arg(mode);
+    QVERIFY2(env.ui->shown.last().text.contains(expected), qPrintable(env.ui->shown.last().text));
+    // Changing the mode re-checks the reports already typed.
+    if (mode == "SSB") {
+      child<QComboBox>(f.get(), "ModeCombo")->setEditText("FT8");
+      QVERIFY(child<QPushButton>(f.get(), "SaveQsoBtn")->isEnabled());
+    }
+  }
+
   // Both dialogs name the information field alike.
   void informationsCaption() {
     std::unique_ptr<TEntryForm> f(open());

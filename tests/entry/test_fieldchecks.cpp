@@ -15,6 +15,9 @@ private slots:
     void time();
     void report_data();
     void report();
+    void reportByMode_data();
+    void reportByMode();
+    void refusedReportSaysWhatTheModeExpects();
     void bandAndMode();
     void checkAllStartsAfresh();
     void textsWhenAllValid();
@@ -124,6 +127,80 @@ void TestFieldChecks::report()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QCOMPARE(checkReport(text), ok);
+}
+
+void TestFieldChecks::reportByMode_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("submode");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("ok");
+    // Data modes: dB from -50 to +50, signed or not, and the RST form still.
+    for (const char *mode : {"FT8", "FT4", "JT65", "JT9", "MSK144", "Q65", "PSK31", "PSK63", "RTTY", "MFSK",
+                             "OLIVIA", "PACKET", "ft8"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 -10").arg(mode))) << mode << "" << "-10" << true;
+        QTest::newRow(qPrintable(QStringLiteral("%1 599").arg(mode))) << mode << "" << "599" << true;
+    }
+    QTest::newRow("FT8 +05") << "FT8" << "" << "+05" << true;
+    QTest::newRow("FT8 -3") << "FT8" << "" << "-3" << true;
+    QTest::newRow("FT8 +5") << "FT8" << "" << "+5" << true;
+    QTest::newRow("FT8 00") << "FT8" << "" << "00" << true;
+    QTest::newRow("FT8 -50 edge") << "FT8" << "" << "-50" << true;
+    QTest::newRow("FT8 +50 edge") << "FT8" << "" << "+50" << true;
+    QTest::newRow("FT8 -51") << "FT8" << "" << "-51" << false;
+    QTest::newRow("FT8 +51") << "FT8" << "" << "+51" << false;
+    QTest::newRow("FT8 sign only") << "FT8" << "" << "-" << false;
+    QTest::newRow("FT8 two signs") << "FT8" << "" << "--1" << false;
+    QTest::newRow("FT8 sign after") << "FT8" << "" << "10-" << false;
+    QTest::newRow("FT8 -100") << "FT8" << "" << "-100" << false;
+    QTest::newRow("FT8 empty") << "FT8" << "" << "" << false;
+    QTest::newRow("FT8 blanks around") << "FT8" << "" << " -7 " << true;
+    // A 9.7 record: MFSK with its submode.
+    QTest::newRow("MFSK+FT4 -12") << "MFSK" << "FT4" << "-12" << true;
+    // Phone and CW keep the RST rule.
+    for (const char *mode : {"SSB", "CW", "FM", "AM", "CW/QRP", "SSB/MOBILE", "SSTV", "QRP", ""}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 -10").arg(mode))) << mode << "" << "-10" << false;
+        QTest::newRow(qPrintable(QStringLiteral("%1 59").arg(mode))) << mode << "" << "59" << true;
+    }
+    QTest::newRow("SSB +05") << "SSB" << "" << "+05" << false;
+    QTest::newRow("CW 10") << "CW" << "" << "10" << false;
+    // The mode decides: an SSB record with a stray data submode stays phone.
+    QTest::newRow("SSB+FT4 -12") << "SSB" << "FT4" << "-12" << false;
+}
+
+void TestFieldChecks::reportByMode()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, submode);
+    QFETCH(QString, text);
+    QFETCH(bool, ok);
+    QCOMPARE(checkReport(text, mode, submode), ok);
+    QsoFieldTexts t;
+    t.mode = mode;
+    t.submode = submode;
+    t.rstGiven = text;
+    t.rstReceived = text;
+    const FieldFlags f = checkAllFields(t);
+    QCOMPARE(f[CheckedField::RstGiven], ok);
+    QCOMPARE(f[CheckedField::RstReceived], ok);
+}
+
+void TestFieldChecks::refusedReportSaysWhatTheModeExpects()
+{
+    FieldFlags flags;
+    for (bool &b : flags.flag)
+        b = true;
+    flags[CheckedField::RstReceived] = false;
+    QCOMPARE(informationText(flags, u"ft8"),
+             QStringLiteral("L'enregistrement est impossible pour les raisons suivantes :"
+                            "\r\n- Le RST reçu n'est pas correct ou le champ est vide."
+                            "\r\n- En FT8, il est en dB, de -50 à +50 (par exemple -10 ou +05), ou du format 599."
+                            "\r\n- Assurez vous qu'il n'y ait pas d'espaces."));
+    QCOMPARE(informationText(flags, u"SSB"),
+             QStringLiteral("L'enregistrement est impossible pour les raisons suivantes :"
+                            "\r\n- Le RST reçu n'est pas correct ou le champ est vide."
+                            "\r\n- Vérifiez qu'il est du format 59 ou 599."
+                            "\r\n- Assurez vous qu'il n'y ait pas d'espaces."));
 }
 
 void TestFieldChecks::bandAndMode()

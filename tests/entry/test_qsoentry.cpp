@@ -129,6 +129,7 @@ class TestQsoEntry : public QObject {
              {"FK8BB", "20m", "SSTV"},
              {"TM1X", "11m", "CW"},
              {"TM2X", "20m", "CW/QRP"},
+             {"F4FT", "17m", "FT8"},
              {"EA1AA", "20m", "CW"},
              {"G3AA", "20m", "SSB"}});
     const DxccList l = list();
@@ -139,8 +140,10 @@ class TestQsoEntry : public QObject {
     QCOMPARE(ct.cells[8][9], ContactsTable::Unconfirmed);   // FG: PSK63 in the PSK column
     QCOMPARE(ct.cells[8][12], ContactsTable::Unconfirmed);  // FK8BB found past fk8aa
     QCOMPARE(ct.cells[8][5], ContactsTable::Empty);
-    QCOMPARE(ct.cells[8][1], ContactsTable::Empty);         // EA1AA and G3AA are not France
-    QCOMPARE(ct.qsoCount, 4);                               // 11m and CW/QRP have no cell
+    QCOMPARE(ct.cells[8][1], ContactsTable::Unconfirmed);   // TM2X's CW/QRP is CW
+    QCOMPARE(ct.cells[8][2], ContactsTable::Empty);         // EA1AA and G3AA are not France
+    QCOMPARE(ct.cells[7][13], ContactsTable::Unconfirmed);  // FT8 under DIGIT
+    QCOMPARE(ct.qsoCount, 6);                               // 11m has no row
     QCOMPARE(t.IndexName(), QStringLiteral("byIndicatif"));
 
     const ContactsTable none = computeContacts(t, l, "Atlantide");

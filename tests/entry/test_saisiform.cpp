@@ -16,6 +16,7 @@
 #include "entry/entrywindows.h"
 #include "geo/maplink.h"
 #include "entry/saisiform.h"
+#include "entry/vocabulary.h"
 #include "geo/locator.h"
 
 #include "entrytestutil.h"
@@ -92,7 +93,7 @@ class TestSaisiForm : public QObject {
     QCOMPARE(label(f.get(), "MODE_LBL"), QStringLiteral("SSB"));
     QCOMPARE(text(f.get(), "LOCEdit"), QStringLiteral("JN18EU"));
     QCOMPARE(child<QPlainTextEdit>(f.get(), "ManagerMemo")->toPlainText(), QStringLiteral("Jean QSL via bureau"));
-    QCOMPARE(TEntryForm::fieldText(child<QLineEdit>(f.get(), "IOTAEdit")), QStringLiteral("  -   "));
+    QCOMPARE(text(f.get(), "IOTAEdit"), QString());
 
     // Distance and bearing to the country, also in the world map's record.
     const auto expected = CountryDistanceTexts(44.73L, -1.04L, "46N", "2E");
@@ -194,7 +195,7 @@ class TestSaisiForm : public QObject {
     child<QComboBox>(f.get(), "ModeCombo")->setEditText("SSB");
     setMasked(f.get(), "IOTAEdit", "af004");
     child<QLineEdit>(f.get(), "WASDDFMEdit")->setText("35");
-    child<QLineEdit>(f.get(), "LOCEdit")->setText("IL18QI");
+    child<QLineEdit>(f.get(), "LOCEdit")->setText("il18qi");
     child<QPlainTextEdit>(f.get(), "ManagerMemo")->setPlainText("Pepe");
     QVERIFY(child<QPushButton>(f.get(), "SaveQsoBtn")->isEnabled());
     child<QPushButton>(f.get(), "SaveQsoBtn")->click();
@@ -212,11 +213,11 @@ class TestSaisiForm : public QObject {
     QCOMPARE(q.Zone_CQ, QStringLiteral("33"));
     QCOMPARE(q.Zone_ITU, QStringLiteral("36"));
     QCOMPARE(q.Zone_WAC, QStringLiteral("AF"));
-    QCOMPARE(q.Iota, QStringLiteral("AF-\u00D8\u00D84"));  // typed zeros arrive slashed
+    QCOMPARE(q.Iota, QStringLiteral("AF-004"));  // typed "AFØØ4", stored as the award reads it
     QCOMPARE(q.Difm, QString());
     QCOMPARE(q.Was_Ddfm, QStringLiteral("35"));
     QCOMPARE(q.Manager, QStringLiteral("Pepe"));
-    QCOMPARE(q.Locator, QStringLiteral("IL18QI"));
+    QCOMPARE(q.Locator, QStringLiteral("IL18qi"));
     QCOMPARE(q.AdifCode, 29);
     QVERIFY(!q.Qsl_Rec && !q.Qsl_Env && !q.IsPrinted && !q.IsMarked && !q.IsDxcc && !q.eQSL);
     // The main window heard of the new count; the fields are ready for the next QSO.
@@ -301,7 +302,7 @@ class TestSaisiForm : public QObject {
     // Row 13 is 160m; F also collects FG (SSB), F5AB's 15m CW and F5ABC's 20m CW / 40m SSB.
     const QList<QPair<int, int>> oui = {{13, 1}, {13, 2}, {6, 1}, {8, 1}, {10, 2}};
     for (int r = 1; r < 14; ++r)
-      for (int c = 1; c < 13; ++c)
+      for (int c = 1; c < kContactsColumnCount; ++c)
         QCOMPARE(grid->item(r, c)->text(), oui.contains({r, c}) ? QStringLiteral("OUI") : QString());
     QCOMPARE(grid->item(13, 0)->text(), QStringLiteral("160m"));
     QCOMPARE(grid->item(0, 9)->text(), QStringLiteral("PSK"));
@@ -313,7 +314,7 @@ class TestSaisiForm : public QObject {
     child<QPushButton>(f.get(), "BilanBtn")->click();
     QCOMPARE(child<QLabel>(f.get(), "Header")->text(), QStringLiteral("Canary Isl.  ( EA8 )."));
     for (int r = 1; r < 14; ++r)
-      for (int c = 1; c < 13; ++c)
+      for (int c = 1; c < kContactsColumnCount; ++c)
         QCOMPARE(grid->item(r, c)->text(), r == 13 && c == 1 ? QStringLiteral("OUI") : QString());
     QCOMPARE(grid->item(13, 1)->background().color(), TSaisiForm::confirmedColour());
   }

@@ -66,7 +66,7 @@ class TestSmallForm : public QObject {
     typeCall(f.get(), "f50ab");
     QCOMPARE(child<QLineEdit>(f.get(), "IndicEdit")->text(), QStringLiteral("F5\u00D8AB"));
     for (const char* name : {"IOTAEdit", "DIFMEdit"}) setMasked(f.get(), name, "eu005");
-    QCOMPARE(TEntryForm::fieldText(child<QLineEdit>(f.get(), "IOTAEdit")), QStringLiteral("EU-\u00D8\u00D85"));
+    QCOMPARE(child<QLineEdit>(f.get(), "IOTAEdit")->text(), QStringLiteral("EU\u00D8\u00D85"));
     QCOMPARE(TEntryForm::fieldText(child<QLineEdit>(f.get(), "DIFMEdit")), QStringLiteral("EU-\u00D8\u00D85"));
   }
 
@@ -76,8 +76,8 @@ class TestSmallForm : public QObject {
     QTest::addColumn<QString>("storedIota");
     QTest::addColumn<QString>("storedDifm");
     QTest::newRow("untouched") << QString() << QString() << QString() << QString();
-    QTest::newRow("whole mask") << "ocabc" << "mabcd" << "OC-ABC" << "MA-BC";
-    QTest::newRow("part of it") << "af" << "ma1" << "AF-" << "MA-1";
+    QTest::newRow("whole mask") << "oc1" << "mabcd" << "OC-001" << "MA-BC";
+    QTest::newRow("part of it") << "af 12" << "ma1" << "AF-012" << "MA-1";
   }
   void maskedReferencesAsStored() {
     QFETCH(QString, iota);
@@ -91,7 +91,7 @@ class TestSmallForm : public QObject {
     child<QPushButton>(f.get(), "SaveQsoBtn")->click();
     QCOMPARE(env.qso(8).Iota, storedIota);
     QCOMPARE(env.qso(8).Difm, storedDifm);
-    QCOMPARE(TEntryForm::fieldText(child<QLineEdit>(f.get(), "IOTAEdit")), QStringLiteral("  -   "));
+    QCOMPARE(child<QLineEdit>(f.get(), "IOTAEdit")->text(), QString());
   }
 
   void unkeptTimeMustBeTypedAgain() {

@@ -20,6 +20,7 @@ private slots:
     void bandClassOverTheBandList();
     void contactsTable_data();
     void contactsTable();
+    void contactsColumnOfA97Record();
     void contactsHeaders();
 };
 
@@ -171,9 +172,21 @@ void TestVocabulary::contactsTable_data()
     QTest::newRow("160m SATELLITE") << "160m" << 13 << "SATELLITE" << 10;
     QTest::newRow("11m ATV") << "11m" << -1 << "ATV" << 11;
     QTest::newRow("20M SSTV") << "20M" << -1 << "SSTV" << 12;
-    QTest::newRow("23cm CW/QRP") << "23cm" << -1 << "CW/QRP" << -1;
-    QTest::newRow("20m SSB/MOBILE") << "20m" << 8 << "SSB/MOBILE" << -1;
-    QTest::newRow("lower case mode") << "20m " << -1 << "cw" << -1;
+    // Every mode in its class: variants, ADIF submodes and data modes.
+    QTest::newRow("23cm CW/QRP") << "23cm" << -1 << "CW/QRP" << 1;
+    QTest::newRow("20m SSB/MOBILE") << "20m" << 8 << "SSB/MOBILE" << 2;
+    QTest::newRow("USB") << "20m" << 8 << "USB" << 2;
+    QTest::newRow("FM/RELAIS") << "2m" << 2 << "FM/RELAIS" << 4;
+    QTest::newRow("SITOR-B") << "20m" << 8 << "SITOR-B" << 7;
+    QTest::newRow("PSK250") << "20m" << 8 << "PSK250" << 9;
+    QTest::newRow("lower case mode") << "20m " << -1 << "cw" << 1;
+    QTest::newRow("FT8") << "20m" << 8 << "FT8" << 13;
+    QTest::newRow("FT4") << "20m" << 8 << "FT4" << 13;
+    QTest::newRow("JT65") << "6m" << 3 << "JT65" << 13;
+    QTest::newRow("MT63") << "20m" << 8 << "MT63" << 13;
+    QTest::newRow("OLIVIA") << "20m" << 8 << "OLIVIA" << 13;
+    QTest::newRow("no mode: EME") << "2m" << 2 << "EME" << -1;
+    QTest::newRow("no mode: QRP") << "2m" << 2 << "QRP" << -1;
 }
 
 void TestVocabulary::contactsTable()
@@ -184,6 +197,15 @@ void TestVocabulary::contactsTable()
     QFETCH(int, column);
     QCOMPARE(contactsRow(band), row);
     QCOMPARE(contactsColumn(mode), column);
+}
+
+void TestVocabulary::contactsColumnOfA97Record()
+{
+    // The mode decides; its submode only when the mode is no mode.
+    QCOMPARE(contactsColumn(u"MFSK", u"FT4"), 13);
+    QCOMPARE(contactsColumn(u"PSK", u"PSK31"), 9);
+    QCOMPARE(contactsColumn(u"", u"USB"), 2);
+    QCOMPARE(contactsColumn(u"SSB", u"FT4"), 2);
 }
 
 void TestVocabulary::contactsHeaders()
@@ -198,7 +220,7 @@ void TestVocabulary::contactsHeaders()
         (QStringList{"BANDES", "70cm", "2m", "6m", "10m", "12m", "15m", "17m", "20m", "30m", "40m", "60m", "80m", ""}));
     QCOMPARE(columns,
              (QStringList{"BANDES", "CW", "SSB", "AM", "FM", "RTTY", "PACKET", "AMTOR", "PACTOR", "PSK", "SAT", "ATV",
-                          "SSTV"}));
+                          "SSTV", "DIGIT"}));
 }
 
 QTEST_GUILESS_MAIN(TestVocabulary)

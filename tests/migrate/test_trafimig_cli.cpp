@@ -143,14 +143,18 @@ void TestTrafimigCli::importDumpExport()
           "<rst_sent:3>-10 <rst_rcvd:3>-12 <gridsquare:4>IL18 <qsl_rcvd:1>Y <eor>\n"
           "<call:5>F0XYZ <qso_date:8>20240316 <time_on:4>0900 <band:3>40M <mode:2>CW "
           "<name:4>Jean <qth:5>Paris <eor>\n"
-          "<call:5>G3ABC <band:2>2M <mode:2>FM <eor>\n");
+          "<call:5>G3ABC <band:2>2M <mode:2>FM <eor>\n"
+          "<call:5>G3DEF <qso_date:8>20240201 <band:2>2M <mode:2>FM <eor>\n");
     const Result imp = run({"--import-adif", "in.adi", "out.tfb"});
     QVERIFY2(imp.code == 0, qPrintable(imp.err));
     QVERIFY(imp.out.contains(QStringLiteral("EN-TETE DU FICHIER :\nWSJT-X ADIF Export")));
     QVERIFY(imp.out.contains(QStringLiteral("3 QSO importés")));
-    // The third record has no date nor time: said once each, default used.
-    QVERIFY(imp.err.contains(QStringLiteral("Ce contact [G3ABC] ne comporte pas de date...")));
-    QVERIFY(imp.err.contains(QStringLiteral("Ce contact [G3ABC] ne comporte pas d'heure...")));
+    // The third record has no date: no contact, left out and counted. The
+    // fourth has no time: said, default used.
+    QVERIFY2(imp.err.contains(QStringLiteral("1 enregistrement sans indicatif ou sans date a été ignoré")),
+             qPrintable(imp.err));
+    QVERIFY(!imp.err.contains(QStringLiteral("G3ABC")));
+    QVERIFY(imp.err.contains(QStringLiteral("Ce contact [G3DEF] ne comporte pas d'heure...")));
 
     const Result dump = run({"--dump", "out.tfb"});
     QCOMPARE(dump.code, 0);
@@ -161,7 +165,7 @@ void TestTrafimigCli::importDumpExport()
     QCOMPARE(lines[1].section(QLatin1Char('|'), 0, 11),
              QStringLiteral("1|F0XYZ|16/03/2024|09:00|40m|CW|||France|14|27|EU"));
     QCOMPARE(lines[1].section(QLatin1Char('|'), 15, 15), QStringLiteral("Jean Paris"));
-    QCOMPARE(lines[2].section(QLatin1Char('|'), 1, 4), QStringLiteral("G3ABC|01/01/2000|11:45|2m"));
+    QCOMPARE(lines[2].section(QLatin1Char('|'), 1, 4), QStringLiteral("G3DEF|01/02/2024|11:45|2m"));
 
     const Result exp = run({"--export-adif", "out.tfb", "out.adi"});
     QVERIFY2(exp.code == 0, qPrintable(exp.err));

@@ -149,6 +149,28 @@ private slots:
         QVERIFY(messageSent(MainCode::RecordCount));
     }
 
+    // A digital-mode QSO corrected by hand: the reports in dB keep their sign.
+    void reportsInDbAreTypedAndStored()
+    {
+        table().First();
+        auto *mode = child<QComboBox>(m_form, "DBComboBox2");
+        mode->lineEdit()->selectAll();
+        QTest::keyClicks(mode->lineEdit(), "FT8");
+        for (const auto &[name, text] : {std::pair{"DBEdit4", "-10"}, std::pair{"DBEdit5", "+05"}}) {
+            auto *e = child<QLineEdit>(m_form, name);
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            QCOMPARE(e->text(), QString::fromLatin1(text));
+        }
+        m_form->navButton(TRMForm::nbPost)->click();
+        QCOMPARE(table().state(), TraficTable::State::Browse);
+        const RecordRef r = table().Record(table().CurrentRow());
+        QCOMPARE(r.AsString(QsoField::Mode), QStringLiteral("FT8"));
+        QCOMPARE(r.AsString(QsoField::Rst_lui), QStringLiteral("-10"));
+        QCOMPARE(r.AsString(QsoField::Rst_moi), QStringLiteral("+05"));
+    }
+
     void aBadDateIsRefusedAndTheRecordStaysWhole()
     {
         table().First();
@@ -165,6 +187,47 @@ private slots:
         QCOMPARE(table().Record(table().CurrentRow()).AsString(QsoField::Indicatif), QStringLiteral("F5ABC"));
         QCOMPARE(table().Record(table().CurrentRow()).AsString(QsoField::Date), QStringLiteral("05/02/2024"));
         QCOMPARE(date->text(), QStringLiteral("05/02/2024"));
+    }
+
+    // The browser stores a typed IOTA reference as the entry dialogs do and
+    // refuses one that is none, the record staying in edit with nothing lost.
+    void iotaTypedInTheBrowser_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("no dash, typed zeros") << "eu005" << "EU-005";
+        QTest::newRow("short number") << "af 4" << "AF-004";
+        QTest::newRow("cleared") << "" << "";
+        QTest::newRow("not a reference") << "EU--00" << "!";
+    }
+    void iotaTypedInTheBrowser()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        table().First();
+        auto *iota = child<QLineEdit>(m_form, "DBEdit10");
+        iota->setFocus();
+        iota->selectAll();
+        QTest::keyClick(iota, Qt::Key_Delete);
+        QTest::keyClicks(iota, typed);
+        child<QLineEdit>(m_form, "DBEdit1")->selectAll();
+        QTest::keyClicks(child<QLineEdit>(m_form, "DBEdit1"), "F1XYZ");
+        m_form->navButton(TRMForm::nbPost)->click();
+        if (stored == "!") {
+            QVERIFY(m_ui->last());
+            QVERIFY2(m_ui->last()->text.startsWith(QStringLiteral("La référence IOTA « EU--ØØ »")),
+                     qPrintable(m_ui->last()->text));
+            QCOMPARE(table().state(), TraficTable::State::Edit);
+            QCOMPARE(iota->text(), QStringLiteral("EU--ØØ"));
+            m_form->navButton(TRMForm::nbCancel)->click();
+            QCOMPARE(table().Record(table().CurrentRow()).AsString(QsoField::Indicatif), QStringLiteral("F5ABC"));
+            return;
+        }
+        QCOMPARE(table().state(), TraficTable::State::Browse);
+        const RecordRef r = table().Record(table().CurrentRow());
+        QCOMPARE(r.AsString(QsoField::Iota), stored);
+        QCOMPARE(r.AsString(QsoField::Indicatif), QStringLiteral("F1XYZ"));
+        QCOMPARE(iota->text(), stored);
     }
 
     void insertAndDelete()

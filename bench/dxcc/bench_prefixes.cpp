@@ -1,5 +1,7 @@
 // Prefix resolution (N = 5) of 1,000,000 callsigns against a generated list of 3,000
-// records, through the hash index and through the linear scan it replaces.
+// records, through the hash index and through the linear scan it replaces; then the same
+// with 22,000 whole-callsign exceptions looked up first (as many as the shipped country
+// file gives), one callsign in twenty being one of them.
 #include "dxcc/prefixes.h"
 
 #include <benchmark/benchmark.h>
@@ -18,12 +20,15 @@ namespace {
 constexpr int kRecords = 3000;
 constexpr int kCallsigns = 1000000;
 constexpr int kLinearSample = 2000;
+constexpr int kExceptions = 22000;
 
 const QString kAlphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ123456789\u00D8");
 
 struct Fixture {
     DxccList list;
+    DxccList withCalls; // same prefixes, and the exceptions
     std::vector<QString> callsigns;
+    std::vector<QString> mixed; // callsigns, one in twenty an exception
 
     Fixture()
     {
@@ -63,6 +68,25 @@ struct Fixture {
                 call += QStringLiteral("/P");
             callsigns.push_back(call);
         }
+        withCalls.parse("\xEF\xBB\xBF" + file, AdifCodeRule::Required);
+        std::vector<TPAYSDXCC> calls;
+        std::set<QString> taken;
+        while (int(calls.size()) < kExceptions) {
+            QString call = listed[size_t(pick(int(listed.size())))];
+            const int len = 5 + pick(4);
+            while (call.size() < len)
+                call += kAlphabet[pick(int(kAlphabet.size()))];
+            if (!taken.insert(call).second)
+                continue;
+            TPAYSDXCC r = withCalls.at(pick(withCalls.count()));
+            r.FPFX = call;
+            r.FCQZ = QStringLiteral("01");
+            calls.push_back(r);
+        }
+        withCalls.setExceptions(calls);
+        mixed = callsigns;
+        for (size_t i = 0; i < mixed.size(); i += 20)
+            mixed[i] = calls[size_t(pick(kExceptions))].FPFX;
     }
 };
 
@@ -94,6 +118,18 @@ void BM_ResolveIndexed(benchmark::State &state)
         benchmark::DoNotOptimize(found);
     }
     state.SetItemsProcessed(state.iterations() * int64_t(f.callsigns.size()));
+}
+
+void BM_ResolveWithExceptions(benchmark::State &state)
+{
+    const Fixture &f = fixture();
+    for (auto _ : state) {
+        int found = 0;
+        for (const QString &c : f.mixed)
+            found += resolvePrefix(f.withCalls, c, kAdifPrefixLength) != nullptr;
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(f.mixed.size()));
 }
 
 void BM_ResolveLinearScan(benchmark::State &state)
@@ -140,6 +176,7 @@ void BM_LoadShippedList(benchmark::State &state)
 
 BENCHMARK(BM_LoadShippedList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveIndexed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ResolveWithExceptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ResolveLinearScan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveClusterIndexed)->Unit(benchmark::kMillisecond);
 
@@ -172,6 +209,13 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    for (size_t i = 0; i < f.mixed.size(); i += 20) {
+        const TPAYSDXCC *r = resolvePrefix(f.withCalls, f.mixed[i], 5);
+        if (!r || r->FPFX != f.mixed[i]) {
+            std::fprintf(stderr, "exception not taken for %s\n", qPrintable(f.mixed[i]));
+            return 1;
+        }
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto rate = [&](const std::string &name) {
@@ -182,12 +226,15 @@ int main(int argc, char **argv)
     };
     const double indexed = rate("BM_ResolveIndexed");
     const double linear = rate("BM_ResolveLinearScan");
+    const double withCalls = rate("BM_ResolveWithExceptions");
     int resolved = 0;
     for (const QString &c : f.callsigns)
         resolved += resolvePrefix(f.list, c, 5) != nullptr;
     std::printf("\n%d records, %d callsigns (%d resolved), N = 5\n", f.list.count(), kCallsigns, resolved);
     if (indexed > 0)
         std::printf("indexed resolution: %.0f callsigns/s (target 5000000)\n", indexed);
+    if (withCalls > 0)
+        std::printf("with %d exceptions: %.0f callsigns/s (target 5000000)\n", kExceptions, withCalls);
     if (linear > 0)
         std::printf("linear scan:        %.0f callsigns/s\n", linear);
     if (indexed > 0 && linear > 0)

@@ -2,8 +2,11 @@
 
 #include "entry/vocabulary.h"
 #include "logbook/logbooktable.h"
+#include "logbook/modeclass.h"
+#include "logbook/qsoextra.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QLocale>
 
 #include <algorithm>
@@ -206,6 +209,17 @@ QString DdfmModeFilter(DdfmVariant v, const QString &special)
     return {};
 }
 
+bool DdfmModeCounts(DdfmVariant v, const QString &special, const QString &mode, const QString &submode)
+{
+    switch (v) {
+    case DdfmVariant::HfPhone: return modeFamily(mode, submode) == ModeFamily::Phone;
+    case DdfmVariant::HfCw: return modeFamily(mode, submode) == ModeFamily::Cw;
+    case DdfmVariant::Mobile:
+    case DdfmVariant::Special: break;
+    }
+    return mode == DdfmModeFilter(v, special);
+}
+
 bool DdfmBandCounts(DdfmVariant v, const QString &band)
 {
     if (v != DdfmVariant::HfPhone && v != DdfmVariant::HfCw)
@@ -220,13 +234,21 @@ AwardResult RunDdfmAward(QStringList lines, const TraficTable &table, DdfmVarian
     AwardResult r;
     r.kind = AwardKind::Ddfm;
     AwardReferences refs(AwardKind::Ddfm, std::move(lines));
-    const QString mode = DdfmModeFilter(v, special);
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
+    // Mode texts repeat: each distinct one is classed once.
+    QHash<QString, bool> counts;
     const int n = table.RecordCount();
     for (int pos = 0; pos < n; ++pos) {
         const int row = table.RowAt(pos);
         report(progress, pos + 1, n);
-        if (d.asString(row, Q::Mode) != mode)
+        const QString mode = d.asString(row, Q::Mode);
+        const QString submode = extended ? d.asString(row, Q::SousMode) : QString();
+        const QString modeKey = submode.isEmpty() ? mode : mode + u'\n' + submode;
+        auto c = counts.constFind(modeKey);
+        if (c == counts.cend())
+            c = counts.insert(modeKey, DdfmModeCounts(v, special, mode, submode));
+        if (!*c)
             continue;
         const QString key = awardQsoKey(AwardKind::Ddfm, d.asString(row, Q::Was_Ddfm));
         if (key.isEmpty())
@@ -275,7 +297,7 @@ const QStringList &WazTypeLabels()
 const QStringList &WazModes()
 {
     static const QStringList l{"AM",     "SSB",   "CW",   "RTTY",  "SSTV", "PACKET",
-                               "AMTOR",  "PACTOR", "CTOR", "PSK31", "MT63"};
+                               "AMTOR",  "PACTOR", "CTOR", "PSK31", "MT63", "DIGITAL"};
     return l;
 }
 
@@ -313,11 +335,26 @@ QString WazFilterText(const WazChoice &c)
     }
 }
 
-bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band)
+namespace {
+
+bool wazModeKeeps(const QString &chosen, const QString &mode, const QString &submode)
+{
+    if (chosen == u"DIGITAL")
+        return isDataMode(mode, submode);
+    if (chosen == u"CW")
+        return modeFamily(mode, submode) == ModeFamily::Cw;
+    if (chosen == u"SSB")
+        return baseMode(mode, submode) == u"SSB";
+    return mode == chosen;
+}
+
+} // namespace
+
+bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band, const QString &submode)
 {
     switch (c.type) {
-    case 2: return mode == c.mode;
-    case 3: return mode == c.mode && band == c.band;
+    case 2: return wazModeKeeps(c.mode, mode, submode);
+    case 3: return wazModeKeeps(c.mode, mode, submode) && band == c.band;
     case 4: return band == c.band;
     case 5: return band == u"160m";
     case 6: return mode == u"SATELLITE";
@@ -379,11 +416,13 @@ AwardResult RunWazAward(const TraficTable &table, const WazChoice &c, const Awar
     r.wazType = c.type;
     std::array<TQSO, kWazZones> zones;
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
     const int n = table.RecordCount();
     for (int pos = 0; pos < n; ++pos) {
         const int row = table.RowAt(pos);
         report(progress, pos + 1, n);
-        if (!WazKeeps(c, d.asString(row, Q::Mode), d.asString(row, Q::Bande)))
+        if (!WazKeeps(c, d.asString(row, Q::Mode), d.asString(row, Q::Bande),
+                      extended ? d.asString(row, Q::SousMode) : QString()))
             continue;
         const QString zone = d.asString(row, Q::Zone_CQ);
         // Only the two-digit form "01".."40" names a zone.

@@ -67,6 +67,11 @@ const QStringList &DdfmVariantLabels();
 const QStringList &DdfmSpecialModes();
 // Mode the variant keeps: "SSB", "CW", "MOBILE" or the special mention.
 QString DdfmModeFilter(DdfmVariant v, const QString &special);
+// Whether a QSO's mode counts for the variant: the HF phone variant takes
+// every phone mode (SSB, USB, SSB/QRP, AM, FM...), the HF CW one every CW
+// mode (CW/QRP...); "MOBILE" and a special mention compare the text exactly.
+bool DdfmModeCounts(DdfmVariant v, const QString &special, const QString &mode,
+                    const QString &submode = {});
 // A band counts for the HF variants only when its class is "HF"; a band
 // without a class (e.g. "70cm") does not.
 bool DdfmBandCounts(DdfmVariant v, const QString &band);
@@ -77,7 +82,7 @@ AwardResult RunDdfmAward(QStringList lines, const TraficTable &table, DdfmVarian
 // ---- WAZ --------------------------------------------------------------------
 // "Tous modes (mixed)" ... "Satellite (tous modes)" (types 1..6).
 const QStringList &WazTypeLabels();
-// "AM", "SSB", ... "MT63".
+// "AM", "SSB", ... "MT63", "DIGITAL".
 const QStringList &WazModes();
 // Band-group items: "160m (tous modes)", "80m", ..., "Satellite (tous modes)".
 const QStringList &WazBandItems();
@@ -93,7 +98,10 @@ struct WazChoice {
 };
 // The filter in the logbook's filter syntax ("" = whole logbook).
 QString WazFilterText(const WazChoice &c);
-bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band);
+// A mode choice takes its class: "CW" every CW mode (CW/QRP...), "SSB" every
+// SSB mode (USB, SSB/MOBILE...), "DIGITAL" every data mode (FT8, RTTY,
+// PSK31...); the other words compare the mode text exactly.
+bool WazKeeps(const WazChoice &c, const QString &mode, const QString &band, const QString &submode = {});
 // Zone descriptions 1..40 for the non-contacted view (index 0 = zone 1).
 const QStringList &WazZoneDescriptions();
 AwardResult RunWazAward(const TraficTable &table, const WazChoice &c,

@@ -23,7 +23,8 @@ namespace {
 constexpr int kColumns = 16;
 constexpr int kFirstBand = 3;
 constexpr int kTotal = 15;
-constexpr int kBlockRows = 5;
+constexpr int kBlockRows = HfFamilyCount + 1; // the families, then a blank row
+constexpr int kRecapRows = HfFamilyCount + 2;  // headers, families, totals
 constexpr int kStyledBlocks = 350;
 
 const QColor kLightYellow(0xFF, 0xFF, 0xC0);
@@ -75,8 +76,8 @@ TBilanForm::TBilanForm(const HfSummary &summary, QWidget *parent)
     setWindowTitle(QStringLiteral("Bilan du trafic HF par bande"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_detail = makeGrid(this, "BDXGrid", 2 + kBlockRows * int(m_summary.countries.size()) + 3);
-    m_recap = makeGrid(this, "RCPGrid", 6);
-    m_recap->setFixedHeight(6 * 18 + 4);
+    m_recap = makeGrid(this, "RCPGrid", kRecapRows);
+    m_recap->setFixedHeight(kRecapRows * 18 + 4);
     m_recap->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_detail->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_detail, &QWidget::customContextMenuRequested, this, [this] { askAndPrint(); });
@@ -155,10 +156,11 @@ void TBilanForm::buildRecap()
                 ->setBackground(kCream);
         redCell(1 + f, kTotal, QString::number(m_summary.recapFamilyTotal(f)));
     }
-    cell(g, 5, 0, QStringLiteral("TOTAL"))->setFont(bold);
+    const int totals = kRecapRows - 1;
+    cell(g, totals, 0, QStringLiteral("TOTAL"))->setFont(bold);
     for (int b = 0; b < kHfBandCount; ++b)
-        redCell(5, kFirstBand + b, QString::number(m_summary.recapBandTotal(b)));
-    redCell(5, kTotal, QString::number(m_summary.recapGrandTotal()));
+        redCell(totals, kFirstBand + b, QString::number(m_summary.recapBandTotal(b)));
+    redCell(totals, kTotal, QString::number(m_summary.recapGrandTotal()));
 }
 
 void TBilanForm::askAndPrint()

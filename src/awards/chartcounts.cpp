@@ -1,6 +1,8 @@
 #include "awards/chartcounts.h"
 
 #include "logbook/logbooktable.h"
+#include "logbook/modeclass.h"
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 
 #include <QHash>
@@ -10,20 +12,19 @@ namespace trafi {
 
 namespace {
 
-const std::array<QStringList, kChartModeBars> &modeLists()
+enum ModeBar { BarCw, BarSsb, BarTty, BarPsk, BarFm, BarQrp, BarMobile, BarDigit };
+
+// QRP and MOBILE are how, not which mode: their bars take these words only.
+const QStringList &qrpWords()
 {
-    static const std::array<QStringList, kChartModeBars> lists{
-        QStringList{"CW", "CW/MOBILE", "CW/QRP", "CW/QRP/P"},
-        QStringList{"USB", "LSB", "SSB", "SSB/MOBILE", "SSB/QRP", "SSB/QRP/P"},
-        QStringList{"RTTY", "TTY"},
-        QStringList{"PSK10", "PSK31", "PSK63", "PSK125"},
-        QStringList{"FM", "FM/MOBILE", "FM/QRP", "FM/RELAIS"},
-        QStringList{"QRP", "CW/QRP", "CW/QRP/P", "SSB/QRP", "SSB/QRP/P", "FM/QRP"},
-        QStringList{"MOBILE", "CW/MOBILE", "SSB/MOBILE", "FM/MOBILE"},
-        QStringList{"JT2", "JT4", "JT65", "PACKET", "PACTOR", "AMTOR", "MFSK", "THROB", "HELL",
-                    "MT63", "SSTV", "DRM"},
-    };
-    return lists;
+    static const QStringList w{"QRP", "CW/QRP", "CW/QRP/P", "SSB/QRP", "SSB/QRP/P", "FM/QRP"};
+    return w;
+}
+
+const QStringList &mobileWords()
+{
+    static const QStringList w{"MOBILE", "CW/MOBILE", "SSB/MOBILE", "FM/MOBILE"};
+    return w;
 }
 
 } // namespace
@@ -67,8 +68,8 @@ const std::array<ChartBar, kChartModeBars> &ChartModeBars()
             " QSO ont été effectués en QRP, CW/QRP,\r\nCW/QRP/P, SSB/QRP, SSB/QRP/P ou FM/QRP"),
         bar("MOBILE", 0xF9FF81, " QSO ont été effectués en MOBILE"),
         bar("DIGIT.", 0x8BFFB2,
-            " QSO ont été effectués en Mode Digital\r\nJT2, JT4, JT65, PACKET, PACTOR, AMTOR,"
-            "\r\nMFSK, THROB, HELL, MT63, SSTV ou DRM"),
+            " QSO ont été effectués en mode digital\r\n(FT8, FT4, JT65, JT9, MSK144, Q65, MFSK, OLIVIA,"
+            "\r\nPACKET, PACTOR, AMTOR, HELL, MT63...) ou en SSTV"),
     };
     return bars;
 }
@@ -81,12 +82,28 @@ int ChartBandIndex(const QString &band)
     return kChartBandBars - 1;
 }
 
-unsigned ChartModeMask(const QString &mode)
+unsigned ChartModeMask(const QString &mode, const QString &submode)
 {
     unsigned mask = 0;
-    for (int i = 0; i < kChartModeBars; ++i)
-        if (modeLists()[size_t(i)].contains(mode))
-            mask |= 1u << i;
+    const ModeFamily family = modeFamily(mode, submode);
+    const QString base = baseMode(mode, submode);
+    if (family == ModeFamily::Cw)
+        mask |= 1u << BarCw;
+    else if (base == u"SSB")
+        mask |= 1u << BarSsb;
+    else if (base == u"RTTY")
+        mask |= 1u << BarTty;
+    else if (base == u"PSK")
+        mask |= 1u << BarPsk;
+    else if (base == u"FM")
+        mask |= 1u << BarFm;
+    else if (family == ModeFamily::Data || family == ModeFamily::Image)
+        mask |= 1u << BarDigit;
+    const QString word = mode.trimmed().toUpper();
+    if (qrpWords().contains(word))
+        mask |= 1u << BarQrp;
+    if (mobileWords().contains(word))
+        mask |= 1u << BarMobile;
     return mask;
 }
 
@@ -96,6 +113,7 @@ ChartCounts CountTraffic(const TraficTable &table)
     QHash<QString, int> bandCache;
     QHash<QString, unsigned> modeCache;
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
     const int n = table.RecordCount();
     for (int pos = 0; pos < n; ++pos) {
         const int row = table.RowAt(pos);
@@ -105,9 +123,11 @@ ChartCounts CountTraffic(const TraficTable &table)
             b = bandCache.insert(band, ChartBandIndex(band));
         ++c.bands[size_t(*b)];
         const QString mode = d.asString(row, QsoField::Mode);
-        auto m = modeCache.constFind(mode);
+        const QString submode = extended ? d.asString(row, QsoField::SousMode) : QString();
+        const QString key = submode.isEmpty() ? mode : mode + u'\n' + submode;
+        auto m = modeCache.constFind(key);
         if (m == modeCache.cend())
-            m = modeCache.insert(mode, ChartModeMask(mode));
+            m = modeCache.insert(key, ChartModeMask(mode, submode));
         for (unsigned bits = *m, i = 0; bits; bits >>= 1, ++i)
             if (bits & 1u)
                 ++c.modes[i];

@@ -1,7 +1,9 @@
 #pragma once
 // Counts of the traffic chart: twelve band bars (a QSO in exactly one) and
-// eight mode bars (families overlap: a QSO counts in every family holding
-// its mode, in none when no family does). Texts compare exactly.
+// eight mode bars. A mode counts in its class (CW, SSB, TTY, PSK, FM, or
+// DIGIT. for every other data mode and the image modes) and, for the words
+// that say so, in QRP or MOBILE too; AM, "EME" and "SATELLITE" in none.
+// Band texts compare exactly.
 #include <QColor>
 #include <QString>
 
@@ -26,8 +28,9 @@ const std::array<ChartBar, kChartModeBars> &ChartModeBars();
 
 // Bar of a band text: 0..10 for "6m" ... "160m", 11 ("Autres") otherwise.
 int ChartBandIndex(const QString &band);
-// Bits of the mode bars that hold this mode text.
-unsigned ChartModeMask(const QString &mode);
+// Bits of the mode bars that hold this mode (a 9.7 record's submode counts
+// when its mode is no mode).
+unsigned ChartModeMask(const QString &mode, const QString &submode = {});
 
 struct ChartCounts {
     std::array<int, kChartBandBars> bands{};

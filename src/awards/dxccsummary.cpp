@@ -3,6 +3,8 @@
 
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
+#include "logbook/modeclass.h"
+#include "logbook/qsoextra.h"
 
 #include <QSet>
 
@@ -42,26 +44,33 @@ const QStringList &DxccChoiceLabels()
 {
     static const QStringList labels{
         QStringLiteral("Mixte"), QStringLiteral("Phone"), QStringLiteral("CW"),
-        QStringLiteral("Satellite"), QStringLiteral("RTTY"), QStringLiteral("160m"),
+        QStringLiteral("Satellite"), QStringLiteral("RTTY"), QStringLiteral("Digital"), QStringLiteral("160m"),
         QStringLiteral("80m"), QStringLiteral("60m"), QStringLiteral("40m"),
         QStringLiteral("20m"), QStringLiteral("17m"), QStringLiteral("15m"),
         QStringLiteral("12m"), QStringLiteral("10m"), QStringLiteral("6m")};
     return labels;
 }
 
-bool DxccChoiceMatches(int choice, const QString &mode, const QString &band)
+bool DxccChoiceMatches(int choice, const QString &mode, const QString &band, const QString &submode)
 {
     switch (choice) {
     case 0:
         return true;
-    case 1:
-        return mode == u"SSB" || mode == u"USB" || mode == u"LSB";
+    case 1: {
+        // Image modes count as phone for the DXCC.
+        const ModeFamily f = modeFamily(mode, submode);
+        return f == ModeFamily::Phone || f == ModeFamily::Image;
+    }
     case 2:
-        return mode == u"CW";
-    case 3:
-        return mode == u"Satellite" || mode == u"SAT" || mode == u"Sat";
+        return modeFamily(mode, submode) == ModeFamily::Cw;
+    case 3: {
+        const QString m = mode.trimmed();
+        return m.compare(u"Satellite", Qt::CaseInsensitive) == 0 || m.compare(u"SAT", Qt::CaseInsensitive) == 0;
+    }
     case 4:
-        return mode == u"RTTY" || mode == u"TTY";
+        return baseMode(mode, submode) == u"RTTY";
+    case 5:
+        return isDataMode(mode, submode);
     default:
         break;
     }
@@ -116,6 +125,7 @@ DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummary
     } else {
         const int flag = kind == DxccSummaryKind::EQsl ? int(Q::eQSL) : int(Q::Qsl_Rec);
         const QString label = DxccChoiceLabels().value(choice);
+        const bool extended = hasExtendedFields(d);
         for (int pos = 0; pos < n; ++pos) {
             const int row = table.RowAt(pos);
             if (d.asBoolean(row, flag)) {
@@ -123,8 +133,8 @@ DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummary
                 if (pending.contains(code)) {
                     if (d.asBoolean(row, Q::IsDxcc)) {
                         pending.remove(code);
-                    } else if (DxccChoiceMatches(choice, d.asString(row, Q::Mode),
-                                                 d.asString(row, Q::Bande))) {
+                    } else if (DxccChoiceMatches(choice, d.asString(row, Q::Mode), d.asString(row, Q::Bande),
+                                                 extended ? d.asString(row, Q::SousMode) : QString())) {
                         pending.remove(code);
                         listRow(row, label, false);
                     }

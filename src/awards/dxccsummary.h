@@ -27,10 +27,14 @@ class TraficTable;
 
 enum class DxccSummaryKind { Contacted, ModeOrBand, EQsl };
 
-// The fifteen choices of the mode or band dialog, in order ("Mixte" ... "6m").
+// The sixteen choices of the mode or band dialog, in order ("Mixte",
+// "Phone", "CW", "Satellite", "RTTY", "Digital", "160m" ... "6m").
 const QStringList &DxccChoiceLabels();
-// Exact, case-sensitive test of one choice against a QSO's mode and band.
-bool DxccChoiceMatches(int choice, const QString &mode, const QString &band);
+// One choice against a QSO: a mode choice takes every mode of its class, in
+// any case (Phone: phone and image modes; Digital: every data mode, RTTY
+// too; a 9.7 record's submode counts when its mode is no mode); a band
+// choice compares the band text exactly.
+bool DxccChoiceMatches(int choice, const QString &mode, const QString &band, const QString &submode = {});
 
 struct DxccRow {
     TQSO qso;

@@ -2,6 +2,8 @@
 
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
+#include "logbook/modeclass.h"
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 
 #include <QSet>
@@ -21,8 +23,8 @@ const QStringList &HfBandLabels()
 
 const QStringList &HfFamilyLabels()
 {
-    static const QStringList labels{QStringLiteral("SSB"), QStringLiteral("CW"),
-                                    QStringLiteral("RTTY"), QStringLiteral("PSK31")};
+    static const QStringList labels{QStringLiteral("SSB"), QStringLiteral("CW"), QStringLiteral("RTTY"),
+                                    QStringLiteral("PSK31"), QStringLiteral("DIGIT")};
     return labels;
 }
 
@@ -31,17 +33,22 @@ int HfBandIndex(const QString &band)
     return int(HfBandLabels().indexOf(band));
 }
 
-int HfFamilyOf(const QString &mode)
+int HfFamilyOf(const QString &mode, const QString &submode)
 {
-    if (mode == u"SSB" || mode == u"USB" || mode == u"LSB")
-        return HfSsb;
-    if (mode == u"CW")
+    const ModeFamily family = modeFamily(mode, submode);
+    if (family == ModeFamily::Cw)
         return HfCw;
-    if (mode == u"RTTY" || mode == u"TTY")
+    const QString base = baseMode(mode, submode);
+    if (base == u"SSB")
+        return HfSsb;
+    if (base == u"RTTY")
         return HfRtty;
-    if (mode == u"PSK31")
-        return HfPsk31;
-    return -1;
+    if (base == u"PSK") {
+        const QString m = mode.trimmed().toUpper();
+        if (m == u"PSK31" || ((m == u"PSK" || m.isEmpty()) && submode.trimmed().toUpper() == u"PSK31"))
+            return HfPsk31;
+    }
+    return family == ModeFamily::Data ? HfDigit : -1;
 }
 
 int HfSummary::rowTotal(int block, int family) const
@@ -107,6 +114,7 @@ HfSummary RunHfSummary(const TraficTable &table, const DxccList &list, const HfP
     QHash<QString, int> bandCache, familyCache, blockCache;
 
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
     const int n = table.RecordCount();
     int lastPercent = -1;
     for (int pos = 0; pos < n; ++pos) {
@@ -117,9 +125,11 @@ HfSummary RunHfSummary(const TraficTable &table, const DxccList &list, const HfP
             bi = bandCache.insert(band, HfBandIndex(band));
         if (*bi >= 0) {
             const QString mode = d.asString(row, QsoField::Mode);
-            auto fi = familyCache.constFind(mode);
+            const QString submode = extended ? d.asString(row, QsoField::SousMode) : QString();
+            const QString key = submode.isEmpty() ? mode : mode + u'\n' + submode;
+            auto fi = familyCache.constFind(key);
             if (fi == familyCache.cend())
-                fi = familyCache.insert(mode, HfFamilyOf(mode));
+                fi = familyCache.insert(key, HfFamilyOf(mode, submode));
             if (*fi >= 0) {
                 const QString country = d.asString(row, QsoField::Pays_dxcc);
                 auto ci = blockCache.constFind(country);

@@ -1,7 +1,7 @@
 #pragma once
 // The HF traffic summary: for every DXCC country name (one block each, in
 // DXCC list order, names compared without regard to case), on which of the
-// eleven band columns and in which of the four mode families the logbook
+// eleven band columns and in which of the five mode families the logbook
 // holds a QSO, with per-row and overall totals. Worked QSOs, not confirmed.
 //
 //   HfSummary s = RunHfSummary(table, dxccList());
@@ -19,17 +19,20 @@ namespace trafi {
 class DxccList;
 class TraficTable;
 
-enum HfFamily { HfSsb = 0, HfCw, HfRtty, HfPsk31, HfFamilyCount };
+enum HfFamily { HfSsb = 0, HfCw, HfRtty, HfPsk31, HfDigit, HfFamilyCount };
 inline constexpr int kHfBandCount = 11;
 
 // "6m", "10m", ... "160m": the band columns 3 to 13 of both grids.
 const QStringList &HfBandLabels();
-// "SSB", "CW", "RTTY", "PSK31".
+// "SSB", "CW", "RTTY", "PSK31", "DIGIT".
 const QStringList &HfFamilyLabels();
 // Column index 0..10 of an exact band text, -1 otherwise.
 int HfBandIndex(const QString &band);
-// Family of an exact mode text, -1 for a mode that is not counted.
-int HfFamilyOf(const QString &mode);
+// Family row of a mode in its class, -1 for a mode that is not counted (AM,
+// FM, SSTV, "QRP"): SSB/QRP is SSB, CW/MOBILE is CW, TTY is RTTY, every data
+// mode but RTTY and PSK31 is DIGIT. A 9.7 record's submode counts when its
+// mode is no mode; PSK with the submode PSK31 is PSK31.
+int HfFamilyOf(const QString &mode, const QString &submode = {});
 
 struct HfSummary {
     QStringList countries;                       // one block per distinct name
@@ -44,9 +47,9 @@ struct HfSummary {
     int rowTotal(int block, int family) const;
     // Number of countries with "OUI" at (family, band).
     int recap(int family, int band) const;
-    int recapBandTotal(int band) const;      // row 5: sum of the four families
-    int recapFamilyTotal(int family) const;  // column 15 of rows 1-4
-    int recapGrandTotal() const;             // column 15 of row 5
+    int recapBandTotal(int band) const;      // last row: sum of the families
+    int recapFamilyTotal(int family) const;  // column 15 of the family rows
+    int recapGrandTotal() const;             // column 15 of the last row
 };
 
 // The blocks of the detail grid, before counting.

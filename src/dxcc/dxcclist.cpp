@@ -6,6 +6,7 @@
 #include <QCollator>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QStringDecoder>
 
@@ -15,6 +16,9 @@
 namespace trafi {
 
 // Open-addressing table from a key text to the position of the first record holding it.
+// Each slot keeps the upper half of its key's hash, so that a probe that meets another
+// key is told apart without reading that record (most look-ups, such as the callsign
+// exceptions, find nothing).
 class DxccList::Index {
 public:
     explicit Index(QString TPAYSDXCC::*field) : field_(field) {}
@@ -35,7 +39,7 @@ public:
         while ((size_t(1) << bits) < records.size() * 2 + 2)
             ++bits;
         bits_ = bits;
-        slots_.assign(size_t(1) << bits, -1);
+        slots_.assign(size_t(1) << bits, Slot{});
         used_ = 0;
         for (size_t i = 0; i < records.size(); ++i)
             add(records, int(i));
@@ -49,15 +53,17 @@ public:
             return;
         }
         const QString &key = (*records[size_t(i)]).*field_;
-        size_t s = slotOf(hashOf(key));
+        const quint64 hash = hashOf(key);
+        const quint32 tag = tagOf(hash);
+        size_t s = slotOf(hash);
         for (;; s = (s + 1) & mask()) {
-            const int at = slots_[s];
-            if (at < 0)
+            const Slot &slot = slots_[s];
+            if (slot.at < 0)
                 break;
-            if ((*records[size_t(at)]).*field_ == key)
+            if (slot.tag == tag && (*records[size_t(slot.at)]).*field_ == key)
                 return;
         }
-        slots_[s] = i;
+        slots_[s] = Slot{i, tag};
         ++used_;
     }
 
@@ -65,22 +71,30 @@ public:
     {
         if (slots_.empty())
             return -1;
+        const quint32 tag = tagOf(hash);
         for (size_t s = slotOf(hash);; s = (s + 1) & mask()) {
-            const int at = slots_[s];
-            if (at < 0)
+            const Slot &slot = slots_[s];
+            if (slot.at < 0)
                 return -1;
-            const QString &k = (*records[size_t(at)]).*field_;
+            if (slot.tag != tag)
+                continue;
+            const QString &k = (*records[size_t(slot.at)]).*field_;
             if (k.size() == key.size() && QStringView(k) == key)
-                return at;
+                return slot.at;
         }
     }
 
 private:
+    struct Slot {
+        int at = -1;
+        quint32 tag = 0;
+    };
+    static quint32 tagOf(quint64 h) { return quint32(h >> 32); }
     size_t mask() const { return slots_.size() - 1; }
     size_t slotOf(quint64 h) const { return size_t((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits_)); }
 
     QString TPAYSDXCC::*field_;
-    std::vector<int> slots_;
+    std::vector<Slot> slots_;
     size_t used_ = 0;
     int bits_ = 4;
 };
@@ -165,103 +179,14 @@ QString recordLine(const TPAYSDXCC &r)
     return line;
 }
 
-QLocale collationLocale()
-{
-    const QLocale system = QLocale::system();
-    // A bare "C" locale collates by code point, which puts "|" after the letters; the
-    // program's own French locale keeps "F|" before "FG|" as on the operator's desktop.
-    if (system.language() == QLocale::C)
-        return QLocale(QLocale::French, QLocale::France);
-    return system;
-}
+enum class BadCode { Refuse, MinusOne, Skip };
 
-} // namespace
-
-QString DxccLoadError::message() const
-{
-    switch (status) {
-    case Status::Ok: return {};
-    case Status::Unreadable:
-        return QStringLiteral("Le fichier DXCC.DTA ne peut pas être lu : %1.").arg(frenchReason(detail));
-    case Status::Empty: return QStringLiteral("Le fichier DXCC.DTA ne contient aucune contrée.");
-    case Status::BadAdifCode:
-        return QStringLiteral("Le fichier DXCC.DTA est corrompu : à la ligne %1, le code ADIF \u00AB %2 \u00BB n'est "
-                              "pas un nombre entier.")
-            .arg(line)
-            .arg(detail);
-    }
-    return {};
-}
-
-QString dxccFilePath(const QString &directory) { return QDir(directory).filePath(QString::fromUtf16(kDxccFileName)); }
-
-bool splitDxccLine(QStringView line, QString fields[8])
-{
-    QStringView rest = line;
-    bool complete = true;
-    for (int f = 0; f < 8; ++f) {
-        if (rest.isEmpty()) {
-            // Ran out: the missing fields stay empty in their own places.
-            complete = false;
-            for (; f < 8; ++f)
-                fields[f].clear();
-            break;
-        }
-        const qsizetype bar = rest.indexOf(u'|');
-        if (bar < 0) {
-            fields[f] = rest.toString(); // the last field repeats into the remaining ones
-        } else {
-            fields[f] = rest.left(bar).toString();
-            rest = rest.sliced(bar + 1);
-        }
-    }
-    return complete;
-}
-
-DxccList::DxccList()
-    : byPrefix_(std::make_unique<Index>(&TPAYSDXCC::FPFX)),
-      byCountry_(std::make_unique<Index>(&TPAYSDXCC::FPYS))
-{}
-DxccList::~DxccList() = default;
-// A moved-from list is an empty, usable list.
-DxccList::DxccList(DxccList &&other) noexcept : DxccList() { swap(other); }
-DxccList &DxccList::operator=(DxccList &&other) noexcept
-{
-    DxccList taken(std::move(other));
-    swap(taken);
-    return *this;
-}
-
-void DxccList::swap(DxccList &other) noexcept
-{
-    std::swap(records_, other.records_);
-    std::swap(byPrefix_, other.byPrefix_);
-    std::swap(byCountry_, other.byCountry_);
-    std::swap(longestPrefix_, other.longestPrefix_);
-    std::swap(revision_, other.revision_);
-}
-
-bool DxccList::load(const QString &path, AdifCodeRule rule, DxccLoadError *error)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
-        return false;
-    }
-    return parse(bytes, rule, error);
-}
-
-bool DxccList::parse(const QByteArray &bytes, AdifCodeRule rule, DxccLoadError *error)
+// The records of a text shaped like Dxcc.dta, in file order. An eighth field that is not
+// a decimal integer refuses the text, gives -1, or drops the line (counted in *skipped).
+bool readRecords(const QByteArray &bytes, BadCode bad, std::vector<std::unique_ptr<TPAYSDXCC>> *out,
+                 DxccLoadError *error, int *skipped)
 {
     const QString text = decodeFile(bytes);
-    DxccList fresh;
     QString fields[8];
     int lineNo = 0;
     qsizetype pos = 0;
@@ -291,57 +216,42 @@ bool DxccList::parse(const QByteArray &bytes, AdifCodeRule rule, DxccLoadError *
         record->FLON = fields[5];
         record->FWAC = fields[6];
         if (!parseAdifCode(fields[7], &record->FADI)) {
-            if (rule == AdifCodeRule::Required) {
+            if (bad == BadCode::Refuse) {
                 if (error)
                     *error = {DxccLoadError::Status::BadAdifCode, lineNo, fields[7]};
                 return false;
             }
+            if (bad == BadCode::Skip) {
+                if (skipped)
+                    ++*skipped;
+                continue;
+            }
             record->FADI = -1;
         }
-        fresh.records_.push_back(std::move(record));
+        out->push_back(std::move(record));
     }
-    if (fresh.records_.empty()) {
-        if (error)
-            *error = {DxccLoadError::Status::Empty, 0, {}};
-        return false;
-    }
-    fresh.rebuildIndexes();
-    fresh.revision_ = revision_ + 1;
-    *this = std::move(fresh);
-    if (error)
-        *error = {};
     return true;
 }
 
-QStringList DxccList::lines() const
+bool checkRecordTexts(const TPAYSDXCC &r, QString *error)
 {
-    QStringList out;
-    out.reserve(count());
-    for (const auto &r : records_)
-        out.append(recordLine(*r));
-    return out;
-}
-
-bool DxccList::serialize(QByteArray *out, QString *error) const
-{
-    for (const auto &r : records_) {
-        for (const QString *t : {&r->FPFX, &r->FPYS, &r->FITU, &r->FCQZ, &r->FLAT, &r->FLON, &r->FWAC}) {
-            for (QChar c : *t) {
-                if (c == u'|' || c == u'\r' || c == u'\n') {
-                    if (error)
-                        *error = QStringLiteral("La contrée \u00AB %1 \u00BB (préfixe %2) contient un caractère "
-                                                "interdit dans DXCC.DTA (barre verticale ou saut de ligne).")
-                                     .arg(r->FPYS, r->FPFX);
-                    return false;
-                }
+    for (const QString *t : {&r.FPFX, &r.FPYS, &r.FITU, &r.FCQZ, &r.FLAT, &r.FLON, &r.FWAC}) {
+        for (QChar c : *t) {
+            if (c == u'|' || c == u'\r' || c == u'\n') {
+                if (error)
+                    *error = QStringLiteral("La contrée \u00AB %1 \u00BB (préfixe %2) contient un caractère "
+                                            "interdit dans DXCC.DTA (barre verticale ou saut de ligne).")
+                                 .arg(r.FPYS, r.FPFX);
+                return false;
             }
         }
     }
-    QStringList sorted = lines();
-    QCollator collator(collationLocale());
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    return true;
+}
+
+// Windows-1252 bytes of the lines, CR LF after each.
+bool encodeLines(const QStringList &sorted, QByteArray *out, QString *error)
+{
     QByteArray bytes;
     for (const QString &line : sorted) {
         for (qsizetype i = 0; i < line.size(); ++i) {
@@ -369,6 +279,231 @@ bool DxccList::serialize(QByteArray *out, QString *error) const
     }
     *out = std::move(bytes);
     return true;
+}
+
+QLocale collationLocale()
+{
+    const QLocale system = QLocale::system();
+    // A bare "C" locale collates by code point, which puts "|" after the letters; the
+    // program's own French locale keeps "F|" before "FG|" as on the operator's desktop.
+    if (system.language() == QLocale::C)
+        return QLocale(QLocale::French, QLocale::France);
+    return system;
+}
+
+} // namespace
+
+QString DxccLoadError::message() const
+{
+    switch (status) {
+    case Status::Ok: return {};
+    case Status::Unreadable:
+        return QStringLiteral("Le fichier DXCC.DTA ne peut pas être lu : %1.").arg(frenchReason(detail));
+    case Status::Empty: return QStringLiteral("Le fichier DXCC.DTA ne contient aucune contrée.");
+    case Status::BadAdifCode:
+        return QStringLiteral("Le fichier DXCC.DTA est corrompu : à la ligne %1, le code ADIF \u00AB %2 \u00BB n'est "
+                              "pas un nombre entier.")
+            .arg(line)
+            .arg(detail);
+    }
+    return {};
+}
+
+QString dxccFilePath(const QString &directory) { return QDir(directory).filePath(QString::fromUtf16(kDxccFileName)); }
+QString dxccCallFilePath(const QString &directory)
+{
+    return QDir(directory).filePath(QString::fromUtf16(kDxccCallFileName));
+}
+
+bool splitDxccLine(QStringView line, QString fields[8])
+{
+    QStringView rest = line;
+    bool complete = true;
+    for (int f = 0; f < 8; ++f) {
+        if (rest.isEmpty()) {
+            // Ran out: the missing fields stay empty in their own places.
+            complete = false;
+            for (; f < 8; ++f)
+                fields[f].clear();
+            break;
+        }
+        const qsizetype bar = rest.indexOf(u'|');
+        if (bar < 0) {
+            fields[f] = rest.toString(); // the last field repeats into the remaining ones
+        } else {
+            fields[f] = rest.left(bar).toString();
+            rest = rest.sliced(bar + 1);
+        }
+    }
+    return complete;
+}
+
+DxccList::DxccList()
+    : byPrefix_(std::make_unique<Index>(&TPAYSDXCC::FPFX)),
+      byCountry_(std::make_unique<Index>(&TPAYSDXCC::FPYS)),
+      byCall_(std::make_unique<Index>(&TPAYSDXCC::FPFX))
+{}
+DxccList::~DxccList() = default;
+// A moved-from list is an empty, usable list.
+DxccList::DxccList(DxccList &&other) noexcept : DxccList() { swap(other); }
+DxccList &DxccList::operator=(DxccList &&other) noexcept
+{
+    DxccList taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+void DxccList::swap(DxccList &other) noexcept
+{
+    std::swap(records_, other.records_);
+    std::swap(byPrefix_, other.byPrefix_);
+    std::swap(byCountry_, other.byCountry_);
+    std::swap(calls_, other.calls_);
+    std::swap(byCall_, other.byCall_);
+    std::swap(exceptionsWarning_, other.exceptionsWarning_);
+    std::swap(longestPrefix_, other.longestPrefix_);
+    std::swap(revision_, other.revision_);
+}
+
+bool DxccList::load(const QString &path, AdifCodeRule rule, DxccLoadError *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        if (error)
+            *error = {DxccLoadError::Status::Unreadable, 0, file.errorString()};
+        return false;
+    }
+    if (!parse(bytes, rule, error))
+        return false;
+    // The exceptions beside: a missing file means none, an unreadable one is told but
+    // does not stop the list.
+    exceptionsWarning_.clear();
+    QFile calls(dxccCallFilePath(QFileInfo(path).absolutePath()));
+    if (!calls.exists()) {
+        setExceptions({});
+        return true;
+    }
+    QByteArray callBytes;
+    if (calls.open(QIODevice::ReadOnly))
+        callBytes = calls.readAll();
+    if (calls.error() != QFileDevice::NoError) {
+        setExceptions({});
+        exceptionsWarning_ = QStringLiteral("Le fichier DxccCall.dta ne peut pas être lu : %1. Les indicatifs "
+                                            "particuliers ne sont pas pris en compte.")
+                                 .arg(frenchReason(calls.errorString()));
+        return true;
+    }
+    int skipped = 0;
+    parseExceptions(callBytes, &skipped);
+    if (skipped > 0)
+        exceptionsWarning_ = skipped == 1 ? QStringLiteral("Le fichier DxccCall.dta contient 1 ligne illisible, ignorée.")
+                                          : QStringLiteral("Le fichier DxccCall.dta contient %1 lignes illisibles, "
+                                                           "ignorées.")
+                                                .arg(skipped);
+    return true;
+}
+
+bool DxccList::parse(const QByteArray &bytes, AdifCodeRule rule, DxccLoadError *error)
+{
+    DxccList fresh;
+    if (!readRecords(bytes, rule == AdifCodeRule::Required ? BadCode::Refuse : BadCode::MinusOne, &fresh.records_,
+                     error, nullptr))
+        return false;
+    if (fresh.records_.empty()) {
+        if (error)
+            *error = {DxccLoadError::Status::Empty, 0, {}};
+        return false;
+    }
+    fresh.rebuildIndexes();
+    // The exceptions come from their own file and stay.
+    std::swap(fresh.calls_, calls_);
+    std::swap(fresh.byCall_, byCall_);
+    std::swap(fresh.exceptionsWarning_, exceptionsWarning_);
+    fresh.revision_ = revision_ + 1;
+    *this = std::move(fresh);
+    if (error)
+        *error = {};
+    return true;
+}
+
+void DxccList::parseExceptions(const QByteArray &bytes, int *skipped)
+{
+    std::vector<std::unique_ptr<TPAYSDXCC>> records;
+    int bad = 0;
+    readRecords(bytes, BadCode::Skip, &records, nullptr, &bad);
+    calls_ = std::move(records);
+    byCall_->rebuild(calls_);
+    exceptionsWarning_.clear();
+    ++revision_;
+    if (skipped)
+        *skipped = bad;
+}
+
+void DxccList::setExceptions(const std::vector<TPAYSDXCC> &records)
+{
+    calls_.clear();
+    calls_.reserve(records.size());
+    for (const TPAYSDXCC &r : records)
+        calls_.push_back(std::make_unique<TPAYSDXCC>(r));
+    byCall_->rebuild(calls_);
+    exceptionsWarning_.clear();
+    ++revision_;
+}
+
+bool DxccList::serializeExceptions(QByteArray *out, QString *error) const
+{
+    QStringList lines;
+    lines.reserve(exceptionCount());
+    for (const auto &r : calls_) {
+        if (!checkRecordTexts(*r, error))
+            return false;
+        lines.append(recordLine(*r));
+    }
+    std::sort(lines.begin(), lines.end());
+    return encodeLines(lines, out, error);
+}
+
+const TPAYSDXCC *DxccList::findCallsign(QStringView callsign) const
+{
+    if (calls_.empty())
+        return nullptr;
+    const int at = byCall_->find(calls_, callsign, Index::hashOf(callsign));
+    return at < 0 ? nullptr : calls_[size_t(at)].get();
+}
+
+const TPAYSDXCC *DxccList::findCallsignOrPrefix(QStringView text) const
+{
+    if (const TPAYSDXCC *r = findCallsign(text))
+        return r;
+    return findPrefix(text);
+}
+
+QStringList DxccList::lines() const
+{
+    QStringList out;
+    out.reserve(count());
+    for (const auto &r : records_)
+        out.append(recordLine(*r));
+    return out;
+}
+
+bool DxccList::serialize(QByteArray *out, QString *error) const
+{
+    for (const auto &r : records_)
+        if (!checkRecordTexts(*r, error))
+            return false;
+    QStringList sorted = lines();
+    QCollator collator(collationLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    return encodeLines(sorted, out, error);
 }
 
 bool DxccList::save(const QString &path, QString *error) const
@@ -414,6 +549,15 @@ qint32 DxccList::adifCodeOfCountry(QStringView name) const
 
 const TPAYSDXCC *DxccList::findLongestLeadingPrefix(QStringView callsign, int maxLength) const
 {
+    return resolveCallsign(callsign, maxLength, false);
+}
+
+const TPAYSDXCC *DxccList::resolveCallsign(QStringView callsign, int maxLength, bool exceptionsFirst) const
+{
+    exceptionsFirst = exceptionsFirst && !calls_.empty();
+    if (exceptionsFirst && (maxLength < 1 || callsign.isEmpty() || callsign.size() > 15))
+        if (const TPAYSDXCC *r = findCallsign(callsign))
+            return r;
     if (maxLength < 1)
         return nullptr;
     if (callsign.isEmpty())
@@ -422,10 +566,17 @@ const TPAYSDXCC *DxccList::findLongestLeadingPrefix(QStringView callsign, int ma
     const qsizetype n = std::min<qsizetype>({callsign.size(), qsizetype(maxLength), qsizetype(longestPrefix_)});
     constexpr qsizetype kKept = 15;
     quint64 hashes[kKept + 1];
-    const qsizetype m = std::min(n, kKept);
+    // One pass gives the hashes of the leading parts and, short callsigns being the
+    // rule, of the whole callsign for the exceptions.
+    const qsizetype m = std::min(exceptionsFirst ? std::max(n, callsign.size()) : n, kKept);
     quint64 h = Index::kSeed;
     for (qsizetype i = 0; i < m; ++i)
         hashes[i + 1] = h = Index::hashStep(h, callsign[i].unicode());
+    if (exceptionsFirst && callsign.size() <= kKept) {
+        const int at = byCall_->find(calls_, callsign, hashes[callsign.size()]);
+        if (at >= 0)
+            return calls_[size_t(at)].get();
+    }
     for (qsizetype len = n; len >= 1; --len) {
         const QStringView candidate = callsign.first(len);
         const quint64 hash = len <= kKept ? hashes[len] : Index::hashOf(candidate);
@@ -485,6 +636,9 @@ void DxccList::removeAt(int i)
 void DxccList::clear()
 {
     records_.clear();
+    calls_.clear();
+    byCall_->rebuild(calls_);
+    exceptionsWarning_.clear();
     rebuildIndexes();
     ++revision_;
 }

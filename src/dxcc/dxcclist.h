@@ -22,6 +22,12 @@
 // Lookups by prefix and by country name return the first record in list order with
 // that exact text (case-sensitive, no trimming, "0" and "Ø" differ). They are served by
 // hash indexes that every change of the list keeps in step.
+//
+// Beside the list, callsigns that belong elsewhere than their prefix says (special-event
+// calls, stations with their own zones: the "=CALL" entries of a country file) live in
+// DxccCall.dta, same eight fields with the whole callsign first. Older programs never
+// open that file, so Dxcc.dta keeps its form. Resolution looks the whole callsign up
+// there before any prefix.
 #pragma once
 
 #include <QByteArray>
@@ -66,6 +72,8 @@ struct DxccLoadError {
 // The file name beside the program (trafilog) or in the current directory (trafimig).
 inline constexpr char16_t kDxccFileName[] = u"Dxcc.dta";
 QString dxccFilePath(const QString &directory);
+inline constexpr char16_t kDxccCallFileName[] = u"DxccCall.dta";
+QString dxccCallFilePath(const QString &directory);
 
 // Splits one line into the eight texts, as described above. Returns false when the line
 // ran out before its eighth field (missing fields are then empty).
@@ -82,9 +90,26 @@ public:
     DxccList &operator=(const DxccList &) = delete;
 
     // Reads the file; on success replaces the whole list, on failure leaves it as it was.
+    // The callsign exceptions are read from DxccCall.dta in the same folder (none when
+    // that file is absent; see exceptionsWarning() when it could not be read whole).
     bool load(const QString &path, AdifCodeRule rule, DxccLoadError *error = nullptr);
-    // Same from the bytes of a file.
+    // Same from the bytes of a file; the callsign exceptions stay as they were.
     bool parse(const QByteArray &bytes, AdifCodeRule rule, DxccLoadError *error = nullptr);
+
+    // Callsign exceptions: replaces them all from the bytes of DxccCall.dta. Lines that
+    // do not make a record (no ADIF code) are skipped and counted in *skipped.
+    void parseExceptions(const QByteArray &bytes, int *skipped = nullptr);
+    void setExceptions(const std::vector<TPAYSDXCC> &records);
+    // DxccCall.dta as written: lines sorted by callsign, CR LF, Windows-1252.
+    bool serializeExceptions(QByteArray *out, QString *error = nullptr) const;
+    int exceptionCount() const { return int(calls_.size()); }
+    const TPAYSDXCC &exceptionAt(int i) const { return *calls_[size_t(i)]; }
+    // French sentence when load() found DxccCall.dta but not all of it could be used.
+    QString exceptionsWarning() const { return exceptionsWarning_; }
+    // The exception record of exactly this whole callsign, or nullptr.
+    const TPAYSDXCC *findCallsign(QStringView callsign) const;
+    // findCallsign(), else findPrefix(): what a whole text typed in a callsign field is.
+    const TPAYSDXCC *findCallsignOrPrefix(QStringView text) const;
 
     // Lines in list order, "prefix|country|ITU|CQ|lat|lon|continent|ADIF", not sorted.
     QStringList lines() const;
@@ -109,6 +134,8 @@ public:
     // The record of the longest leading part of callsign, at most maxLength code units
     // long, that is a listed prefix (prefix resolution; see prefixes.h).
     const TPAYSDXCC *findLongestLeadingPrefix(QStringView callsign, int maxLength) const;
+    // The exception of the whole callsign first, then as findLongestLeadingPrefix().
+    const TPAYSDXCC *resolveCallsign(QStringView callsign, int maxLength, bool exceptionsFirst = true) const;
     // trafimig: the ADIF code of a country name, -1 when no record has that name.
     qint32 adifCodeOfCountry(QStringView name) const;
 
@@ -136,6 +163,9 @@ private:
     std::vector<std::unique_ptr<TPAYSDXCC>> records_;
     std::unique_ptr<Index> byPrefix_;
     std::unique_ptr<Index> byCountry_;
+    std::vector<std::unique_ptr<TPAYSDXCC>> calls_;
+    std::unique_ptr<Index> byCall_;
+    QString exceptionsWarning_;
     int longestPrefix_ = 0;
     quint64 revision_ = 0;
 };

@@ -4,11 +4,13 @@ namespace trafi {
 
 const TPAYSDXCC *resolvePrefix(const DxccList &list, QStringView callsign, int maxLength)
 {
-    return list.findLongestLeadingPrefix(callsign, maxLength);
+    return list.resolveCallsign(callsign, maxLength);
 }
 
 const TPAYSDXCC *resolveClusterPrefix(const DxccList &list, QStringView callsign, int maxLength)
 {
+    if (const TPAYSDXCC *r = list.findCallsign(callsign.trimmed()))
+        return r;
     for (int n = maxLength; n >= 1; --n) {
         const QStringView candidate = callsign.left(n).trimmed();
         if (const TPAYSDXCC *r = list.findPrefix(candidate))
@@ -40,7 +42,7 @@ TypedPrefixResult matchTypedPrefix(const DxccList &list, const CountryFields &cu
         result.action = TypedPrefixResult::Action::Refused;
         return result;
     }
-    if (const TPAYSDXCC *r = list.findPrefix(text)) {
+    if (const TPAYSDXCC *r = list.findCallsignOrPrefix(text)) {
         result.action = TypedPrefixResult::Action::Matched;
         result.record = r;
         result.fields = {r->FPYS, r->FCQZ, r->FITU, r->FWAC};

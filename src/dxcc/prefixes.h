@@ -1,6 +1,7 @@
 // Callsign to country: prefix resolution for whole callsigns and typed-prefix matching
 // for the entry dialogs. Both rest on the exact prefix lookup of the DXCC list; no
 // meaning is given to "/" or to portable suffixes, and "0" and "Ø" stay different.
+// A callsign listed whole among the list's exceptions takes that record before any prefix.
 #pragma once
 
 #include "dxcc/dxcclist.h"
@@ -14,7 +15,7 @@ namespace trafi {
 inline constexpr int kAdifPrefixLength = 5;    // ADIF import, trafimig
 inline constexpr int kClusterPrefixLength = 4; // DX cluster spots
 
-// For n from maxLength down to 1, looks up the first n characters (the whole callsign
+// The exception of the whole callsign, else for n from maxLength down to 1, looks up the first n characters (the whole callsign
 // when shorter): the longest leading part that is a listed prefix wins; nullptr if none.
 const TPAYSDXCC *resolvePrefix(const DxccList &list, QStringView callsign, int maxLength = kAdifPrefixLength);
 // The cluster's variant: each candidate is trimmed of blanks at both ends first.
@@ -36,7 +37,7 @@ struct TypedPrefixResult {
     enum class Action {
         Cleared, // empty text: the fields (and the dialog's other country fields) are cleared
         Refused, // a character outside the callsign set: nothing changed
-        Matched, // the whole text is a listed prefix: fields set from record
+        Matched, // the whole text is a listed exception or prefix: fields set from record
         NoMatch  // not listed: fields left exactly as they were
     };
     Action action = Action::NoMatch;

@@ -156,7 +156,7 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     // Page "Bilan QSL".
     auto *bilan = new QWidget;
     bilan->setObjectName(QStringLiteral("BilanPage"));
-    m_grid = new QTableWidget(kQslGridSize, kQslGridSize, bilan);
+    m_grid = new QTableWidget(kQslRowCount, kQslColumnCount, bilan);
     m_grid->setObjectName(QStringLiteral("MGrid"));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
@@ -172,7 +172,7 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     m_grid->setShowGrid(true);
     m_grid->verticalHeader()->setMinimumSectionSize(10);
     m_grid->horizontalHeader()->setMinimumSectionSize(10);
-    for (int r = 0; r < kQslGridSize; ++r)
+    for (int r = 0; r < kQslRowCount; ++r)
         m_grid->setRowHeight(r, 16);
     // Headers are bold: the columns take the widest of them ("160m", "PACKET").
     QFont headerFont = gf;
@@ -181,12 +181,12 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     const int firstWidth = qMax(58, hm.horizontalAdvance(QStringLiteral("PACKET")) + 8);
     const int bandWidth = qMax(32, hm.horizontalAdvance(QStringLiteral("160m")) + 6);
     m_grid->setColumnWidth(0, firstWidth);
-    for (int c = 1; c < kQslGridSize; ++c)
+    for (int c = 1; c < kQslColumnCount; ++c)
         m_grid->setColumnWidth(c, bandWidth);
-    m_grid->setFixedSize(firstWidth + (kQslGridSize - 1) * bandWidth + 2 * m_grid->frameWidth(),
-                         kQslGridSize * 16 + 2 * m_grid->frameWidth());
-    for (int r = 0; r < kQslGridSize; ++r)
-        for (int c = 0; c < kQslGridSize; ++c) {
+    m_grid->setFixedSize(firstWidth + (kQslColumnCount - 1) * bandWidth + 2 * m_grid->frameWidth(),
+                         kQslRowCount * 16 + 2 * m_grid->frameWidth());
+    for (int r = 0; r < kQslRowCount; ++r)
+        for (int c = 0; c < kQslColumnCount; ++c) {
             auto *it = new QTableWidgetItem;
             it->setTextAlignment(Qt::AlignCenter);
             m_grid->setItem(r, c, it);
@@ -269,11 +269,13 @@ void TMNGRForm::setHeaders()
     const QColor face = palette().color(QPalette::Button);
     m_grid->item(0, 0)->setText(QString());
     m_grid->item(0, 0)->setBackground(face);
-    for (int i = 1; i < kQslGridSize; ++i) {
+    for (int i = 1; i < kQslColumnCount; ++i) {
         QTableWidgetItem *c = m_grid->item(0, i);
         c->setText(qslBandHeaders()[i - 1]);
         c->setFont(small);
         c->setBackground(face);
+    }
+    for (int i = 1; i < kQslRowCount; ++i) {
         QTableWidgetItem *r = m_grid->item(i, 0);
         r->setText(qslModeHeaders()[i - 1]);
         r->setFont(bold);
@@ -284,8 +286,8 @@ void TMNGRForm::setHeaders()
 
 void TMNGRForm::clearSummary()
 {
-    for (int r = 1; r < kQslGridSize; ++r)
-        for (int c = 1; c < kQslGridSize; ++c) {
+    for (int r = 1; r < kQslRowCount; ++r)
+        for (int c = 1; c < kQslColumnCount; ++c) {
             QTableWidgetItem *it = m_grid->item(r, c);
             it->setText(QString());
             it->setBackground(r % 2 ? kOddRow : kEvenRow);
@@ -341,8 +343,8 @@ void TMNGRForm::IndicEditChange()
     }
     QFont bold = m_grid->font();
     bold.setBold(true);
-    for (int r = 1; r < kQslGridSize; ++r)
-        for (int c = 1; c < kQslGridSize; ++c) {
+    for (int r = 1; r < kQslRowCount; ++r)
+        for (int c = 1; c < kQslColumnCount; ++c) {
             const QString &t = st.cells[size_t(r)][size_t(c)];
             if (t.isEmpty())
                 continue;

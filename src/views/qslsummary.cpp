@@ -1,6 +1,8 @@
 #include "views/qslsummary.h"
 
 #include "logbook/logbooktable.h"
+#include "logbook/modeclass.h"
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 
 namespace trafi {
@@ -15,9 +17,10 @@ const QStringList &qslBandHeaders()
 
 const QStringList &qslModeHeaders()
 {
-    static const QStringList h{QStringLiteral("CW"),    QStringLiteral("SSB"),    QStringLiteral("TTY"),
-                               QStringLiteral("PSK"),   QStringLiteral("PACKET"), QStringLiteral("AMTOR"),
-                               QStringLiteral("SSTV"),  QStringLiteral("EME"),    QStringLiteral("SAT")};
+    static const QStringList h{QStringLiteral("CW"),     QStringLiteral("SSB"),   QStringLiteral("TTY"),
+                               QStringLiteral("PSK"),    QStringLiteral("PACKET"), QStringLiteral("AMTOR"),
+                               QStringLiteral("SSTV"),   QStringLiteral("EME"),   QStringLiteral("SAT"),
+                               QStringLiteral("DIGIT")};
     return h;
 }
 
@@ -27,13 +30,26 @@ int qslBandIndex(QStringView band)
     return i < 0 ? 0 : int(i) + 1;
 }
 
-int qslModeIndex(QStringView mode)
+int qslModeIndex(QStringView mode, QStringView submode)
 {
-    static const QStringList values{QStringLiteral("CW"),    QStringLiteral("SSB"),    QStringLiteral("RTTY"),
-                                    QStringLiteral("PSK31"), QStringLiteral("PACKET"), QStringLiteral("AMTOR"),
-                                    QStringLiteral("SSTV"),  QStringLiteral("EME"),    QStringLiteral("SATELLITE")};
-    const qsizetype i = values.indexOf(mode);
-    return i < 0 ? 0 : int(i) + 1;
+    // EME and satellite are how, not which mode: only the words themselves.
+    const QStringView m = mode.trimmed();
+    if (m.compare(u"EME", Qt::CaseInsensitive) == 0)
+        return 8;
+    if (m.compare(u"SATELLITE", Qt::CaseInsensitive) == 0)
+        return 9;
+    const ModeFamily family = modeFamily(mode, submode);
+    if (family == ModeFamily::Cw)
+        return 1;
+    static const struct {
+        const char *base;
+        int row;
+    } kBases[] = {{"SSB", 2}, {"RTTY", 3}, {"PSK", 4}, {"PKT", 5}, {"TOR", 6}, {"SSTV", 7}};
+    const QString base = baseMode(mode, submode);
+    for (const auto &b : kBases)
+        if (base == QLatin1String(b.base))
+            return b.row;
+    return family == ModeFamily::Data ? 10 : 0;
 }
 
 QString qslCellText(bool qslRec, bool qslEnv)
@@ -69,12 +85,14 @@ StationQsos lookupStation(const TraficTable &table, const QString &callsign)
     // The index ignores case; the callsign must match exactly.
     const std::vector<int> rows = table.LookupRows(kByIndicatif, {callsign});
     const TableData &d = table.Data();
+    const bool extended = hasExtendedFields(d);
     for (int row : rows) {
         if (d.asString(row, QsoField::Indicatif) != callsign)
             continue;
         out.rows.push_back(row);
         const int band = qslBandIndex(d.asString(row, QsoField::Bande));
-        const int mode = qslModeIndex(d.asString(row, QsoField::Mode));
+        const int mode = qslModeIndex(d.asString(row, QsoField::Mode),
+                                      extended ? d.asString(row, QsoField::SousMode) : QString());
         if (band > 0 && mode > 0)
             out.cells[size_t(mode)][size_t(band)] =
                 qslCellText(d.asBoolean(row, QsoField::Qsl_Rec), d.asBoolean(row, QsoField::Qsl_Env));

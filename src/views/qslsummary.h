@@ -11,15 +11,20 @@ namespace trafi {
 
 class TraficTable;
 
-// The summary is 10 x 10 cells; row 0 and column 0 hold the headers.
-inline constexpr int kQslGridSize = 10;
+// The summary is 11 rows of 10 cells; row 0 and column 0 hold the headers.
+inline constexpr int kQslRowCount = 11;
+inline constexpr int kQslColumnCount = 10;
 
-// Column headers 1..9 ("10m" ... "160m") and row headers 1..9 ("CW" ... "SAT").
+// Column headers 1..9 ("10m" ... "160m") and row headers 1..10 ("CW" ...
+// "SAT", "DIGIT").
 const QStringList &qslBandHeaders();
 const QStringList &qslModeHeaders();
-// Column of a band / row of a mode (1..9), 0 when it has no cell.
+// Column of a band (1..9), 0 when it has no cell.
 int qslBandIndex(QStringView band);
-int qslModeIndex(QStringView mode);
+// Row of a mode in its class (1..10), 0 when it has none: CW/QRP is CW, USB
+// is SSB, PSK63 is PSK, FT8 and the other data modes without a row of their
+// own are DIGIT. A 9.7 record's submode counts when its mode is no mode.
+int qslModeIndex(QStringView mode, QStringView submode = {});
 // " CT", "CR", "CE" or "CRE".
 QString qslCellText(bool qslRec, bool qslEnv);
 // "QSL déjà reçue - QSL envoyée" and the three others.
@@ -31,9 +36,9 @@ struct StationQsos {
     // Data rows of the QSOs whose callsign is exactly the text, in
     // callsign order ("byIndicatif"); empty when not in the logbook.
     std::vector<int> rows;
-    // cells[mode][band], 1..9 each; empty text where no QSO falls. A later
-    // QSO overwrites an earlier one in the same cell.
-    std::array<std::array<QString, kQslGridSize>, kQslGridSize> cells;
+    // cells[mode][band], 1..10 and 1..9; empty text where no QSO falls. A
+    // later QSO overwrites an earlier one in the same cell.
+    std::array<std::array<QString, kQslColumnCount>, kQslRowCount> cells;
 };
 
 // The look-up (a binary search on "byIndicatif", which the caller may have

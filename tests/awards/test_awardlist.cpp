@@ -184,9 +184,17 @@ void TestAwardList::ddfmVariants_data()
     QTest::addColumn<QString>("special");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<int>("remaining");
-    QTest::newRow("HF phone: SSB only, not USB")
+    // Every phone mode counts for the phone variant, every CW mode for the CW one.
+    QTest::newRow("HF phone: USB is phone")
         << QList<Q>{ddfm("F6A", "29", "20m", "USB"), ddfm("F6B", "29", "40m", "SSB")}
-        << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6B O"} << 4;
+        << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6A O"} << 4;
+    QTest::newRow("HF phone: SSB/QRP and AM count, CW and FT8 do not")
+        << QList<Q>{ddfm("F6A", "29", "20m", "SSB/QRP"), ddfm("F6B", "35", "80m", "AM"),
+                    ddfm("F6C", "75", "20m", "CW"), ddfm("F6D", "01", "20m", "FT8")}
+        << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6A O", "35 F6B O"} << 3;
+    QTest::newRow("HF CW: CW/QRP/P counts, SSB does not")
+        << QList<Q>{ddfm("F6A", "29", "20m", "CW/QRP/P"), ddfm("F6B", "35", "20m", "SSB")}
+        << int(DdfmVariant::HfCw) << QString() << QStringList{"29 F6A O"} << 4;
     QTest::newRow("HF phone: 2m QSO leaves the département pending")
         << QList<Q>{ddfm("F6A", "29", "2m", "SSB"), ddfm("F6B", "29", "20m", "SSB")}
         << int(DdfmVariant::HfPhone) << QString() << QStringList{"29 F6B O"} << 4;
@@ -257,9 +265,20 @@ void TestAwardList::wazZones_data()
     QTest::newRow("one digit matches no zone")
         << QList<Q>{waz("K1A", "5"), waz("K1B", "05"), waz("K1C", "41"), waz("K1D", "00")} << 1
         << "" << "" << QStringList{"05 K1B O"};
-    QTest::newRow("single mode CW keeps exactly CW")
-        << QList<Q>{waz("K1A", "05", false, "CW/QRP"), waz("K1B", "14", false, "CW")} << 2 << "CW"
-        << "" << QStringList{"14 K1B O"};
+    // A mode choice takes its class.
+    QTest::newRow("single mode CW keeps every CW mode")
+        << QList<Q>{waz("K1A", "05", false, "CW/QRP"), waz("K1B", "14", false, "CW"), waz("K1C", "15", false, "SSB")}
+        << 2 << "CW" << "" << QStringList{"05 K1A O", "14 K1B O"};
+    QTest::newRow("single mode SSB keeps USB and SSB/MOBILE")
+        << QList<Q>{waz("K1A", "05", false, "USB"), waz("K1B", "14", false, "SSB/MOBILE"), waz("K1C", "15", false, "AM")}
+        << 2 << "SSB" << "" << QStringList{"05 K1A O", "14 K1B O"};
+    QTest::newRow("DIGITAL keeps FT8, RTTY and PSK31, not SSTV")
+        << QList<Q>{waz("K1A", "05", false, "FT8"), waz("K1B", "14", false, "RTTY"), waz("K1C", "15", false, "PSK31"),
+                    waz("K1D", "16", false, "SSTV"), waz("K1E", "17", false, "CW")}
+        << 2 << "DIGITAL" << "" << QStringList{"05 K1A O", "14 K1B O", "15 K1C O"};
+    QTest::newRow("other words compare exactly")
+        << QList<Q>{waz("K1A", "05", false, "PSK63"), waz("K1B", "14", false, "PSK31")} << 2 << "PSK31" << ""
+        << QStringList{"14 K1B O"};
     QTest::newRow("band and mode: SSB on 20m")
         << QList<Q>{waz("K1A", "05", false, "SSB", "40m"), waz("K1B", "14", false, "SSB", "20m"),
                     waz("K1C", "15", false, "CW", "20m")}

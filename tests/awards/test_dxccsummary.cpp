@@ -126,8 +126,12 @@ void TestDxccSummary::modeOrBand_data()
         << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "CW"),
                     qso("DL1B", 230, "02/01/2022", true, "USB")}
         << 1 << QStringList{"DL1B@02/01/2022 10:00=Phone"};
-    QTest::newRow("Phone: lower-case usb does not match")
-        << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "usb")} << 1 << QStringList{};
+    QTest::newRow("Phone: lower-case usb is phone too")
+        << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "usb")} << 1 << QStringList{"DL1A@01/01/2022 10:00=Phone"};
+    QTest::newRow("Digital: FT8 listed, CW skipped")
+        << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "CW"), qso("DL1B", 230, "02/01/2022", true, "FT8"),
+                    qso("F6A", 227, "03/01/2022", true, "SSB")}
+        << 5 << QStringList{"DL1B@02/01/2022 10:00=Digital"};
     QTest::newRow("unconfirmed QSOs passed over")
         << QList<Q>{qso("DL1A", 230, "01/01/2022", false, "SSB"),
                     qso("DL1B", 230, "02/01/2022", true, "LSB")}
@@ -144,7 +148,7 @@ void TestDxccSummary::modeOrBand_data()
         << QList<Q>{qso("DL1A", 230, "01/01/2022", true, "CW", "20M"),
                     qso("DL1B", 230, "02/01/2022", true, "CW", "40m"),
                     qso("F6A", 227, "02/01/2022", true, "CW", "20m")}
-        << 9 << QStringList{"F6A@02/01/2022 10:00=20m"};
+        << 10 << QStringList{"F6A@02/01/2022 10:00=20m"};
     QTest::newRow("unknown ADIF code never listed")
         << QList<Q>{qso("XX0A", 0, "01/01/2022", true)} << 0 << QStringList{};
 }
@@ -226,15 +230,33 @@ void TestDxccSummary::choiceMatches_data()
     QTest::newRow("mixte anything") << 0 << "FM" << "2m" << true;
     QTest::newRow("phone SSB") << 1 << "SSB" << "20m" << true;
     QTest::newRow("phone LSB") << 1 << "LSB" << "80m" << true;
-    QTest::newRow("phone usb") << 1 << "usb" << "20m" << false;
+    QTest::newRow("phone usb") << 1 << "usb" << "20m" << true;
+    QTest::newRow("phone SSB/QRP") << 1 << "SSB/QRP" << "20m" << true;
+    QTest::newRow("phone AM") << 1 << "AM" << "80m" << true;
+    QTest::newRow("phone FM/RELAIS") << 1 << "FM/RELAIS" << "2m" << true;
+    QTest::newRow("phone SSTV (image)") << 1 << "SSTV" << "20m" << true;
+    QTest::newRow("phone not CW") << 1 << "CW" << "20m" << false;
+    QTest::newRow("phone not FT8") << 1 << "FT8" << "20m" << false;
     QTest::newRow("cw") << 2 << "CW" << "20m" << true;
+    QTest::newRow("cw CW/QRP/P") << 2 << "CW/QRP/P" << "20m" << true;
+    QTest::newRow("cw not SSB") << 2 << "SSB" << "20m" << false;
     QTest::newRow("satellite Sat") << 3 << "Sat" << "2m" << true;
-    QTest::newRow("satellite SATELLITE") << 3 << "SATELLITE" << "2m" << false;
+    QTest::newRow("satellite SATELLITE") << 3 << "SATELLITE" << "2m" << true;
+    QTest::newRow("satellite not FM") << 3 << "FM" << "2m" << false;
     QTest::newRow("rtty TTY") << 4 << "TTY" << "20m" << true;
-    QTest::newRow("160m") << 5 << "CW" << "160m" << true;
-    QTest::newRow("6m") << 14 << "CW" << "6m" << true;
-    QTest::newRow("6m is not 60m") << 14 << "CW" << "60m" << false;
-    QTest::newRow("out of range") << 15 << "CW" << "20m" << false;
+    QTest::newRow("rtty not FT8") << 4 << "FT8" << "20m" << false;
+    QTest::newRow("digital FT8") << 5 << "FT8" << "20m" << true;
+    QTest::newRow("digital FT4") << 5 << "FT4" << "20m" << true;
+    QTest::newRow("digital JT65") << 5 << "JT65" << "6m" << true;
+    QTest::newRow("digital PSK31") << 5 << "PSK31" << "20m" << true;
+    QTest::newRow("digital RTTY") << 5 << "RTTY" << "20m" << true;
+    QTest::newRow("digital PACKET") << 5 << "PACKET" << "2m" << true;
+    QTest::newRow("digital not SSB") << 5 << "SSB" << "20m" << false;
+    QTest::newRow("digital not SSTV") << 5 << "SSTV" << "20m" << false;
+    QTest::newRow("160m") << 6 << "CW" << "160m" << true;
+    QTest::newRow("6m") << 15 << "CW" << "6m" << true;
+    QTest::newRow("6m is not 60m") << 15 << "CW" << "60m" << false;
+    QTest::newRow("out of range") << 16 << "CW" << "20m" << false;
 }
 
 void TestDxccSummary::choiceMatches()
@@ -244,7 +266,7 @@ void TestDxccSummary::choiceMatches()
     QFETCH(QString, band);
     QFETCH(bool, match);
     QCOMPARE(DxccChoiceMatches(choice, mode, band), match);
-    QCOMPARE(DxccChoiceLabels().size(), 15);
+    QCOMPARE(DxccChoiceLabels().size(), 16);
     QVERIFY(!DxccChoiceLabels().contains("30m"));
 }
 

@@ -294,8 +294,8 @@ void TestStatWindows::bilanGrid()
     QCOMPARE(cell(g, 1, 1), QStringLiteral("NIL"));
     QCOMPARE(cell(g, 1, 3), QStringLiteral("6m"));
     QCOMPARE(cell(g, 1, 15), QStringLiteral("TOTAL"));
-    QCOMPARE(g->rowCount(), 2 + 5 * 5 + 3);
-    // France is the first block (rows 2-6), Germany the second (7-11).
+    QCOMPARE(g->rowCount(), 2 + 6 * 5 + 3);
+    // France is the first block (rows 2-7: five families, a blank row), Germany the second (8-13).
     const int col20 = 3 + HfBandIndex("20m");
     QCOMPARE(cell(g, 2, 0), QStringLiteral("France"));
     QCOMPARE(cell(g, 2, 2), QStringLiteral("SSB"));
@@ -303,17 +303,19 @@ void TestStatWindows::bilanGrid()
     QCOMPARE(cell(g, 2, 15), QStringLiteral("1"));
     QCOMPARE(cell(g, 3, col20), QString());
     QCOMPARE(cell(g, 3, 15), QString());
-    QCOMPARE(cell(g, 7, 0), QStringLiteral("Germany"));
-    QCOMPARE(cell(g, 8, col20), QStringLiteral("OUI"));
+    QCOMPARE(cell(g, 6, 2), QStringLiteral("DIGIT"));
+    QCOMPARE(cell(g, 8, 0), QStringLiteral("Germany"));
+    QCOMPARE(cell(g, 9, col20), QStringLiteral("OUI"));
     QTableWidget *r = f.recapGrid();
     QCOMPARE(cell(r, 0, 0), QStringLiteral("RECAPITULATIF"));
     QCOMPARE(cell(r, 1, col20), QStringLiteral("2"));
     QCOMPARE(cell(r, 2, col20), QStringLiteral("1"));
-    QCOMPARE(cell(r, 5, 0), QStringLiteral("TOTAL"));
-    QCOMPARE(cell(r, 5, col20), QStringLiteral("3"));
-    QCOMPARE(cell(r, 5, 15), QStringLiteral("3"));
+    QCOMPARE(cell(r, 5, 2), QStringLiteral("DIGIT"));
+    QCOMPARE(cell(r, 6, 0), QStringLiteral("TOTAL"));
+    QCOMPARE(cell(r, 6, col20), QStringLiteral("3"));
+    QCOMPARE(cell(r, 6, 15), QStringLiteral("3"));
     QCOMPARE(cell(r, 1, 15), QStringLiteral("2"));
-    QCOMPARE(r->item(5, col20)->background().color(), QColor(Qt::red));
+    QCOMPARE(r->item(6, col20)->background().color(), QColor(Qt::red));
 }
 
 void TestStatWindows::bilanQuestionNo()

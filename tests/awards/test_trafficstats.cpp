@@ -58,6 +58,15 @@ void TestTrafficStats::hfCells_data()
     QTest::newRow("two bands in PSK31")
         << QList<Q>{hf("France", "30m", "PSK31"), hf("France", "160m", "PSK31")} << int(HfPsk31)
         << "160m" << 2;
+    // Every mode in its class.
+    QTest::newRow("SSB/QRP and SSB/MOBILE are SSB")
+        << QList<Q>{hf("France", "20m", "SSB/QRP"), hf("France", "40m", "SSB/MOBILE")} << int(HfSsb) << "40m" << 2;
+    QTest::newRow("CW/QRP/P is CW") << QList<Q>{hf("France", "17m", "CW/QRP/P")} << int(HfCw) << "17m" << 1;
+    QTest::newRow("FT8, FT4 and JT65 are DIGIT")
+        << QList<Q>{hf("France", "20m", "FT8"), hf("France", "20m", "FT4"), hf("France", "6m", "JT65")}
+        << int(HfDigit) << "6m" << 2;
+    QTest::newRow("PSK63 and PACKET are DIGIT")
+        << QList<Q>{hf("France", "30m", "PSK63"), hf("France", "80m", "PACKET")} << int(HfDigit) << "80m" << 2;
 }
 
 void TestTrafficStats::hfCells()
@@ -153,6 +162,12 @@ void TestTrafficStats::chartCounts_data()
     QTest::newRow("SSB family and digital")
         << QList<Q>{q("160m", "LSB"), q("6m", "JT65"), q("80m", "SSB/QRP/P"), q("30m", "TTY")}
         << QList<int>{1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 1, 0} << QList<int>{0, 2, 1, 0, 0, 1, 0, 1};
+    // A WSJT-X log: every data mode in DIGIT., but RTTY and PSK in their bars.
+    QTest::newRow("data modes")
+        << QList<Q>{q("20m", "FT8"), q("20m", "ft8"), q("40m", "FT4"), q("6m", "MSK144"), q("20m", "Q65"),
+                    q("20m", "OLIVIA"), q("20m", "PSK63"), q("20m", "RTTY"), q("20m", "SSTV"),
+                    q("20m", "PACTOR")}
+        << QList<int>{1, 0, 0, 0, 0, 8, 0, 1, 0, 0, 0, 0} << QList<int>{0, 0, 1, 1, 0, 0, 0, 8};
     QTest::newRow("empty logbook") << QList<Q>{} << QList<int>(12, 0) << QList<int>(8, 0);
 }
 

@@ -203,12 +203,24 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("row");
+        // Every mode in its class.
         QTest::newRow("RTTY") << "RTTY" << 3;
         QTest::newRow("PSK31") << "PSK31" << 4;
         QTest::newRow("SATELLITE") << "SATELLITE" << 9;
-        QTest::newRow("PSK63") << "PSK63" << 0;
-        QTest::newRow("TTY itself") << "TTY" << 0;
-        QTest::newRow("lower case") << "cw" << 0;
+        QTest::newRow("EME") << "EME" << 8;
+        QTest::newRow("PSK63") << "PSK63" << 4;
+        QTest::newRow("TTY itself") << "TTY" << 3;
+        QTest::newRow("lower case") << "cw" << 1;
+        QTest::newRow("CW/QRP") << "CW/QRP" << 1;
+        QTest::newRow("SSB/MOBILE") << "SSB/MOBILE" << 2;
+        QTest::newRow("PACKET") << "PACKET" << 5;
+        QTest::newRow("SITOR-B") << "SITOR-B" << 6;
+        QTest::newRow("FT8") << "FT8" << 10;
+        QTest::newRow("FT4") << "FT4" << 10;
+        QTest::newRow("JT65") << "JT65" << 10;
+        QTest::newRow("PACTOR") << "PACTOR" << 10;
+        QTest::newRow("FM: no row") << "FM" << 0;
+        QTest::newRow("QRP: no row") << "QRP" << 0;
     }
     void modeRows()
     {
@@ -218,7 +230,7 @@ private slots:
         open({{"F6XYZ", "01/02/2024", "10:00", "160m", mode}});
         type("F6XYZ");
         int filledRow = 0;
-        for (int r = 1; r < 10; ++r)
+        for (int r = 1; r < kQslRowCount; ++r)
             if (!m_form->summary()->item(r, 9)->text().isEmpty())
                 filledRow = r;
         QCOMPARE(filledRow, row);

@@ -149,6 +149,28 @@ private slots:
         QVERIFY(messageSent(MainCode::RecordCount));
     }
 
+    // A digital-mode QSO corrected by hand: the reports in dB keep their sign.
+    void reportsInDbAreTypedAndStored()
+    {
+        table().First();
+        auto *mode = child<QComboBox>(m_form, "DBComboBox2");
+        mode->lineEdit()->selectAll();
+        QTest::keyClicks(mode->lineEdit(), "FT8");
+        for (const auto &[name, text] : {std::pair{"DBEdit4", "-10"}, std::pair{"DBEdit5", "+05"}}) {
+            auto *e = child<QLineEdit>(m_form, name);
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, text);
+            QCOMPARE(e->text(), QString::fromLatin1(text));
+        }
+        m_form->navButton(TRMForm::nbPost)->click();
+        QCOMPARE(table().state(), TraficTable::State::Browse);
+        const RecordRef r = table().Record(table().CurrentRow());
+        QCOMPARE(r.AsString(QsoField::Mode), QStringLiteral("FT8"));
+        QCOMPARE(r.AsString(QsoField::Rst_lui), QStringLiteral("-10"));
+        QCOMPARE(r.AsString(QsoField::Rst_moi), QStringLiteral("+05"));
+    }
+
     void aBadDateIsRefusedAndTheRecordStaysWhole()
     {
         table().First();

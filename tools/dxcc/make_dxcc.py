@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Builds data/Dxcc.dta from the country file cty.csv (AD1C country files,
-Debian package hamradio-files, MIT licence).
+"""Builds data/Dxcc.dta and data/DxccCall.dta from the country file cty.csv
+(AD1C country files, Debian package hamradio-files, MIT licence).
 
 Usage: make_dxcc.py [cty.csv] [Dxcc.dta]
+DxccCall.dta (whole callsigns, same fields) is written beside Dxcc.dta.
 
 cty.csv columns: primary prefix, name, DXCC entity, continent, CQ zone,
 ITU zone, latitude, longitude (west positive), UTC offset, then the prefix
@@ -95,12 +96,15 @@ def parse(rows):
             "prefixes": [],
         }
         for tok in plist[:-1].split():
-            if tok.startswith("="):
-                continue          # one callsign, not a prefix
+            exact = tok.startswith("=")
+            if exact:
+                tok = tok[1:]     # one callsign, not a prefix
             m = TOKEN.match(tok)
             if not m:
                 raise FormatError("line %d: unreadable prefix %r" % (n, tok))
-            p = {"pfx": m.group("pfx")}
+            if exact and re.fullmatch(r"VER\d{8}", m.group("pfx")):
+                continue          # the file's date
+            p = {"pfx": m.group("pfx"), "exact": exact}
             for o in OVERRIDE.finditer(m.group("ovr")):
                 if o.group("cq"):
                     p["cq"] = zone(o.group("cq"), 40, "CQ", n)
@@ -121,44 +125,48 @@ def parse(rows):
 
 
 def build(entities):
+    """Returns (prefix records, whole-callsign records)."""
     by_code = {}
     for e in entities:
         if not e["label"].startswith("*"):
             by_code.setdefault(e["code"], e)
     records = {}
+    calls = {}
     for e in entities:
         wae = e["label"].startswith("*")
         if wae:
             parent = by_code.get(e["code"])
             if parent is None:
                 raise FormatError("%s: no DXCC entity with code %d" % (e["label"], e["code"]))
-            if not e["prefixes"]:
-                continue      # a WAE split reachable only by whole callsigns
             name = parent["name"]
         else:
             name = e["name"]
         name = short_name(DXCC_NAMES.get(e["code"], name))
-        prefixes = e["prefixes"]
+        exact = [p for p in e["prefixes"] if p["exact"]]
+        prefixes = [p for p in e["prefixes"] if not p["exact"]]
         if not prefixes and not wae:
             # An entity reached only by whole callsigns keeps a record under the
             # country file's own label, so that it can still be chosen by name.
             prefixes = [{"pfx": e["label"]}]
-        for p in prefixes:
+        for p in prefixes + exact:
             base = p["pfx"]
-            if len(base) > MAX_PREFIX:
+            if not p.get("exact") and len(base) > MAX_PREFIX:
                 continue
             forms = [base]
             if "0" in base:
                 forms = [base.replace("0", SLASHED_ZERO), base]
+            target = calls if p.get("exact") else records
             for f in forms:
-                if f in records:
+                if f in target:
+                    if p.get("exact"):
+                        continue  # the program keeps the first one too
                     raise FormatError("prefix %s listed twice (%s, %s)"
                                       % (f, records[f][1], name))
-                records[f] = (f, name, p.get("itu", e["itu"]), p.get("cq", e["cq"]),
-                              degrees(p.get("lat", e["lat"]), "N", "S"),
-                              degrees(p.get("lon", e["lon"]), "E", "W"),
-                              p.get("cont", e["cont"]), str(e["code"]))
-    return list(records.values())
+                target[f] = (f, name, p.get("itu", e["itu"]), p.get("cq", e["cq"]),
+                             degrees(p.get("lat", e["lat"]), "N", "S"),
+                             degrees(p.get("lon", e["lon"]), "E", "W"),
+                             p.get("cont", e["cont"]), str(e["code"]))
+    return list(records.values()), list(calls.values())
 
 
 PUNCTUATION = " -.'()/&|"   # in collation order, before digits and letters
@@ -184,7 +192,7 @@ def main(argv):
     try:
         with open(source, encoding="utf-8", newline="") as f:
             rows = list(csv.reader(f))
-        records = build(parse(rows))
+        records, calls = build(parse(rows))
     except (FormatError, UnicodeDecodeError, csv.Error) as err:
         fail("%s: format changed or damaged: %s" % (source, err))
     names = {r[1] for r in records}
@@ -194,6 +202,16 @@ def main(argv):
     if too_long:
         fail("country names longer than 30 characters: %s" % ", ".join(too_long))
     lines = sorted(("|".join(r) for r in records), key=sort_key)
+    write(target, lines)
+    # Whole callsigns: sorted by code point, as the program writes them.
+    call_target = os.path.join(os.path.dirname(target), "DxccCall.dta")
+    call_lines = sorted("|".join(r) for r in calls)
+    write(call_target, call_lines)
+    print("%s: %d prefixes, %d countries" % (target, len(lines), len(names)))
+    print("%s: %d callsigns" % (call_target, len(call_lines)))
+
+
+def write(target, lines):
     data = "".join(l + "\r\n" for l in lines).encode("cp1252")
     fd, tmp = tempfile.mkstemp(prefix=".Dxcc.", dir=os.path.dirname(target))
     try:
@@ -204,7 +222,6 @@ def main(argv):
     except BaseException:
         os.unlink(tmp)
         raise
-    print("%s: %d prefixes, %d countries" % (target, len(lines), len(names)))
 
 
 if __name__ == "__main__":

@@ -472,14 +472,16 @@ void TSetupForm::store()
     if (!lng)
         throw SettingsError(SettingsError::Write, QStringLiteral("Longitude"));
     s.writeExtended(kStation, QStringLiteral("Longitude"), *lng);
-    State().Longitude = *lng;
     const auto lat = ParseCoordinate(m_lat->text());
     if (!lat)
         throw SettingsError(SettingsError::Write, QStringLiteral("Latitude"));
     s.writeExtended(kStation, QStringLiteral("Latitude"), *lat);
-    State().Latitude = *lat;
     // 8. Locator, power, angle.
     s.writeString(kStation, QStringLiteral("Locator"), noBlanks(m_loc->text()));
+    // What the program uses: coordinates left empty come from the locator.
+    const StationPosition p = ResolveStationPosition(*lat, *lng, noBlanks(m_loc->text()));
+    State().Longitude = p.longitudeEast;
+    State().Latitude = p.latitude;
     s.writeInteger(kStation, QStringLiteral("Power"), m_power->value());
     s.writeInteger(kStation, QStringLiteral("MinAngle"), m_angle->value());
     s.writeString(kDivers, QStringLiteral("UpdateSite"), m_updateSite->text().trimmed());

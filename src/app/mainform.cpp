@@ -424,8 +424,12 @@ void TMAIN::readStationAndDefaults()
 {
     Settings s;
     ShellState &st = State();
-    st.Longitude = s.readExtended(kStation, QStringLiteral("Longitude"));
-    st.Latitude = s.readExtended(kStation, QStringLiteral("Latitude"));
+    // Coordinates left empty come from the locator.
+    const StationPosition p = ResolveStationPosition(s.readExtended(kStation, QStringLiteral("Latitude")),
+                                                     s.readExtended(kStation, QStringLiteral("Longitude")),
+                                                     s.readString(kStation, QStringLiteral("Locator"), QString()));
+    st.Longitude = p.longitudeEast;
+    st.Latitude = p.latitude;
     ReadDefaultData(s, DefaultData());
 }
 

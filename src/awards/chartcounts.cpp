@@ -4,6 +4,7 @@
 #include "logbook/modeclass.h"
 #include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
+#include "support/numtext.h"
 
 #include <QHash>
 #include <QStringList>
@@ -31,7 +32,10 @@ const QStringList &mobileWords()
 
 QString ChartBar::hint(int n) const
 {
-    return hintText.arg(n);
+    QString text = hintText.arg(n);
+    if (!frenchPlural(n))
+        text.replace(QStringLiteral(" QSO ont été effectués"), QStringLiteral(" QSO a été effectué"));
+    return text;
 }
 
 const std::array<ChartBar, kChartBandBars> &ChartBandBars()

@@ -2,6 +2,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "dxcc/prefixes.h"
+#include "geo/locator.h"
 #include "geo/maplink.h"
 #include "entry/radiofields.h"
 #include "entry/references.h"
@@ -16,6 +17,7 @@
 #include "ui/mainmessage.h"
 #include "ui/defaults.h"
 #include "ui/shellregistry.h"
+#include "ui/shellstate.h"
 
 #include <algorithm>
 
@@ -87,6 +89,8 @@ TEntryForm::TEntryForm(IShell *shell, QWidget *parent, bool minimal)
     connect(Horloge, &QTimer::timeout, this, &TEntryForm::clockTick);
     connect(MainMessenger::instance(), &MainMessenger::defaultsChanged, this, &TEntryForm::takeOverDefaults);
     connect(RadioFeed::instance(), &RadioFeed::reading, this, &TEntryForm::followRadio);
+    // The QSO's own locator places the station better than its country.
+    connect(LOCEdit, &QLineEdit::textChanged, this, &TEntryForm::showDistance);
     // Where the radio is now, once the dialog has its settings.
     QTimer::singleShot(0, this, [this] { followRadio(RadioFeed::instance()->last()); });
 }
@@ -493,6 +497,8 @@ void TEntryForm::IndicEditChange(const QString &text)
     RAZBtn->setEnabled(!text.isEmpty());
     if (text.isEmpty()) {
         callsignCheck(false);
+        m_distFlat.clear();
+        m_distFlon.clear();
         callsignEmptied();
         setCountryFields({});
         clearReferenceFields();
@@ -781,6 +787,32 @@ void TEntryForm::sendRecordCount() const
 {
     if (TraficTable *t = table(); t && t->Active())
         SendToMain(MainCode::RecordCount, t->RecordCount());
+}
+
+void TEntryForm::distanceToCountry(const TPAYSDXCC &country)
+{
+    m_distFlat = country.FLAT;
+    m_distFlon = country.FLON;
+    showDistance();
+}
+
+void TEntryForm::showDistance()
+{
+    const QString locator = LOCEdit->text();
+    if (m_distFlat.isEmpty() && m_distFlon.isEmpty() && !LocatorCentre(locator)) {
+        setDistanceTexts({}, {});
+        return;
+    }
+    const ShellState &st = State();
+    // The full dialog's distance is also the world map's.
+    TStation *station = m_minimal ? nullptr : &MapLink::instance()->station();
+    const auto texts = QsoDistanceTexts(st.Latitude, st.Longitude, locator, m_distFlat, m_distFlon, station);
+    if (!texts) {
+        UI().beep(Interaction::Beep::Warning);
+        setDistanceTexts(kTextErreur, kTextErreur);
+        return;
+    }
+    setDistanceTexts(texts->distance, texts->azimuth);
 }
 
 void TEntryForm::backToLastRecord()

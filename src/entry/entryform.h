@@ -34,6 +34,7 @@ namespace trafi {
 
 class IShell;
 class TraficTable;
+struct TPAYSDXCC;
 
 class TEntryForm : public QWidget {
     Q_OBJECT
@@ -118,6 +119,12 @@ protected:
     void fillSubmodes();
     // Sends the record count to the main window.
     void sendRecordCount() const;
+    // Distance and bearing from the station to the QSO's locator when it
+    // reads as one, otherwise to the country last matched; nothing when
+    // neither. A failure beeps and shows "Erreur".
+    void distanceToCountry(const TPAYSDXCC &country);
+    void showDistance();
+    virtual void setDistanceTexts(const QString &distance, const QString &bearing) = 0;
     // byNumero and the last record, as after an empty or short callsign.
     void backToLastRecord();
 
@@ -181,6 +188,7 @@ private:
     void clearReferenceFields();
     void onManagerChanged();
     bool m_inSetRealTime = false;
+    QString m_distFlat, m_distFlon; // the country last matched
     QHash<QString, RadioReading> m_followed; // per source
 };
 

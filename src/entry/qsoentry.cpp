@@ -37,6 +37,19 @@ QString contactedLine(const TraficTable &table, int row)
         + data.asString(row, QsoField::Bande);
 }
 
+bool isDuplicate(const TableData &data, int row, QStringView band, QStringView mode)
+{
+    return !band.trimmed().isEmpty() && !mode.trimmed().isEmpty()
+        && data.asString(row, QsoField::Bande).trimmed().compare(band.trimmed(), Qt::CaseInsensitive) == 0
+        && data.asString(row, QsoField::Mode).trimmed().compare(mode.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+QString duplicateLine(const TraficTable &table, int row)
+{
+    return contactedLine(table, row) + QStringLiteral(" en ") + table.Data().asString(row, QsoField::Mode)
+        + QStringLiteral(" : doublon !");
+}
+
 void useIndex(TraficTable &table, QStringView index)
 {
     if (table.IndexName().compare(index, Qt::CaseInsensitive) != 0)

@@ -36,10 +36,18 @@ struct WorkedBefore {
 };
 WorkedBefore findWorkedBefore(const TraficTable &table, const QString &callsign, QStringView band);
 
+// An earlier QSO on the band and mode of the one being typed (case ignored):
+// the same contact again, a duplicate.
+bool isDuplicate(const TableData &data, int row, QStringView band, QStringView mode);
+// The colour that marks a duplicate in both entry dialogs.
+inline constexpr unsigned kDuplicateRgb = 0xF4B4B4;
+
 // Label of a worked-before tab: the QSO number followed by a blank.
 QString workedTabLabel(qint64 nmrQso);
 // The minimal dialog's line for one earlier QSO: "Contacté le dd/mm/yyyy sur 20m".
 QString contactedLine(const TraficTable &table, int row);
+// The same line for a duplicate, saying so: "... sur 20m en CW : doublon !".
+QString duplicateLine(const TraficTable &table, int row);
 
 // Makes `index` the table's current order unless it already is (a change of
 // order resets every view of the table).

@@ -253,6 +253,8 @@ void TSaisiForm::buildPageOne(QWidget *page)
     connect(VisuBtn, &QPushButton::clicked, this, &TSaisiForm::VisuBtnClick);
     connect(BilanBtn, &QPushButton::clicked, this, &TSaisiForm::BilanBtnClick);
     connect(LOCEdit, &QLineEdit::textChanged, this, &TSaisiForm::LOCEditChange);
+    for (QComboBox *c : {FreqCombo, ModeCombo})
+        connect(c, &QComboBox::editTextChanged, this, &TSaisiForm::markDuplicateTabs);
     QFont saveFont = SaveQsoBtn->font();
     saveFont.setBold(true);
     SaveQsoBtn->setFont(saveFont);
@@ -432,7 +434,7 @@ void TSaisiForm::callsignMatched(const QString &text)
         BilanBtn->setEnabled(true);
         VisuBtn->setEnabled(true);
         setCountryFields({rec->FPYS, rec->FCQZ, rec->FITU, rec->FWAC});
-        showDistance(*rec);
+        distanceToCountry(*rec);
     }
 }
 
@@ -463,6 +465,7 @@ void TSaisiForm::showWorkedBefore(const QString &text)
     for (int row : wb.rows)
         labels << workedTabLabel(d.asInteger(row, QsoField::NmrQso));
     setWorkedTabs(labels);
+    markDuplicateTabs();
     TabSetChange(0);
     if (SndCheckBox->isChecked()) {
         const QString path
@@ -499,19 +502,24 @@ void TSaisiForm::TabSetChange(int index)
     WASDDFMEdit->setText(d.asString(row, QsoField::Was_Ddfm));
 }
 
-void TSaisiForm::showDistance(const TPAYSDXCC &country)
+void TSaisiForm::setDistanceTexts(const QString &distance, const QString &bearing)
 {
-    const ShellState &st = State();
-    const auto texts
-        = CountryDistanceTexts(st.Latitude, st.Longitude, country.FLAT, country.FLON, &MapLink::instance()->station());
-    if (!texts) {
-        UI().beep(Interaction::Beep::Warning);
-        DIST_LBL->setText(kTextErreur);
-        BEA_LBL->setText(kTextErreur);
+    DIST_LBL->setText(distance);
+    BEA_LBL->setText(bearing);
+}
+
+void TSaisiForm::markDuplicateTabs()
+{
+    TraficTable *t = table();
+    if (!t || !t->Active())
         return;
+    const QString band = FreqCombo->currentText(), mode = ModeCombo->currentText();
+    for (int i = 0; i < TabSet->count(); ++i) {
+        const int row = t->LookupFirst(kByNumero, {TabSet->tabText(i).trimmed().toLongLong()});
+        const bool dup = row >= 0 && isDuplicate(t->Data(), row, band, mode);
+        TabSet->setTabTextColor(i, dup ? QColor(0xB0, 0, 0) : QColor());
+        TabSet->setTabToolTip(i, dup ? QStringLiteral("Doublon : même bande et même mode") : QString());
     }
-    DIST_LBL->setText(texts->distance);
-    BEA_LBL->setText(texts->azimuth);
 }
 
 // ---- saving ----------------------------------------------------------------------------

@@ -58,7 +58,9 @@ private:
     void setStatus(const QString &text, int icon);
     void setWorkedTabs(const QStringList &labels);
     void clearWorked();
-    void showDistance(const TPAYSDXCC &country);
+    void setDistanceTexts(const QString &distance, const QString &bearing) override;
+    // Tabs of earlier QSOs on this band and mode in the duplicate colour.
+    void markDuplicateTabs();
     void resetContactsTable();
 
     QTabWidget *Pages = nullptr;

@@ -51,6 +51,7 @@ void paint(QWidget *w, QPalette::ColorRole role, const QColor &colour)
 QColor TSmallForm::windowColour() { return QColor(0xB9, 0xD1, 0xEA); }
 QColor TSmallForm::groupColour() { return QColor(0xD7, 0xE4, 0xF2); }
 QColor TSmallForm::workedColour() { return QColor(0xB8, 0xF1, 0xCB); }
+QColor TSmallForm::duplicateColour() { return QColor(QRgb(kDuplicateRgb)); }
 
 TSmallForm::TSmallForm(IShell *shell, QWidget *parent) : TEntryForm(shell, parent, true)
 {
@@ -139,9 +140,31 @@ TSmallForm::TSmallForm(IShell *shell, QWidget *parent) : TEntryForm(shell, paren
     SaveQsoBtn->setFont(saveFont);
     connect(ExitBtn, &QPushButton::clicked, this, &TSmallForm::ExitBtnClick);
     connect(ContextBtn, &QToolButton::clicked, this, &TSmallForm::ContextBtnClick);
+    for (QComboBox *c : {FreqCombo, ModeCombo})
+        connect(c, &QComboBox::editTextChanged, this, &TSmallForm::relistWorked);
+
+    // Distance and bearing, as the full dialog shows them.
+    auto value = [this, &bold](const char *name) {
+        auto *l = new QLabel(this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setFont(bold);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        return l;
+    };
+    BEA_LBL = value("BEA_LBL");
+    DIST_LBL = value("DIST_LBL");
+    auto *where = new QGridLayout;
+    where->setContentsMargins(4, 0, 4, 0);
+    where->setVerticalSpacing(2);
+    where->addWidget(new QLabel(QStringLiteral("Azimut"), this), 0, 0);
+    where->addWidget(BEA_LBL, 0, 1);
+    where->addWidget(new QLabel(QStringLiteral("Distance"), this), 1, 0);
+    where->addWidget(DIST_LBL, 1, 1);
+    where->setColumnStretch(1, 1);
 
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);
+    buttons->addLayout(where);
     buttons->addStretch(1);
     buttons->addWidget(SaveQsoBtn);
     buttons->addWidget(ExitBtn);
@@ -183,6 +206,28 @@ void TSmallForm::IndicEditChange(const QString &text)
     TEntryForm::IndicEditChange(text);
 }
 
+void TSmallForm::callsignMatched(const QString &text)
+{
+    matchCountry(text);
+    if (const TPAYSDXCC *rec = dxccList().findPrefix(text))
+        distanceToCountry(*rec);
+}
+
+void TSmallForm::setDistanceTexts(const QString &distance, const QString &bearing)
+{
+    DIST_LBL->setText(distance);
+    BEA_LBL->setText(bearing);
+}
+
+void TSmallForm::relistWorked()
+{
+    const QString text = IndicEdit->text();
+    if (text.size() < 3 || !hasOnlyCallsignCharacters(text))
+        return;
+    resetList();
+    showWorkedBefore(text);
+}
+
 void TSmallForm::clearWorkedBefore()
 {
     ManagerMemo->clear();
@@ -198,8 +243,16 @@ void TSmallForm::showWorkedBefore(const QString &text)
     const WorkedBefore wb = findWorkedBefore(*t, text, FreqCombo->currentText());
     if (wb.rows.empty())
         return;
-    for (int row : wb.rows)
-        QSOListBox->addItem(contactedLine(*t, row));
+    // The same band and mode again: said on the line and in its own colour.
+    const QString band = FreqCombo->currentText(), mode = ModeCombo->currentText();
+    for (int row : wb.rows) {
+        if (isDuplicate(t->Data(), row, band, mode)) {
+            auto *item = new QListWidgetItem(duplicateLine(*t, row), QSOListBox);
+            item->setBackground(duplicateColour());
+        } else {
+            QSOListBox->addItem(contactedLine(*t, row));
+        }
+    }
     QPalette p = QSOListBox->palette();
     p.setColor(QPalette::Base, workedColour());
     QSOListBox->setPalette(p);

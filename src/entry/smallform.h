@@ -7,6 +7,7 @@
 
 #include <QColor>
 
+class QLabel;
 class QListWidget;
 
 namespace trafi {
@@ -21,6 +22,7 @@ public:
     static QColor windowColour();
     static QColor groupColour();
     static QColor workedColour();
+    static QColor duplicateColour(); // a line of the same band and mode
 
     void SaveQsoBtnClick() override;
     void ContextBtnClick();
@@ -31,11 +33,16 @@ private:
     void clearWorkedBefore() override;
     void showWorkedBefore(const QString &text) override;
     // The typed prefix matched again once the earlier QSOs are listed.
-    void callsignMatched(const QString &text) override { matchCountry(text); }
+    void callsignMatched(const QString &text) override;
+    void setDistanceTexts(const QString &distance, const QString &bearing) override;
     void resetList();
+    // The list again, its duplicates following the band and mode chosen.
+    void relistWorked();
 
     QListWidget *QSOListBox = nullptr;
     QPushButton *ExitBtn = nullptr;
+    QLabel *BEA_LBL = nullptr;
+    QLabel *DIST_LBL = nullptr;
 };
 
 } // namespace trafi

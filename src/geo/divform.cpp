@@ -296,9 +296,13 @@ void TDivForm::FormCreate()
     try {
         Settings s;
         m_callsign = s.readString(kStation, QStringLiteral("CallSign"), QStringLiteral("QX0AA"));
-        lon = s.readExtended(kStation, QStringLiteral("Longitude"));
-        lat = s.readExtended(kStation, QStringLiteral("Latitude"));
-        loc = s.readString(kStation, QStringLiteral("Locator"), QString());
+        // Either the coordinates or the locator may have been left empty.
+        const StationPosition p = ResolveStationPosition(s.readExtended(kStation, QStringLiteral("Latitude")),
+                                                         s.readExtended(kStation, QStringLiteral("Longitude")),
+                                                         s.readString(kStation, QStringLiteral("Locator"), QString()));
+        lon = p.longitudeEast;
+        lat = p.latitude;
+        loc = p.locator;
     } catch (const SettingsError &e) {
         UI().warning(this, SettingsErrorTitle, e.userText());
     }

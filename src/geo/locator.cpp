@@ -259,6 +259,51 @@ std::optional<long double> CountryLongitudeWest(const QString &flon)
     return parseCountryCoord(flon, u'W', u'E', 180);
 }
 
+namespace {
+
+// Distance and bearing texts to a remote point (degrees, west-positive
+// longitude), as the entry dialog shows them. `samePlace` gives "0km" for
+// two points that coincide (a locator's centre twice) instead of a failure.
+std::optional<DistanceTexts> remoteDistanceTexts(long double ownLat, long double ownLonEast,
+                                                 long double sLat, long double sLon,
+                                                 bool samePlace, TStation *station)
+{
+    const long double ownLonWest = -ownLonEast;
+    DistanceTexts t;
+    const auto gc = GreatCircle(ownLat * kDegToRad, ownLonWest * kDegToRad, sLat * kDegToRad,
+                                sLon * kDegToRad, LonConvention::WestPositive);
+    if (gc) {
+        const long double km = roundHalfEven(gc->distance * 40076.59L / 2 / kPi + 0.5L);
+        long double az = roundHalfEven(gc->azimuth0 * 180 / kPi);
+        // West-positive: the country lies west when the reduced difference is
+        // positive; on the same meridian it is due north or south (0, not 360).
+        const long double delta = reduceTurn((sLon - ownLonWest) * kDegToRad);
+        if (delta > 0)
+            az = 360 - az;
+        t.distance = QString::number(qint64(km)) + QStringLiteral("km");
+        t.azimuth = QString::number(qint64(az)) + QStringLiteral("°");
+    } else if (samePlace && std::fabs(ownLat - sLat) < 1e-9L
+               && std::fabs(reduceTurn((sLon - ownLonWest) * kDegToRad)) < 1e-9L) {
+        t.distance = QStringLiteral("0km");
+        t.azimuth = QStringLiteral("-");
+    } else {
+        return std::nullopt;
+    }
+    if (station) {
+        station->RadioBearing = t.azimuth;
+        station->RadioDistance = t.distance;
+        station->Malat = ownLat;
+        station->Malong = ownLonWest;
+        station->Salat = sLat;
+        station->Salong = sLon;
+    }
+    return t;
+}
+
+bool inRange(QChar c, char16_t lo, char16_t hi) { return c.unicode() >= lo && c.unicode() <= hi; }
+
+} // namespace
+
 std::optional<DistanceTexts> CountryDistanceTexts(long double ownLat, long double ownLonEast,
                                                   const QString &flat, const QString &flon,
                                                   TStation *station)
@@ -267,30 +312,64 @@ std::optional<DistanceTexts> CountryDistanceTexts(long double ownLat, long doubl
     const auto sLon = CountryLongitudeWest(flon);
     if (!sLat || !sLon)
         return std::nullopt;
-    const long double ownLonWest = -ownLonEast;
-    const auto gc = GreatCircle(ownLat * kDegToRad, ownLonWest * kDegToRad, *sLat * kDegToRad,
-                                *sLon * kDegToRad, LonConvention::WestPositive);
-    if (!gc)
+    return remoteDistanceTexts(ownLat, ownLonEast, *sLat, *sLon, false, station);
+}
+
+std::optional<LatLon> LocatorCentre(const QString &text)
+{
+    const QString t = text.trimmed().toUpper();
+    if (t.size() != 4 && t.size() != 6 && t.size() != 8)
         return std::nullopt;
-    const long double km = roundHalfEven(gc->distance * 40076.59L / 2 / kPi + 0.5L);
-    long double az = roundHalfEven(gc->azimuth0 * 180 / kPi);
-    // West-positive: the country lies west when the reduced difference is
-    // positive; on the same meridian it is due north or south (0, not 360).
-    const long double delta = reduceTurn((*sLon - ownLonWest) * kDegToRad);
-    if (delta > 0)
-        az = 360 - az;
-    DistanceTexts t;
-    t.distance = QString::number(qint64(km)) + QStringLiteral("km");
-    t.azimuth = QString::number(qint64(az)) + QStringLiteral("°");
-    if (station) {
-        station->RadioBearing = t.azimuth;
-        station->RadioDistance = t.distance;
-        station->Malat = ownLat;
-        station->Malong = ownLonWest;
-        station->Salat = *sLat;
-        station->Salong = *sLon;
+    if (!inRange(t[0], u'A', u'R') || !inRange(t[1], u'A', u'R') || !inRange(t[2], u'0', u'9')
+        || !inRange(t[3], u'0', u'9'))
+        return std::nullopt;
+    if (t.size() >= 6 && (!inRange(t[4], u'A', u'X') || !inRange(t[5], u'A', u'X')))
+        return std::nullopt;
+    if (t.size() == 8 && (!inRange(t[6], u'0', u'9') || !inRange(t[7], u'0', u'9')))
+        return std::nullopt;
+    // South-west corner, then half of the last step taken.
+    long double lon = (t[0].unicode() - u'A') * 20.0L + (t[2].unicode() - u'0') * 2.0L - 180;
+    long double lat = (t[1].unicode() - u'A') * 10.0L + (t[3].unicode() - u'0') * 1.0L - 90;
+    long double lonStep = 2, latStep = 1;
+    if (t.size() >= 6) {
+        lonStep = 5.0L / 60;
+        latStep = 2.5L / 60;
+        lon += (t[4].unicode() - u'A') * lonStep;
+        lat += (t[5].unicode() - u'A') * latStep;
     }
-    return t;
+    if (t.size() == 8) {
+        lonStep /= 10;
+        latStep /= 10;
+        lon += (t[6].unicode() - u'0') * lonStep;
+        lat += (t[7].unicode() - u'0') * latStep;
+    }
+    return LatLon{lat + latStep / 2, lon + lonStep / 2};
+}
+
+StationPosition ResolveStationPosition(long double latitude, long double longitudeEast,
+                                       const QString &locator)
+{
+    StationPosition p{latitude, longitudeEast, locator.trimmed()};
+    // 0N 0E is the Gulf of Guinea: the value of coordinates never typed.
+    const bool noCoordinates = latitude == 0 && longitudeEast == 0;
+    if (noCoordinates) {
+        if (const std::optional<LatLon> c = LocatorCentre(p.locator)) {
+            p.latitude = c->latitude;
+            p.longitudeEast = c->longitudeEast;
+        }
+    } else if (p.locator.isEmpty()) {
+        p.locator = LatLonToLocator(latitude, longitudeEast);
+    }
+    return p;
+}
+
+std::optional<DistanceTexts> QsoDistanceTexts(long double ownLat, long double ownLonEast,
+                                              const QString &locator, const QString &flat,
+                                              const QString &flon, TStation *station)
+{
+    if (const std::optional<LatLon> c = LocatorCentre(locator))
+        return remoteDistanceTexts(ownLat, ownLonEast, c->latitude, -c->longitudeEast, true, station);
+    return CountryDistanceTexts(ownLat, ownLonEast, flat, flon, station);
 }
 
 QString FormatDegMin(long double degrees)

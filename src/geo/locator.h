@@ -117,6 +117,34 @@ std::optional<DistanceTexts> CountryDistanceTexts(long double ownLat, long doubl
                                                   const QString &flat, const QString &flon,
                                                   TStation *station = nullptr);
 
+// Centre of a 4-, 6- or 8-character locator in any case (square, subsquare
+// or extended square), degrees, east-positive; std::nullopt for any other text.
+struct LatLon {
+    long double latitude = 0;
+    long double longitudeEast = 0;
+};
+std::optional<LatLon> LocatorCentre(const QString &locator);
+
+// The station's position as every feature uses it. The setup dialog keeps
+// coordinates and a locator; either may be left empty (coordinates both 0):
+// the coordinates then are the centre of the locator, the locator the one of
+// the coordinates. Coordinates and locator both given stay as they are.
+struct StationPosition {
+    long double latitude = 0;
+    long double longitudeEast = 0;
+    QString locator;
+};
+StationPosition ResolveStationPosition(long double latitude, long double longitudeEast,
+                                       const QString &locator);
+
+// Entry dialogs: distance and bearing from the station to the QSO's locator
+// when it reads as one (4, 6 or 8 characters), otherwise to the country's
+// FLAT/FLON, as CountryDistanceTexts. The same place gives "0km" and no
+// bearing ("-"). std::nullopt when neither point reads or the bearing fails.
+std::optional<DistanceTexts> QsoDistanceTexts(long double ownLat, long double ownLonEast,
+                                              const QString &locator, const QString &flat,
+                                              const QString &flon, TStation *station = nullptr);
+
 // Degree-minute text of a non-negative value: "44° 42'", "2°".
 QString FormatDegMin(long double degrees);
 

@@ -1,5 +1,6 @@
 #include "propag/propform.h"
 
+#include "geo/locator.h"
 #include "propag/propview.h"
 #include "support/win1252.h"
 #include "ui/interaction.h"
@@ -502,8 +503,12 @@ void TPROPForm::readStation()
 {
     try {
         Settings s;
-        m_lonEast = s.readExtended(kStation, QStringLiteral("Longitude"));
-        m_lat = s.readExtended(kStation, QStringLiteral("Latitude"));
+        // Coordinates left empty come from the locator.
+        const StationPosition p = ResolveStationPosition(
+            s.readExtended(kStation, QStringLiteral("Latitude")), s.readExtended(kStation, QStringLiteral("Longitude")),
+            s.readString(kStation, QStringLiteral("Locator"), QString()));
+        m_lonEast = p.longitudeEast;
+        m_lat = p.latitude;
         m_call = s.readString(kStation, QStringLiteral("CallSign"), QStringLiteral("QX0AA"));
         m_state.Power = qBound(1, s.readInteger(kStation, QStringLiteral("Power"), 100), 1500);
         m_state.MinAngle = qBound(1, s.readInteger(kStation, QStringLiteral("MinAngle"), 10), 90);

@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/setupform.h"
+#include "geo/locator.h"
 #include "common/widgets.h"
 #include "logbook/filelife.h"
 #include "ui/mainmessage.h"
@@ -216,6 +217,44 @@ private slots:
         QCOMPARE(DefaultData().band, QString("40m"));
         QCOMPARE(DefaultData().SPA, qint16(20));
         QVERIFY(State().Latitude == 44.73L);
+    }
+
+    // With only a locator on the station page, the program places the station
+    // in its subsquare (not at 0N 0E); coordinates typed win over it.
+    void stationPositionFromTheLocator_data()
+    {
+        QTest::addColumn<QString>("lat");
+        QTest::addColumn<QString>("lng");
+        QTest::addColumn<QString>("locator");
+        QTest::addColumn<double>("usedLat");
+        QTest::addColumn<double>("usedLng");
+        QTest::newRow("locator only") << "0" << "0" << "IN94LR" << 44.0 + 17.5 * 2.5 / 60 << -2.0 + 11.5 * 5 / 60;
+        QTest::newRow("locator only, coordinates emptied")
+            << "" << " " << "in94lr" << 44.0 + 17.5 * 2.5 / 60 << -2.0 + 11.5 * 5 / 60;
+        QTest::newRow("coordinates only") << "48.85" << "2.35" << "" << 48.85 << 2.35;
+        QTest::newRow("both") << "48.85" << "2.35" << "IN94LR" << 48.85 << 2.35;
+    }
+    void stationPositionFromTheLocator()
+    {
+        QFETCH(QString, lat);
+        QFETCH(QString, lng);
+        QFETCH(QString, locator);
+        QFETCH(double, usedLat);
+        QFETCH(double, usedLng);
+        {
+            TSetupForm f;
+            f.CreateForm();
+            child<QLineEdit>(f, "LATEdit")->setText(lat);
+            child<QLineEdit>(f, "LNGEdit")->setText(lng);
+            child<QLineEdit>(f, "LOCEdit")->setText(locator);
+            f.setSaveFolder(m_tmp.path());
+            child<QPushButton>(f, "OkBtn2")->click();
+            QCOMPARE(f.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(std::fabs(double(State().Latitude) - usedLat) < 1e-9);
+        QVERIFY(std::fabs(double(State().Longitude) - usedLng) < 1e-9);
+        // What was typed is stored as typed: the derived position is the program's use of it.
+        QVERIFY(Settings().readExtended("Station", "Latitude") == ParseCoordinate(lat).value_or(0));
     }
 
     // The station page names the station: callsign and operator in upper case

@@ -190,6 +190,10 @@ void TestTrafficStats::chartHints()
     QCOMPARE(ChartModeBars()[1].hint(12),
              QStringLiteral("12 QSO ont été effectués en USB, LSB, SSB,\r\nSSB/MOBILE, SSB/QRP ou "
                             "SSB/QRP/P"));
+    // 0 and 1 take the singular in French.
+    QCOMPARE(ChartModeBars()[2].hint(1), QStringLiteral("1 QSO a été effectué en RTTY"));
+    QCOMPARE(ChartModeBars()[2].hint(0), QStringLiteral("0 QSO a été effectué en RTTY"));
+    QCOMPARE(ChartModeBars()[2].hint(2), QStringLiteral("2 QSO ont été effectués en RTTY"));
     QCOMPARE(ChartModeBars()[7].label, QStringLiteral("DIGIT."));
     QCOMPARE(ChartBandBars()[10].colour, QColor(0xFF, 0x9A, 0xC1));
 }

@@ -95,14 +95,37 @@ class TestSaisiForm : public QObject {
     QCOMPARE(child<QPlainTextEdit>(f.get(), "ManagerMemo")->toPlainText(), QStringLiteral("Jean QSL via bureau"));
     QCOMPARE(text(f.get(), "IOTAEdit"), QString());
 
-    // Distance and bearing to the country, also in the world map's record.
-    const auto expected = CountryDistanceTexts(44.73L, -1.04L, "46N", "2E");
+    // Distance and bearing to the QSO's locator (copied from the earlier
+    // QSO), also in the world map's record; without one, to the country.
+    const auto expected = QsoDistanceTexts(44.73L, -1.04L, "JN18EU", "46N", "2E");
     QVERIFY(expected);
     QCOMPARE(label(f.get(), "DIST_LBL"), expected->distance);
     QCOMPARE(label(f.get(), "BEA_LBL"), expected->azimuth);
     QCOMPARE(MapLink::instance()->station().RadioDistance, expected->distance);
+    child<QLineEdit>(f.get(), "LOCEdit")->clear();
+    const auto country = CountryDistanceTexts(44.73L, -1.04L, "46N", "2E");
+    QCOMPARE(label(f.get(), "DIST_LBL"), country->distance);
+    QCOMPARE(MapLink::instance()->station().RadioDistance, country->distance);
+    QCOMPARE(MapLink::instance()->station().Salat, 46.0L);
     QVERIFY(child<QPushButton>(f.get(), "BilanBtn")->isEnabled());
     QVERIFY(child<QPushButton>(f.get(), "VisuBtn")->isEnabled());
+  }
+
+  // Tabs of earlier QSOs on the band and mode being logged are marked as
+  // duplicates, and follow a change of band or mode.
+  void duplicateTabsMarked() {
+    std::unique_ptr<TSaisiForm> f(open());
+    child<QComboBox>(f.get(), "FreqCombo")->setEditText("20m");
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText("CW");
+    typeCall(f.get(), "F5ABC");
+    auto* tabs = child<QTabBar>(f.get(), "TabSet");
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabToolTip(0), QStringLiteral("Doublon : même bande et même mode"));
+    QCOMPARE(tabs->tabToolTip(1), QString());
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText("SSB");
+    QCOMPARE(tabs->tabToolTip(0), QString());
+    child<QComboBox>(f.get(), "FreqCombo")->setEditText("40m");
+    QCOMPARE(tabs->tabToolTip(1), QStringLiteral("Doublon : même bande et même mode"));
   }
 
   void announcementChosenByBand_data() {

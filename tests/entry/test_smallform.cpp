@@ -1,12 +1,14 @@
 // The minimal entry dialog: its list of earlier QSOs and its colours, the
 // masked references, the clock and the message it sends for ContextBtn.
 #include <QCheckBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
 #include "entry/smallform.h"
+#include "geo/locator.h"
 
 #include "entrytestutil.h"
 #include "ui/mainmessage.h"
@@ -49,6 +51,7 @@ class TestSmallForm : public QObject {
       QCOMPARE(listColour(f.get()), edit->text().size() == 4 ? TSmallForm::workedColour() : TSmallForm::groupColour());
     }
     QCOMPARE(lines(f.get()), (QStringList{"Contacté le 01/01/2019 sur 15m"}));
+    child<QComboBox>(f.get(), "FreqCombo")->setEditText("15m");
     QTest::keyClick(edit, 'C');
     QCOMPARE(lines(f.get()), (QStringList{"Contacté le 01/02/2020 sur 20m", "Contacté le 05/06/2021 sur 40m"}));
     QCOMPARE(listColour(f.get()), TSmallForm::workedColour());
@@ -59,6 +62,55 @@ class TestSmallForm : public QObject {
     QTest::keyClick(edit, 'D');
     QVERIFY(lines(f.get()).isEmpty());
     QCOMPARE(listColour(f.get()), TSmallForm::groupColour());
+  }
+
+  // An earlier QSO on the band and mode being logged is a duplicate: said on
+  // its line and coloured apart from the others; the marks follow the band
+  // and mode chosen after the callsign.
+  void duplicateMarkedLikeTheFullDialog_data() {
+    QTest::addColumn<QString>("band");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QList<bool>>("duplicates");
+    const QString first = "Contacté le 01/02/2020 sur 20m", second = "Contacté le 05/06/2021 sur 40m";
+    QTest::newRow("same band and mode as the first")
+        << "20m" << "CW" << QStringList{first + " en CW : doublon !", second} << QList<bool>{true, false};
+    QTest::newRow("case of the words aside") << "40M" << "ssb" << QStringList{first, second + " en SSB : doublon !"}
+                                             << QList<bool>{false, true};
+    QTest::newRow("same band, other mode") << "20m" << "SSB" << QStringList{first, second} << QList<bool>{false, false};
+    QTest::newRow("same mode, other band") << "15m" << "CW" << QStringList{first, second} << QList<bool>{false, false};
+  }
+  void duplicateMarkedLikeTheFullDialog() {
+    QFETCH(QString, band);
+    QFETCH(QString, mode);
+    QFETCH(QStringList, expected);
+    QFETCH(QList<bool>, duplicates);
+    std::unique_ptr<TSmallForm> f(open());
+    typeCall(f.get(), "F5ABC");
+    child<QComboBox>(f.get(), "FreqCombo")->setEditText(band);
+    child<QComboBox>(f.get(), "ModeCombo")->setEditText(mode);
+    QCOMPARE(lines(f.get()), expected);
+    auto* list = child<QListWidget>(f.get(), "QSOListBox");
+    for (int i = 0; i < list->count(); ++i)
+      QCOMPARE(list->item(i)->background().color() == TSmallForm::duplicateColour(), duplicates[i]);
+    QCOMPARE(listColour(f.get()), TSmallForm::workedColour());
+  }
+
+  // Distance and bearing as the full dialog gives them: to the country, or to
+  // the QSO's locator once typed (the same square is near).
+  void distanceShown() {
+    std::unique_ptr<TSmallForm> f(open());
+    typeCall(f.get(), "F5ZZZ");
+    const auto country = CountryDistanceTexts(44.73L, -1.04L, "46N", "2E");
+    QVERIFY(country);
+    QCOMPARE(child<QLabel>(f.get(), "DIST_LBL")->text(), country->distance);
+    QCOMPARE(child<QLabel>(f.get(), "BEA_LBL")->text(), country->azimuth);
+    child<QLineEdit>(f.get(), "LOCEdit")->setText("IN94");
+    const int km = child<QLabel>(f.get(), "DIST_LBL")->text().chopped(2).toInt();
+    QVERIFY2(km > 0 && km < 100, qPrintable(child<QLabel>(f.get(), "DIST_LBL")->text()));
+    child<QLineEdit>(f.get(), "IndicEdit")->clear();
+    QCOMPARE(child<QLabel>(f.get(), "DIST_LBL")->text(), QString());
+    QCOMPARE(child<QLabel>(f.get(), "BEA_LBL")->text(), QString());
   }
 
   void callsignZeroAndCaseConversion() {

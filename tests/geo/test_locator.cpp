@@ -27,6 +27,12 @@ private slots:
     void countryFailureKeepsStation();
     void degMin_data();
     void degMin();
+    void locatorCentre_data();
+    void locatorCentre();
+    void stationPosition_data();
+    void stationPosition();
+    void qsoDistance_data();
+    void qsoDistance();
 };
 
 void TestLocator::toLocator_data()
@@ -294,6 +300,115 @@ void TestLocator::degMin()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(FormatDegMin(value), text);
+}
+
+// The middle of a square, subsquare or extended square, any case.
+void TestLocator::locatorCentre_data()
+{
+    QTest::addColumn<QString>("locator");
+    QTest::addColumn<double>("lat"); // NaN: not a locator
+    QTest::addColumn<double>("lon");
+    QTest::newRow("square") << "JN18" << 48.5 << 3.0;
+    QTest::newRow("subsquare") << "JN18du" << 48.0 + 20.5 * 2.5 / 60 << 2.0 + 3.5 * 5 / 60;
+    QTest::newRow("upper case") << "IN94LR" << 44.0 + 17.5 * 2.5 / 60 << -2.0 + 11.5 * 5 / 60;
+    QTest::newRow("extended square") << "JJ00AA55" << 5.5 * 0.25 / 60 << 5.5 * 0.5 / 60;
+    QTest::newRow("south-west corner of the world") << "AA00" << -89.5 << -179.0;
+    QTest::newRow("odd length") << "JN1" << qQNaN() << qQNaN();
+    QTest::newRow("subsquare past X") << "JN18YY" << qQNaN() << qQNaN();
+    QTest::newRow("field past R") << "SN18" << qQNaN() << qQNaN();
+    QTest::newRow("empty") << "" << qQNaN() << qQNaN();
+}
+
+void TestLocator::locatorCentre()
+{
+    QFETCH(QString, locator);
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    const std::optional<LatLon> c = LocatorCentre(locator);
+    QCOMPARE(c.has_value(), !qIsNaN(lat));
+    if (!c)
+        return;
+    QVERIFY2(std::fabs(double(c->latitude) - lat) < 1e-9, qPrintable(QString::number(double(c->latitude), 'g', 15)));
+    QVERIFY2(std::fabs(double(c->longitudeEast) - lon) < 1e-9,
+             qPrintable(QString::number(double(c->longitudeEast), 'g', 15)));
+    // The centre reads back to the same square.
+    QCOMPARE(LatLonToLocator(c->latitude, c->longitudeEast).left(locator.size() >= 6 ? 6 : 4),
+             locator.left(6).toUpper());
+}
+
+// The station position the program uses, whichever half the setup holds.
+void TestLocator::stationPosition_data()
+{
+    QTest::addColumn<double>("lat");
+    QTest::addColumn<double>("lon");
+    QTest::addColumn<QString>("locator");
+    QTest::addColumn<double>("usedLat");
+    QTest::addColumn<double>("usedLon");
+    QTest::addColumn<QString>("usedLocator");
+    const double inLat = 44.0 + 17.5 * 2.5 / 60, inLon = -2.0 + 11.5 * 5 / 60;
+    QTest::newRow("locator only") << 0.0 << 0.0 << "IN94LR" << inLat << inLon << "IN94LR";
+    QTest::newRow("locator only, lower case, blanks") << 0.0 << 0.0 << " in94lr " << inLat << inLon << "in94lr";
+    QTest::newRow("coordinates only") << 44.73 << -1.04 << "" << 44.73 << -1.04 << "IN94LR";
+    QTest::newRow("both: as given") << 48.85 << 2.35 << "IN94LR" << 48.85 << 2.35 << "IN94LR";
+    QTest::newRow("neither") << 0.0 << 0.0 << "" << 0.0 << 0.0 << "";
+    QTest::newRow("locator that is none") << 0.0 << 0.0 << "Paris" << 0.0 << 0.0 << "Paris";
+}
+
+void TestLocator::stationPosition()
+{
+    QFETCH(double, lat);
+    QFETCH(double, lon);
+    QFETCH(QString, locator);
+    QFETCH(double, usedLat);
+    QFETCH(double, usedLon);
+    QFETCH(QString, usedLocator);
+    const StationPosition p = ResolveStationPosition(lat, lon, locator);
+    QVERIFY(std::fabs(double(p.latitude) - usedLat) < 1e-9);
+    QVERIFY(std::fabs(double(p.longitudeEast) - usedLon) < 1e-9);
+    QCOMPARE(p.locator, usedLocator);
+}
+
+// The entry dialogs' distance: to the QSO's locator when it has one, to the
+// country otherwise. A station in the operator's own square is near, not
+// the few hundred kilometres of the country's centre.
+void TestLocator::qsoDistance_data()
+{
+    QTest::addColumn<QString>("locator");
+    QTest::addColumn<int>("minKm");
+    QTest::addColumn<int>("maxKm");
+    QTest::addColumn<QString>("azimuth"); // empty: not checked
+    QTest::newRow("same subsquare") << "IN94LR" << 0 << 0 << "-";
+    QTest::newRow("same square") << "IN94" << 1 << 100 << "";
+    QTest::newRow("next subsquare north") << "IN94LS" << 1 << 10 << "0°";
+    QTest::newRow("extended square") << "IN94LR00" << 1 << 5 << "";
+    QTest::newRow("no locator: the country") << "" << 250 << 400 << "";
+    QTest::newRow("not a locator: the country") << "IN9" << 250 << 400 << "";
+    QTest::newRow("far away") << "PM95" << 9000 << 10500 << "";
+}
+
+void TestLocator::qsoDistance()
+{
+    QFETCH(QString, locator);
+    QFETCH(int, minKm);
+    QFETCH(int, maxKm);
+    QFETCH(QString, azimuth);
+    // The station placed by its locator only, as the setup may hold it.
+    const StationPosition own = ResolveStationPosition(0, 0, QStringLiteral("IN94LR"));
+    TStation st;
+    const auto t = QsoDistanceTexts(own.latitude, own.longitudeEast, locator, "46N", "2E", &st);
+    QVERIFY(t);
+    QVERIFY(t->distance.endsWith(QStringLiteral("km")));
+    const int km = t->distance.chopped(2).toInt();
+    QVERIFY2(km >= minKm && km <= maxKm, qPrintable(t->distance));
+    if (!azimuth.isEmpty())
+        QCOMPARE(t->azimuth, azimuth);
+    // The world map's record goes to the same point.
+    QCOMPARE(st.RadioDistance, t->distance);
+    QVERIFY(std::fabs(double(st.Malat - own.latitude)) < 1e-12);
+    if (const auto c = LocatorCentre(locator))
+        QVERIFY(std::fabs(double(st.Salong + c->longitudeEast)) < 1e-12);
+    else
+        QCOMPARE(double(st.Salat), 46.0);
 }
 
 QTEST_APPLESS_MAIN(TestLocator)

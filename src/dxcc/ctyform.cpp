@@ -118,9 +118,13 @@ TCtyForm::TCtyForm(DxccList &list, const QString &directory, QWidget *parent)
     connect(m_apply, &QPushButton::clicked, this, &TCtyForm::ApplyClick);
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(m_removeMissing, &QCheckBox::toggled, this, [this] { replan(); });
-    setStatus(QStringLiteral("La liste compte %1 préfixes et %2 indicatifs particuliers.")
-                  .arg(m_list.count())
-                  .arg(m_list.exceptionCount()));
+    // A damaged DxccCall.dta is said here, where the operator can replace it.
+    const QString warning = m_list.exceptionsWarning();
+    setStatus(warning.isEmpty() ? QStringLiteral("La liste compte %1 préfixes et %2 indicatifs particuliers.")
+                                      .arg(m_list.count())
+                                      .arg(m_list.exceptionCount())
+                                : warning,
+              !warning.isEmpty());
 }
 
 TCtyForm::~TCtyForm()

@@ -152,6 +152,18 @@ private slots:
         QVERIFY(!child<QPushButton>(m_form, "ApplyBtn")->isEnabled());
     }
 
+    void damagedExceptionsFileIsSaid()
+    {
+        QFile calls(dxccCallFilePath(m_dir->path()));
+        QVERIFY(calls.open(QIODevice::WriteOnly));
+        calls.write("TO5X|Martinique|11|08|15N|61W|NA|84\r\nTO5Y|Martinique|11|08|15N|61W|NA|\r\n");
+        calls.close();
+        QVERIFY(m_list.load(dxccFilePath(m_dir->path()), AdifCodeRule::Required));
+        TCtyForm form(m_list, m_dir->path());
+        QCOMPARE(form.statusText(), QStringLiteral("Le fichier DxccCall.dta contient 1 ligne illisible, ignorée."));
+        QCOMPARE(m_list.exceptionCount(), 1);
+    }
+
     void answeringNoWritesNothing()
     {
         QVERIFY(m_form->loadBytes(kCsv, "cty.csv"));

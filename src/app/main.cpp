@@ -90,6 +90,8 @@ static int takeShot(const QStringList &args)
     const QString out = QDir::current().absoluteFilePath(args.at(at + 2));
     QTemporaryDir settingsDir;
     Settings::useFolder(settingsDir.path());
+    // A station placed in Paris, so that distances and bearings in the pictures are real ones.
+    Settings().writeString(QStringLiteral("Station"), QStringLiteral("Locator"), QStringLiteral("JN18du"));
     SetUI(new ScriptedInteraction);
     TdmCreate();
     RegisterSubsystems();

@@ -467,12 +467,19 @@ void TSetupForm::store()
     s.writeString(kStation, QStringLiteral("Operator"), noBlanks(m_operator->text()).toUpper());
     s.writeString(kStation, QStringLiteral("Prenom"), m_firstName->text().trimmed());
     s.writeString(kStation, QStringLiteral("Nom"), m_lastName->text().trimmed());
-    // 7. Station position: a text that is not a number stops here.
-    const auto lng = ParseCoordinate(m_lng->text());
+    // 7. Station position: a text that is not a number stops here. Empty
+    // coordinates beside a locator are 0: the locator then places the station.
+    const bool byLocator = LocatorCentre(noBlanks(m_loc->text())).has_value();
+    auto coordinate = [byLocator](const QLineEdit *e) -> std::optional<long double> {
+        if (byLocator && e->text().trimmed().isEmpty())
+            return 0.0L;
+        return ParseCoordinate(e->text());
+    };
+    const auto lng = coordinate(m_lng);
     if (!lng)
         throw SettingsError(SettingsError::Write, QStringLiteral("Longitude"));
     s.writeExtended(kStation, QStringLiteral("Longitude"), *lng);
-    const auto lat = ParseCoordinate(m_lat->text());
+    const auto lat = coordinate(m_lat);
     if (!lat)
         throw SettingsError(SettingsError::Write, QStringLiteral("Latitude"));
     s.writeExtended(kStation, QStringLiteral("Latitude"), *lat);

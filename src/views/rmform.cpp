@@ -481,6 +481,8 @@ void TRMForm::writeField(const Binding &b)
             throw TableError(iotaRefusedText(text));
         text = *ref;
     }
+    if (b.field == QsoField::Locator)
+        text = standardLocator(text);
     f.SetAsString(text);
 }
 

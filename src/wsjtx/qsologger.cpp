@@ -1,6 +1,7 @@
 #include "wsjtx/qsologger.h"
 
 #include "dxcc/dxcclist.h"
+#include "entry/references.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
@@ -94,7 +95,7 @@ QVariantList QsoLogger::recordValues(const ReceivedQso &q, const TraficTable &ta
     auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s.toUpper()); };
     v[QsoField::IndicStation] = text(q.stationCall);
     v[QsoField::Operateur] = text(q.operatorCall);
-    v[QsoField::MonLocator] = text(q.myGrid);
+    v[QsoField::MonLocator] = q.myGrid.isEmpty() ? QVariant() : QVariant(standardLocator(q.myGrid));
     if (powerOk && watts >= 0)
         v[QsoField::Puissance] = watts;
     if (!extra.isEmpty())

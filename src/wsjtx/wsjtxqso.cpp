@@ -3,6 +3,7 @@
 #include "dxcc/dxcclist.h"
 #include "dxcc/prefixes.h"
 #include "entry/radiofeed.h"
+#include "entry/references.h"
 #include "wsjtx/wsjtxmessages.h"
 
 #include <QJsonArray>
@@ -301,7 +302,7 @@ QsoEntry toEntry(const ReceivedQso &q, const DxccList &list)
     e.cqZone = fields.cqZone;
     e.ituZone = fields.ituZone;
     e.continent = fields.continent;
-    e.locator = q.locator.toUpper();
+    e.locator = standardLocator(q.locator);
     QStringList info;
     for (const QString &s : {q.name, q.comments})
         if (!s.trimmed().isEmpty())

@@ -229,6 +229,8 @@ private slots:
         QTest::addColumn<double>("usedLat");
         QTest::addColumn<double>("usedLng");
         QTest::newRow("locator only") << "0" << "0" << "IN94LR" << 44.0 + 17.5 * 2.5 / 60 << -2.0 + 11.5 * 5 / 60;
+        QTest::newRow("locator only, coordinates emptied")
+            << "" << " " << "in94lr" << 44.0 + 17.5 * 2.5 / 60 << -2.0 + 11.5 * 5 / 60;
         QTest::newRow("coordinates only") << "48.85" << "2.35" << "" << 48.85 << 2.35;
         QTest::newRow("both") << "48.85" << "2.35" << "IN94LR" << 48.85 << 2.35;
     }
@@ -252,7 +254,7 @@ private slots:
         QVERIFY(std::fabs(double(State().Latitude) - usedLat) < 1e-9);
         QVERIFY(std::fabs(double(State().Longitude) - usedLng) < 1e-9);
         // What was typed is stored as typed: the derived position is the program's use of it.
-        QVERIFY(Settings().readExtended("Station", "Latitude") == ParseCoordinate(lat).value());
+        QVERIFY(Settings().readExtended("Station", "Latitude") == ParseCoordinate(lat).value_or(0));
     }
 
     // The station page names the station: callsign and operator in upper case

@@ -230,6 +230,21 @@ private slots:
         QCOMPARE(iota->text(), stored);
     }
 
+    // A locator typed in the browser is stored the standard way, as the entry
+    // dialogs and the import store it.
+    void locatorTypedInTheBrowser()
+    {
+        table().First();
+        auto *loc = child<QLineEdit>(m_form, "DBEdit6");
+        loc->setFocus();
+        loc->selectAll();
+        QTest::keyClicks(loc, "jn18DU");
+        m_form->navButton(TRMForm::nbPost)->click();
+        QCOMPARE(table().state(), TraficTable::State::Browse);
+        QCOMPARE(table().Record(table().CurrentRow()).AsString(QsoField::Locator), QStringLiteral("JN18du"));
+        QCOMPARE(loc->text(), QStringLiteral("JN18du"));
+    }
+
     void insertAndDelete()
     {
         m_form->navButton(TRMForm::nbInsert)->click();

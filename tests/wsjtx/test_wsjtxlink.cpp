@@ -199,7 +199,7 @@ void TestWsjtxLink::qsosReachTheLogbookFieldByField_data()
     QTest::addColumn<Records>("records");
     const Logged k = ft8(QStringLiteral("K1ABC"));
     const QByteArray adifK = adifOf(k, QStringLiteral("FT8"), QString());
-    const Records kRecord{{"K1ABC", "15/06/2024", "14:05", "20m", "FT8", "-10", "+03", "Etats-Unis", "05", "FN42AB",
+    const Records kRecord{{"K1ABC", "15/06/2024", "14:05", "20m", "FT8", "-10", "+03", "Etats-Unis", "05", "FN42ab",
                            "Bob tnx QSO", "291"}};
 
     QTest::newRow("schema 2") << Datagrams{heartbeat(2), qsoLogged(2, k)} << kRecord;
@@ -250,7 +250,7 @@ void TestWsjtxLink::qsosReachTheLogbookFieldByField_data()
     QTest::newRow("same station later: two QSOs")
         << Datagrams{qsoLogged(2, k), qsoLogged(2, second)}
         << Records{kRecord[0], {"K1ABC", "15/06/2024", "14:15", "20m", "FT8", "-10", "+03", "Etats-Unis", "05",
-                                "FN42AB", "Bob tnx QSO", "291"}};
+                                "FN42ab", "Bob tnx QSO", "291"}};
 }
 
 void TestWsjtxLink::qsosReachTheLogbookFieldByField()
@@ -295,10 +295,10 @@ void TestWsjtxLink::extendedRecordKeepsEverything()
     QCOMPARE(r.AsString(QsoField::SousMode), QStringLiteral("FT4"));
     QCOMPARE(frequencyHz(link.table.Data(), 0), std::optional<qint64>(21141512));
     QCOMPARE(r.AsString(QsoField::Bande), QStringLiteral("15m"));
-    QCOMPARE(r.AsString(QsoField::Locator), QStringLiteral("FN42AB"));
+    QCOMPARE(r.AsString(QsoField::Locator), QStringLiteral("FN42ab"));
     QCOMPARE(r.AsString(QsoField::IndicStation), QStringLiteral("F5XYZ"));
     QCOMPARE(r.AsString(QsoField::Operateur), QStringLiteral("F4OPR"));
-    QCOMPARE(r.AsString(QsoField::MonLocator), QStringLiteral("JN18EU"));
+    QCOMPARE(r.AsString(QsoField::MonLocator), QStringLiteral("JN18eu"));
     QCOMPARE(double(r.AsFloat(QsoField::Puissance)), 5.0);
     QCOMPARE(link.table.Data().value(0, QsoField::HeureFin).toTime(), QTime(14, 6, 45));
     const QString extra = r.AsString(QsoField::AdifExtra);

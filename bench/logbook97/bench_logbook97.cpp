@@ -3,6 +3,8 @@
 // opening of the saved logbook in a fresh process as the program opens it
 // (target <= 0.7 s and <= 350 MB resident at the peak).
 // Run: build/bench/logbook97/bench_logbook97 [--benchmark_repetitions=3]
+// (--write DIR leaves the generated files in DIR, --open FILE and --import FILE
+// time one opening or one import of such a file: for a profiler)
 #include "adif/adiftable.h"
 #include "dxcc/dxcclist.h"
 #include "logbook/logbooktable.h"
@@ -203,6 +205,25 @@ void BM_Open97FreshProcess(benchmark::State &state)
     state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
 }
 
+// One import of an ADIF file into a new 9.7 logbook (for a profiler).
+int importAndReport(const QString &path)
+{
+    dxcc();
+    FileBytes data;
+    data.open(path);
+    TraficTable t;
+    t.CreateLogbook(true, LogbookLayout::V97);
+    struct Silent : adif::ImportDecisions {
+        void header(const QString &) override {}
+        Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
+        Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
+    } s;
+    auto t0 = std::chrono::steady_clock::now();
+    const adif::ImportOutcome o = adif::importIntoTable(data.bytes(), t, dxcc(), s);
+    std::printf("%.4f %.1f %d\n", seconds(t0), statusMB("VmHWM:"), o.imported);
+    return 0;
+}
+
 int openAndReport(const QString &path)
 {
     auto t0 = std::chrono::steady_clock::now();
@@ -225,6 +246,18 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc == 3 && std::string(argv[1]) == "--open")
         return openAndReport(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && std::string(argv[1]) == "--import")
+        return importAndReport(QString::fromLocal8Bit(argv[2]));
+    // Leaves the two files for a profiler: --write DIR gives DIR/log97.adi and DIR/log97.tfb.
+    if (argc == 3 && std::string(argv[1]) == "--write") {
+        const QString dir = QString::fromLocal8Bit(argv[2]);
+        QFile::remove(dir + QStringLiteral("/log97.adi"));
+        QFile::remove(dir + QStringLiteral("/log97.tfb"));
+        return QFile::copy(adifFile(), dir + QStringLiteral("/log97.adi"))
+                       && QFile::copy(logbookFile(), dir + QStringLiteral("/log97.tfb"))
+                   ? 0
+                   : 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -266,7 +266,7 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
             throw;
         }
         try {
-            table.AppendRows(scratch);
+            table.AppendRows(std::move(scratch));
         } catch (const std::bad_alloc &) {
             return outOfMemory(table.RecordCount() - before);
         }

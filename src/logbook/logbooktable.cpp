@@ -793,7 +793,15 @@ bool TraficTable::AutoIncKeysFree() const
     return true;
 }
 
-void TraficTable::AppendRows(const TableData &src)
+void TraficTable::AppendRows(const TableData &src) { appendRows(const_cast<TableData &>(src), false); }
+
+void TraficTable::AppendRows(TableData &&src)
+{
+    appendRows(src, true);
+    src.clearRows();
+}
+
+void TraficTable::appendRows(TableData &src, bool take)
 {
     checkActive();
     if (src.rowCount() == 0)
@@ -811,7 +819,10 @@ void TraficTable::AppendRows(const TableData &src)
             setState(State::Insert);
             emit afterInsert();
             const int first = m_data.rowCount();
-            m_data.appendRows(src);
+            if (take)
+                m_data.moveRowsFrom(src);
+            else
+                m_data.appendRows(src);
             for (int row = first; row < m_data.rowCount(); ++row) {
                 m_data.setStatus(row, rsUnchanged);
                 m_data.setInt(row, m_autoIncField, ++m_autoInc);

@@ -196,6 +196,8 @@ public:
     // number, goes record by record (a refused key throws, the rows before
     // it stay).
     void AppendRows(const TableData &src);
+    // Same, emptying src: into an empty logbook its values are taken without a copy.
+    void AppendRows(TableData &&src);
     // Next auto-increment value that Append will give; -1 before any record.
     qint64 AutoIncValue() const { return m_autoInc; }
 
@@ -263,6 +265,7 @@ private:
     Ordering *orderingFor(QStringView indexName) const;
     void buildOrdering(Ordering &o) const;
     void resetOrderings();
+    void appendRows(TableData &src, bool take);
     void settle(Ordering &o) const;
     void settleAll() const;
     void invalidateView() const;

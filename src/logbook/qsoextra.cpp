@@ -92,7 +92,9 @@ QString withoutAdifExtra(QStringView memo, QStringView tag)
     return formatAdifExtra(items);
 }
 
-long double mhzOfHz(qint64 hz) { return static_cast<long double>(hz) / 1000000.0L; }
+// Computed in double, as the entry dialogs store it: the column keeps doubles
+// (to the hertz up to far beyond any radio frequency).
+long double mhzOfHz(qint64 hz) { return static_cast<double>(hz) / 1000000.0; }
 
 qint64 hzOfMhz(long double mhz) { return qint64(std::llround(mhz * 1000000.0L)); }
 

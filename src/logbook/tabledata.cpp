@@ -5,6 +5,7 @@
 #include "support/numtext.h"
 #include "support/win1252.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -82,62 +83,9 @@ int FieldDef::textLimit() const
 
 // ---------------------------------------------------------------------------
 
-void TableData::setFields(const QList<FieldDef> &defs)
-{
-    fields = defs;
-    m_cols.clear();
-    m_cols.resize(size_t(defs.size()));
-    m_width = m_cols.size();
-    for (int i = 0; i < defs.size(); ++i) {
-        m_cols[size_t(i)].storage = defs[i].storage();
-        m_cols[size_t(i)].limit = defs[i].textLimit();
-    }
-    m_nulls.clear();
-    m_status.clear();
-}
-
-void TableData::appendFields(const QList<FieldDef> &defs)
-{
-    if (defs.isEmpty())
-        return;
-    const size_t rows = m_status.size();
-    const size_t oldWidth = m_width;
-    for (const FieldDef &d : defs) {
-        fields.append(d);
-        Column c;
-        c.storage = d.storage();
-        c.limit = d.textLimit();
-        switch (c.storage) {
-        case Storage::Integer: c.ints.resize(rows); break;
-        case Storage::Boolean: c.bools.resize(rows); break;
-        case Storage::Float: c.floats.resize(rows); break;
-        default: c.texts.resize(rows); break;
-        }
-        m_cols.push_back(std::move(c));
-    }
-    m_width = m_cols.size();
-    Values<std::uint8_t> nulls;
-    nulls.resize(rows * m_width, 1);
-    for (size_t r = 0; r < rows; ++r)
-        std::memcpy(nulls.data() + r * m_width, m_nulls.data() + r * oldWidth, oldWidth);
-    m_nulls = std::move(nulls);
-}
-
-void TableData::clearRows()
-{
-    for (Column &c : m_cols) {
-        c.ints.clear();
-        c.bools.clear();
-        c.floats.clear();
-        c.texts.clear();
-        c.arena.clear();
-        c.garbage = 0;
-    }
-    m_nulls.clear();
-    m_status.clear();
-}
-
 namespace {
+
+constexpr size_t words(size_t rows) { return (rows + 63) / 64; }
 
 // Room for n values, in huge pages when it is large (see hugepages.h).
 template <class V> void reserveHuge(V &v, size_t n)
@@ -148,21 +96,129 @@ template <class V> void reserveHuge(V &v, size_t n)
     adviseHugePages(v.data(), v.capacity() * sizeof(typename V::value_type));
 }
 
+// Appends `count` bits of src (from bit 0) after the first `have` bits of dst;
+// bits past the end stay set.
+void appendBits(std::vector<std::uint64_t, HugeAllocator<std::uint64_t>> &dst, size_t have,
+                const std::uint64_t *src, size_t count)
+{
+    if (count == 0)
+        return;
+    dst.resize(words(have + count), ~std::uint64_t(0));
+    const size_t shift = have & 63;
+    size_t w = have >> 6;
+    const size_t n = words(count);
+    if (shift == 0) {
+        std::memcpy(dst.data() + w, src, n * sizeof(std::uint64_t));
+    } else {
+        const std::uint64_t low = (std::uint64_t(1) << shift) - 1;
+        for (size_t i = 0; i < n; ++i, ++w) {
+            dst[w] = (dst[w] & low) | (src[i] << shift);
+            if (w + 1 < dst.size())
+                dst[w + 1] = (dst[w + 1] & ~low) | (src[i] >> (64 - shift));
+        }
+    }
+    // Past the last row: set again.
+    const size_t end = have + count;
+    if (end & 63)
+        dst[end >> 6] |= ~std::uint64_t(0) << (end & 63);
+}
+
+// An 80-bit value that a double holds exactly, as that double.
+bool exactDouble(long double v, double *out)
+{
+    const double d = static_cast<double>(v);
+    const long double back = d;
+    if (std::memcmp(&back, &v, 10) != 0)
+        return false;
+    *out = d;
+    return true;
+}
+
 } // namespace
+
+void TableData::setFields(const QList<FieldDef> &defs)
+{
+    fields = defs;
+    m_cols.clear();
+    m_cols.resize(size_t(defs.size()));
+    for (int i = 0; i < defs.size(); ++i) {
+        m_cols[size_t(i)].storage = defs[i].storage();
+        m_cols[size_t(i)].limit = defs[i].textLimit();
+    }
+    m_status.clear();
+    m_reserved = 0;
+}
+
+void TableData::appendFields(const QList<FieldDef> &defs)
+{
+    // The new columns are null in every record: nothing to allocate yet.
+    for (const FieldDef &d : defs) {
+        fields.append(d);
+        Column c;
+        c.storage = d.storage();
+        c.limit = d.textLimit();
+        m_cols.push_back(std::move(c));
+    }
+}
+
+void TableData::clearRows()
+{
+    for (Column &c : m_cols) {
+        Column fresh;
+        fresh.storage = c.storage;
+        fresh.limit = c.limit;
+        c = std::move(fresh);
+    }
+    m_status.clear();
+    m_reserved = 0;
+}
+
+void TableData::makeLive(Column &c)
+{
+    const size_t rows = m_status.size();
+    const size_t room = std::max(rows, m_reserved);
+    reserveHuge(c.nulls, words(room));
+    c.nulls.assign(words(rows), ~std::uint64_t(0));
+    switch (c.storage) {
+    case Storage::Integer: reserveHuge(c.ints, room); c.ints.resize(rows); break;
+    case Storage::Boolean: reserveHuge(c.bools, room); c.bools.resize(rows); break;
+    case Storage::Float: reserveHuge(c.floats, room); c.floats.resize(rows); break;
+    default: reserveHuge(c.texts, room); c.texts.resize(rows); break;
+    }
+    c.live = true;
+}
+
+// A live column to `rows` records, the new ones null.
+void TableData::growColumn(Column &c, size_t rows)
+{
+    if (c.nulls.size() < words(rows))
+        c.nulls.resize(words(rows), ~std::uint64_t(0));
+    switch (c.storage) {
+    case Storage::Integer: c.ints.resize(rows); break;
+    case Storage::Boolean: c.bools.resize(rows); break;
+    case Storage::Float: c.floats.resize(rows); break;
+    default: c.texts.resize(rows); break;
+    }
+}
 
 void TableData::reserveRows(qsizetype rows, qsizetype textBytes)
 {
     if (rows <= 0)
         return;
+    m_reserved = std::max(m_reserved, size_t(rows));
     reserveHuge(m_status, size_t(rows));
-    reserveHuge(m_nulls, size_t(rows) * m_cols.size());
     int textCols = 0;
     for (Column &c : m_cols) {
+        if (c.storage == Storage::Text || c.storage == Storage::WideText)
+            ++textCols;
+        if (!c.live)
+            continue;
+        reserveHuge(c.nulls, words(size_t(rows)));
         switch (c.storage) {
         case Storage::Integer: reserveHuge(c.ints, size_t(rows)); break;
         case Storage::Boolean: reserveHuge(c.bools, size_t(rows)); break;
         case Storage::Float: reserveHuge(c.floats, size_t(rows)); break;
-        default: reserveHuge(c.texts, size_t(rows)); ++textCols; break;
+        default: reserveHuge(c.texts, size_t(rows)); break;
         }
     }
     if (textBytes > 0 && textCols > 0)
@@ -179,7 +235,7 @@ void TableData::reserveRowsLike(qsizetype rows)
     reserveRows(rows);
     // Each column's texts in proportion to the records so far, plus 2 %.
     for (Column &c : m_cols)
-        if (c.storage == Storage::Text || c.storage == Storage::WideText)
+        if (c.live && (c.storage == Storage::Text || c.storage == Storage::WideText))
             reserveHuge(c.arena, size_t(double(c.arena.size()) * double(rows) / double(have) * 1.02) + 64);
 }
 
@@ -201,17 +257,12 @@ int TableData::indexDefIndex(QStringView name) const
 
 int TableData::appendRow()
 {
-    m_nulls.resize(m_nulls.size() + m_cols.size(), 1);
-    for (Column &c : m_cols) {
-        switch (c.storage) {
-        case Storage::Integer: c.ints.push_back(0); break;
-        case Storage::Boolean: c.bools.push_back(0); break;
-        case Storage::Float: c.floats.push_back(0); break;
-        default: c.texts.push_back({}); break;
-        }
-    }
+    const size_t rows = m_status.size() + 1;
+    for (Column &c : m_cols)
+        if (c.live)
+            growColumn(c, rows);
     m_status.push_back(rsUnchanged);
-    return int(m_status.size()) - 1;
+    return int(rows) - 1;
 }
 
 void TableData::appendNullRows(int count)
@@ -219,15 +270,9 @@ void TableData::appendNullRows(int count)
     if (count <= 0)
         return;
     const size_t n = m_status.size() + size_t(count);
-    m_nulls.resize(n * m_cols.size(), 1);
-    for (Column &c : m_cols) {
-        switch (c.storage) {
-        case Storage::Integer: c.ints.resize(n); break;
-        case Storage::Boolean: c.bools.resize(n); break;
-        case Storage::Float: c.floats.resize(n); break;
-        default: c.texts.resize(n); break;
-        }
-    }
+    for (Column &c : m_cols)
+        if (c.live)
+            growColumn(c, n);
     m_status.resize(n, rsUnchanged);
 }
 
@@ -237,6 +282,8 @@ void TableData::truncateRows(int rows)
         return;
     const size_t n = size_t(rows);
     for (Column &c : m_cols) {
+        if (!c.live)
+            continue;
         if (c.storage == Storage::Text || c.storage == Storage::WideText)
             for (size_t r = n; r < c.texts.size(); ++r)
                 c.garbage += c.texts[r].length;
@@ -244,26 +291,54 @@ void TableData::truncateRows(int rows)
         c.bools.resize(std::min(c.bools.size(), n));
         c.floats.resize(std::min(c.floats.size(), n));
         c.texts.resize(std::min(c.texts.size(), n));
+        while (!c.wide.empty() && size_t(c.wide.back().first) >= n)
+            c.wide.pop_back();
+        c.nulls.resize(words(n));
+        if (n & 63)
+            c.nulls[n >> 6] |= ~std::uint64_t(0) << (n & 63);
     }
-    m_nulls.resize(n * m_cols.size());
     m_status.resize(n);
 }
 
 void TableData::removeRow(int row)
 {
     const auto r = std::ptrdiff_t(row);
-    const auto stride = std::ptrdiff_t(m_cols.size());
-    m_nulls.erase(m_nulls.begin() + r * stride, m_nulls.begin() + (r + 1) * stride);
     for (Column &c : m_cols) {
+        if (!c.live)
+            continue;
         switch (c.storage) {
         case Storage::Integer: c.ints.erase(c.ints.begin() + r); break;
         case Storage::Boolean: c.bools.erase(c.bools.begin() + r); break;
-        case Storage::Float: c.floats.erase(c.floats.begin() + r); break;
+        case Storage::Float:
+            c.floats.erase(c.floats.begin() + r);
+            for (auto it = c.wide.begin(); it != c.wide.end();) {
+                if (it->first == row) {
+                    it = c.wide.erase(it);
+                    continue;
+                }
+                if (it->first > row)
+                    --it->first;
+                ++it;
+            }
+            break;
         default:
             c.garbage += c.texts[size_t(row)].length;
             c.texts.erase(c.texts.begin() + r);
             break;
         }
+        // The bits after the row move down by one; the last one comes in set.
+        const size_t w = size_t(row) >> 6;
+        const unsigned b = unsigned(row & 63);
+        std::uint64_t *bits = c.nulls.data();
+        const size_t n = c.nulls.size();
+        const std::uint64_t keep = b ? (std::uint64_t(1) << b) - 1 : 0;
+        std::uint64_t next = w + 1 < n ? bits[w + 1] : ~std::uint64_t(0);
+        bits[w] = (bits[w] & keep) | ((bits[w] >> 1) & ~keep) | (next << 63);
+        for (size_t i = w + 1; i < n; ++i) {
+            const std::uint64_t after = i + 1 < n ? bits[i + 1] : ~std::uint64_t(0);
+            bits[i] = (bits[i] >> 1) | (after << 63);
+        }
+        c.nulls.resize(words(m_status.size() - 1));
     }
     m_status.erase(m_status.begin() + r);
 }
@@ -310,15 +385,31 @@ void TableData::appendRows(const TableData &src)
     for (size_t f = 0; f < m_cols.size(); ++f)
         if (m_cols[f].arena.size() + src.m_cols[f].arena.size() > 0xFFFFFFF0u)
             throw TableError(QStringLiteral("Table pleine"));
+    const size_t have = m_status.size();
+    const size_t add = src.m_status.size();
     for (size_t f = 0; f < m_cols.size(); ++f) {
         Column &c = m_cols[f];
         const Column &s = src.m_cols[f];
+        if (!s.live) {
+            if (c.live)
+                growColumn(c, have + add);
+            continue;
+        }
+        if (!c.live) {
+            m_reserved = std::max(m_reserved, have + add);
+            makeLive(c);
+        }
+        appendBits(c.nulls, have, s.nulls.data(), add);
         switch (c.storage) {
         case Storage::Integer: c.ints.insert(c.ints.end(), s.ints.begin(), s.ints.end()); break;
         case Storage::Boolean: c.bools.insert(c.bools.end(), s.bools.begin(), s.bools.end()); break;
-        case Storage::Float: c.floats.insert(c.floats.end(), s.floats.begin(), s.floats.end()); break;
+        case Storage::Float:
+            c.floats.insert(c.floats.end(), s.floats.begin(), s.floats.end());
+            for (const auto &w : s.wide)
+                c.wide.emplace_back(w.first + int(have), w.second);
+            break;
         default: {
-            c.texts.reserve(c.texts.size() + s.texts.size());
+            reserveHuge(c.texts, c.texts.size() + s.texts.size());
             if (s.garbage == 0) {
                 // Every byte of src's arena is live: taken whole, offsets moved.
                 const auto base = std::uint32_t(c.arena.size());
@@ -335,24 +426,90 @@ void TableData::appendRows(const TableData &src)
         }
         }
     }
-    m_nulls.insert(m_nulls.end(), src.m_nulls.begin(), src.m_nulls.end());
     m_status.insert(m_status.end(), src.m_status.begin(), src.m_status.end());
+}
+
+void TableData::moveRowsFrom(TableData &src)
+{
+    bool same = &src != this && rowCount() == 0 && src.fieldCount() == fieldCount();
+    for (size_t f = 0; same && f < m_cols.size(); ++f)
+        same = m_cols[f].storage == src.m_cols[f].storage && m_cols[f].limit == src.m_cols[f].limit;
+    if (!same) {
+        appendRows(src);
+        src.clearRows();
+        return;
+    }
+    // Nothing here yet: the values change hands without a copy.
+    m_cols.swap(src.m_cols);
+    m_status.swap(src.m_status);
+    std::swap(m_reserved, src.m_reserved);
+    src.clearRows();
+}
+
+template <class C> auto TableData::findWide(C &c, int row)
+{
+    return std::lower_bound(c.wide.begin(), c.wide.end(), row,
+                            [](const std::pair<int, long double> &w, int r) { return w.first < r; });
 }
 
 void TableData::setNull(int row, int f)
 {
     Column &c = m_cols[size_t(f)];
-    m_nulls[nullAt(row, f)] = 1;
+    if (!c.live)
+        return;
+    c.nulls[size_t(row) >> 6] |= std::uint64_t(1) << (row & 63);
     if (c.storage == Storage::Text || c.storage == Storage::WideText) {
         TextRef &t = c.texts[size_t(row)];
         c.garbage += t.length;
         t = {};
+    } else if (c.storage == Storage::Float && isWideMark(c.floats[size_t(row)])) {
+        c.floats[size_t(row)] = 0;
+        const auto it = findWide(c, row);
+        if (it != c.wide.end() && it->first == row)
+            c.wide.erase(it);
     }
+}
+
+long double TableData::wideValue(const Column &c, int row, double mark)
+{
+    const auto it = findWide(c, row);
+    if (it != c.wide.end() && it->first == row)
+        return it->second;
+    return mark;
+}
+
+void TableData::setFloat(int row, int f, long double v)
+{
+    Column &c = liveColumn(f);
+    double &slot = c.floats[size_t(row)];
+    double d = 0;
+    const bool exact = exactDouble(v, &d) && !isWideMark(d);
+    if (exact && !isWideMark(slot)) {
+        slot = d;
+        clearNullBit(c, row);
+        return;
+    }
+    // The rare value a double does not hold: kept aside in full.
+    const auto it = findWide(c, row);
+    const bool there = it != c.wide.end() && it->first == row;
+    if (exact) {
+        if (there)
+            c.wide.erase(it);
+        slot = d;
+    } else {
+        if (there)
+            it->second = v;
+        else
+            c.wide.insert(it, {row, v});
+        const std::uint64_t mark = kWideMark;
+        std::memcpy(&slot, &mark, sizeof slot);
+    }
+    clearNullBit(c, row);
 }
 
 void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
 {
-    Column &c = m_cols[size_t(f)];
+    Column &c = liveColumn(f);
     QByteArray cut;
     if (c.limit > 0 && bytes.size() > c.limit) {
         if (c.storage == Storage::Text) {
@@ -364,8 +521,9 @@ void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
     }
     TextRef &t = c.texts[size_t(row)];
     c.garbage += t.length;
-    std::uint8_t &null = m_nulls[nullAt(row, f)];
-    if (size_t(bytes.size()) <= t.length && !null) {
+    std::uint64_t &word = c.nulls[size_t(row) >> 6];
+    const std::uint64_t bit = std::uint64_t(1) << (row & 63);
+    if (size_t(bytes.size()) <= t.length && !(word & bit)) {
         // Shorter or equal: overwrite in place.
         if (!bytes.isEmpty())
             std::memmove(c.arena.data() + t.offset, bytes.data(), size_t(bytes.size()));
@@ -376,11 +534,12 @@ void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
             compactArena(f);
         if (c.arena.size() + size_t(bytes.size()) > 0xFFFFFFF0u)
             throw TableError(QStringLiteral("Table pleine"));
-        t.offset = std::uint32_t(c.arena.size());
-        t.length = std::uint32_t(bytes.size());
+        TextRef &u = c.texts[size_t(row)];
+        u.offset = std::uint32_t(c.arena.size());
+        u.length = std::uint32_t(bytes.size());
         c.arena.append(bytes.data(), size_t(bytes.size()));
     }
-    null = 0;
+    word &= ~bit;
 }
 
 void TableData::compactArena(int f)
@@ -390,7 +549,7 @@ void TableData::compactArena(int f)
     fresh.reserve(c.arena.size() - c.garbage);
     for (size_t r = 0; r < c.texts.size(); ++r) {
         TextRef &t = c.texts[r];
-        if (m_nulls[nullAt(int(r), f)]) {
+        if (isNull(int(r), f)) {
             t = {};
             continue;
         }
@@ -404,11 +563,12 @@ void TableData::compactArena(int f)
 
 qsizetype TableData::memoryBytes() const
 {
-    size_t n = m_status.capacity() + m_nulls.capacity();
+    size_t n = m_status.capacity();
     for (const Column &c : m_cols) {
-        n += c.ints.capacity() * sizeof(qint64) + c.bools.capacity()
-            + c.floats.capacity() * sizeof(long double) + c.texts.capacity() * sizeof(TextRef)
-            + c.arena.capacity();
+        n += c.nulls.capacity() * sizeof(std::uint64_t) + c.ints.capacity() * sizeof(qint64)
+            + c.bools.capacity() + c.floats.capacity() * sizeof(double)
+            + c.wide.capacity() * sizeof(std::pair<int, long double>)
+            + c.texts.capacity() * sizeof(TextRef) + c.arena.capacity();
     }
     return qsizetype(n);
 }

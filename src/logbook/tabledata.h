@@ -6,8 +6,13 @@
 // layout (qsorecord.h).
 //
 // Storage is by column so that a logbook of 100,000 QSOs loads without one
-// allocation per value; the null flags of a record sit together. Texts of code page fields are kept as Windows-1252
-// bytes (the field widths count those bytes), wide fields as UTF-8.
+// allocation per value. A column whose values are all null holds nothing (the
+// 9.7 fields are mostly empty); the others keep one null bit per record.
+// Floating-point values are kept as doubles (a day number to the millisecond,
+// MHz to the hertz); the rare file value that a double cannot hold exactly
+// is kept aside in full, so that a file saved again keeps its bytes. Texts of
+// code page fields are kept as Windows-1252 bytes (the field widths count
+// those bytes), wide fields as UTF-8.
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -18,6 +23,7 @@
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace trafi {
@@ -129,16 +135,29 @@ public:
     void copyRow(int dstRow, const TableData &src, int srcRow);
     // Appends every row of src (the same fields), column by column.
     void appendRows(const TableData &src);
+    // Same, emptying src; into an empty table the values change hands without a copy.
+    void moveRowsFrom(TableData &src);
 
     std::uint8_t status(int row) const { return m_status[size_t(row)]; }
     void setStatus(int row, std::uint8_t s) { m_status[size_t(row)] = s; }
 
     // Raw access by storage. The caller knows the field's storage.
-    bool isNull(int row, int f) const { return m_nulls[nullAt(row, f)] != 0; }
+    bool isNull(int row, int f) const
+    {
+        const Column &c = m_cols[size_t(f)];
+        return !c.live || ((c.nulls[size_t(row) >> 6] >> (row & 63)) & 1) != 0;
+    }
     void setNull(int row, int f);
     qint64 intValue(int row, int f) const { return m_cols[size_t(f)].ints[size_t(row)]; }
     bool boolValue(int row, int f) const { return m_cols[size_t(f)].bools[size_t(row)] != 0; }
-    long double floatValue(int row, int f) const { return m_cols[size_t(f)].floats[size_t(row)]; }
+    long double floatValue(int row, int f) const
+    {
+        const Column &c = m_cols[size_t(f)];
+        const double d = c.floats[size_t(row)];
+        if (isWideMark(d)) [[unlikely]]
+            return wideValue(c, row, d);
+        return d;
+    }
     // Windows-1252 bytes (Text) or UTF-8 (WideText); valid until the next store.
     QByteArrayView textBytes(int row, int f) const
     {
@@ -148,18 +167,28 @@ public:
     }
     void setInt(int row, int f, qint64 v)
     {
-        m_cols[size_t(f)].ints[size_t(row)] = v;
-        m_nulls[nullAt(row, f)] = 0;
+        Column &c = liveColumn(f);
+        c.ints[size_t(row)] = v;
+        clearNullBit(c, row);
     }
     void setBool(int row, int f, bool v)
     {
-        m_cols[size_t(f)].bools[size_t(row)] = v ? 1 : 0;
-        m_nulls[nullAt(row, f)] = 0;
+        Column &c = liveColumn(f);
+        c.bools[size_t(row)] = v ? 1 : 0;
+        clearNullBit(c, row);
     }
-    void setFloat(int row, int f, long double v)
+    void setFloat(int row, int f, long double v);
+    // A value known to be a double (what the program computes): no check.
+    void setDouble(int row, int f, double v)
     {
-        m_cols[size_t(f)].floats[size_t(row)] = v;
-        m_nulls[nullAt(row, f)] = 0;
+        Column &c = liveColumn(f);
+        double &slot = c.floats[size_t(row)];
+        if (isWideMark(slot) || isWideMark(v)) [[unlikely]] {
+            setFloat(row, f, v);
+            return;
+        }
+        slot = v;
+        clearNullBit(c, row);
     }
     // Stores bytes in the column's encoding, cut to the field's width.
     void setTextBytes(int row, int f, QByteArrayView bytes);
@@ -177,7 +206,7 @@ public:
     // Null QVariant clears; QDate/QTime/QDateTime, numbers, bool and texts convert.
     void setValue(int row, int f, const QVariant &v);
 
-    // Bytes of the text arenas (for memory figures).
+    // Bytes held by the values (for memory figures).
     qsizetype memoryBytes() const;
 
 private:
@@ -189,19 +218,42 @@ private:
     struct Column {
         Storage storage = Storage::Text;
         int limit = 0;
+        // False while every value is null: then nothing below is allocated.
+        bool live = false;
+        Values<std::uint64_t> nulls; // bit per row, set = null; bits past the rows are set
         Values<qint64> ints;
         Values<std::uint8_t> bools;
-        Values<long double> floats;
+        Values<double> floats;
+        // The values a double cannot hold, by row (ascending); their double is the mark.
+        std::vector<std::pair<int, long double>> wide;
         Values<TextRef> texts;
         std::basic_string<char, std::char_traits<char>, HugeAllocator<char>> arena;
         std::size_t garbage = 0;
     };
+    static bool isWideMark(double d)
+    {
+        std::uint64_t bits;
+        static_assert(sizeof bits == sizeof d);
+        __builtin_memcpy(&bits, &d, sizeof bits);
+        return bits == kWideMark;
+    }
+    static long double wideValue(const Column &c, int row, double mark);
+    template <class C> static auto findWide(C &c, int row);
+    static constexpr std::uint64_t kWideMark = 0x7FFDA17EC0DE0FF5ull; // a NaN no computation gives
+    Column &liveColumn(int f)
+    {
+        Column &c = m_cols[size_t(f)];
+        if (!c.live) [[unlikely]]
+            makeLive(c);
+        return c;
+    }
+    static void clearNullBit(Column &c, int row) { c.nulls[size_t(row) >> 6] &= ~(std::uint64_t(1) << (row & 63)); }
+    void makeLive(Column &c);
+    void growColumn(Column &c, size_t rows);
     void compactArena(int f);
-    size_t nullAt(int row, int f) const { return size_t(row) * m_width + size_t(f); }
 
     std::vector<Column> m_cols;
-    size_t m_width = 0; // fields, the stride of m_nulls
-    Values<std::uint8_t> m_nulls; // by record, then field
+    size_t m_reserved = 0;        // rows reserved for: a column made live takes as much
     Values<std::uint8_t> m_status;
 };
 

@@ -303,7 +303,10 @@ void readValue(Reader &r, TableData &data, int row, const Slot &s, QByteArray &s
 
 } // namespace
 
-TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
+namespace {
+
+// The reader; `done` is told now and then how many bytes are behind it.
+template <class Done> TfbLoadInfo readTfbBytes(QByteArrayView bytes, TableData &data, Done done)
 {
     TfbLoadInfo info;
     if (bytes.isEmpty())
@@ -421,8 +424,14 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     // Rows are added null in batches and filled in place; the unused ones go at the end.
     int next = data.rowCount();
     int batch = 64;
+    constexpr size_t kReleaseStep = size_t(8) << 20;
+    size_t releaseAt = kReleaseStep;
     while (!r.endOfList()) {
         if (next == data.rowCount()) {
+            if (r.consumed() >= releaseAt) {
+                done(r.consumed());
+                releaseAt = r.consumed() + kReleaseStep;
+            }
             if (!reserved && next >= 64) {
                 // Room for the rest, from the size of the first records, plus 2 %.
                 size_t per = std::max<size_t>(1, (r.consumed() - startOfRecords) / size_t(next));
@@ -455,6 +464,13 @@ TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
     }
     data.truncateRows(next);
     return info;
+}
+
+} // namespace
+
+TfbLoadInfo readTfb(QByteArrayView bytes, TableData &data)
+{
+    return readTfbBytes(bytes, data, [](size_t) {});
 }
 
 // --- writer ------------------------------------------------------------------
@@ -794,7 +810,9 @@ TfbLoadInfo loadTfbFile(const QString &path, TableData &data)
             throw TableError(QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(path, why));
         fail(kTfbStreamReadError);
     }
-    return readTfb(f.bytes(), data);
+    // The pages read are given back as the reader goes: a large logbook
+    // is never in memory twice.
+    return readTfbBytes(f.bytes(), data, [&f](size_t done) { f.release(qint64(done)); });
 }
 
 void saveTfbFile(const QString &path, const TableData &data, const std::vector<int> &rows)

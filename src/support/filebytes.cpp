@@ -1,11 +1,37 @@
 #include "support/filebytes.h"
 
+#include <algorithm>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace trafi {
 
 FileBytes::~FileBytes()
 {
     if (m_map)
         m_file.unmap(m_map);
+}
+
+void FileBytes::release(qint64 offset)
+{
+#ifdef __linux__
+    if (!m_map || offset <= m_released)
+        return;
+    const qint64 page = sysconf(_SC_PAGESIZE);
+    const auto base = reinterpret_cast<quintptr>(m_map);
+    // Whole pages only; the first may start before the mapping's first byte.
+    const quintptr from = (base + quintptr(m_released) + quintptr(page) - 1) & ~quintptr(page - 1);
+    const quintptr to = (base + quintptr(std::min(offset, m_size))) & ~quintptr(page - 1);
+    if (to > from) {
+        madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED); // unchanged private pages: read again if touched
+        m_released = qint64(to - base);
+    }
+#else
+    (void)offset;
+#endif
 }
 
 bool FileBytes::open(const QString &path, QString *error)

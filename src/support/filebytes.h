@@ -21,6 +21,10 @@ public:
 
     // False with the system's reason in *error when the file cannot be opened or read.
     bool open(const QString &path, QString *error = nullptr);
+    // A reader done with the bytes before `offset` lets the system take
+    // their pages back (a mapped file only; its bytes stay readable).
+    void release(qint64 offset);
+
     QByteArrayView bytes() const
     {
         return m_map ? QByteArrayView(reinterpret_cast<const char *>(m_map), m_size)
@@ -31,6 +35,7 @@ private:
     QFile m_file;
     uchar *m_map = nullptr;
     qint64 m_size = 0;
+    qint64 m_released = 0;
     QByteArray m_copy;
 };
 

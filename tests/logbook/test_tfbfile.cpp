@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstring>
 #include <optional>
 #include <random>
 #include <vector>
@@ -182,6 +183,50 @@ private slots:
         QVERIFY(data.isNull(3, QsoField::Date));
         QVERIFY(data.isNull(3, QsoField::AdifCode));
         QCOMPARE(data.asString(1, QsoField::Heure), QStringLiteral("00:00"));
+    }
+
+    // Every 80-bit time a file holds comes back in the same bytes, also those
+    // a double cannot hold, after rows around them go.
+    void floatValuesKeepEveryBit_data()
+    {
+        QTest::addColumn<QByteArray>("bits"); // 10 bytes, little-endian
+        QTest::newRow("time of the example") << hex("0090E3388EE33896FE3F");
+        QTest::newRow("full mantissa") << hex("8D93E3388EE33896FE3F");
+        QTest::newRow("infinity") << hex("0000000000000080FF7F");
+        QTest::newRow("huge") << hex("00000000000000C0FF4F");
+        QTest::newRow("tiny") << hex("0000000000000080FF2F");
+        QTest::newRow("minus zero") << hex("00000000000000000080");
+        QTest::newRow("signalling NaN") << hex("01000000000000A0FF7F");
+        QTest::newRow("unnormal") << hex("00000000000000400040");
+        QTest::newRow("mark of kept values") << hex("00A87FF006F60BEDFF7F"); // the double NaN widened
+    }
+    void floatValuesKeepEveryBit()
+    {
+        QFETCH(QByteArray, bits);
+        QCOMPARE(bits.size(), 10);
+        long double v = 0;
+        std::memcpy(&v, bits.constData(), 10);
+        TableData d;
+        d.setFields(logbookFieldDefs());
+        for (int r = 0; r < 200; ++r) {
+            d.appendRow();
+            d.setInt(r, QsoField::NmrQso, r + 1);
+            d.setFloat(r, QsoField::Heure, r % 3 ? v : 0.25L);
+        }
+        d.removeRow(0);
+        d.removeRow(64);
+        d.setFloat(1, QsoField::Heure, 0.5L);
+        d.setNull(2, QsoField::Heure);
+        const QByteArray file = writeTfb(d);
+        TableData back;
+        readTfb(file, back);
+        QCOMPARE(writeTfb(back).toHex(), file.toHex());
+        QByteArray out;
+        tfbWriteFloat(out, back.floatValue(3, QsoField::Heure));
+        QCOMPARE(out.mid(1).toHex(), bits.toHex()); // row 3 was row 4
+        QCOMPARE(double(back.floatValue(1, QsoField::Heure)), 0.5);
+        QVERIFY(back.isNull(2, QsoField::Heure));
+        QCOMPARE(back.asInteger(197, QsoField::NmrQso), 200);
     }
 
     void readsOlderVersions_data()

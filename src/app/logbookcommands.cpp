@@ -10,6 +10,7 @@
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
 #include "ui/shellregistry.h"
+#include "logbook/duplicates.h"
 #include "logbook/filelife.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
@@ -18,6 +19,7 @@
 #include "logbook/datamodule.h"
 #include "views/gridform.h"
 #include "ui/taskdialog.h"
+#include "ui/duplicateminutes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -586,6 +588,41 @@ void FusionMenuClick(IShell &shell)
                          + countText(added, u"enregistrement a été ajouté", u"enregistrements ont été ajoutés"));
 }
 
+void DoublonsMenuClick(IShell &shell)
+{
+    QWidget *w = shell.mainWidget();
+    if (!table().Active())
+        return;
+    const int minutes = DuplicateMinutes();
+    std::vector<int> rows;
+    {
+        WaitCursor wait;
+        rows = duplicateRows(table().Data(), minutes);
+    }
+    if (rows.empty()) {
+        UI().information(w, kInformation,
+                         QStringLiteral("Aucun doublon dans ce carnet (") + DuplicateRuleText(minutes)
+                             + QStringLiteral(")."));
+        return;
+    }
+    if (!GridOf(shell))
+        shell.openChildWindow(ChildWindow::Grid);
+    int shown = 0;
+    if (TGridForm *g = GridOf(shell))
+        shown = g->selectRecords(rows);
+    const qint64 n = qint64(rows.size());
+    QString text = countText(n, u"doublon trouvé", u"doublons trouvés") + QStringLiteral(" (")
+        + DuplicateRuleText(minutes) + QStringLiteral(")");
+    if (shown == n)
+        text += plural(n, u" : il est sélectionné", u" : ils sont sélectionnés")
+            + QStringLiteral(" dans la liste des QSO.");
+    else
+        // A filter or a search hides some of them.
+        text += QStringLiteral(" : ") + countText(shown, u"est sélectionné", u"sont sélectionnés")
+            + QStringLiteral(" dans la liste des QSO, les autres n'y sont pas affichés.");
+    UI().information(w, kInformation, text);
+}
+
 void SortFile(IShell &shell, int code)
 {
     QWidget *w = shell.mainWidget();
@@ -655,6 +692,7 @@ void RegisterLogbookCommands()
     ShellRegistry::registerCommand(QStringLiteral("OpenLaunchFile"), [](IShell &s) { OpenLaunchFile(s); });
     ShellRegistry::registerCommand(QStringLiteral("CloseTheFile"), [](IShell &s) { CloseTheFile(s); });
     ShellRegistry::registerCommand(QStringLiteral("FusionMenuClick"), [](IShell &s) { FusionMenuClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("DoublonsMenuClick"), [](IShell &s) { DoublonsMenuClick(s); });
     ShellRegistry::registerCommand(QStringLiteral("PendingSort"), [](IShell &s) {
         if (PendingSort() != 0)
             SortFile(s, PendingSort());

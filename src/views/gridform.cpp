@@ -599,6 +599,33 @@ QList<int> TGridForm::selectedRecords() const
     return rows;
 }
 
+int TGridForm::selectRecords(const std::vector<int> &rows)
+{
+    std::vector<int> positions;
+    positions.reserve(rows.size());
+    for (int row : rows)
+        if (const int pos = m_table.PositionOf(row); pos >= 0)
+            positions.push_back(pos);
+    std::sort(positions.begin(), positions.end());
+    // Neighbouring rows as one range: a long logbook's duplicates stay one
+    // selection of a few ranges, not one per row.
+    QItemSelection sel;
+    const int last = m_style->columnCount() - 1;
+    for (size_t i = 0; i < positions.size();) {
+        size_t j = i;
+        while (j + 1 < positions.size() && positions[j + 1] <= positions[j] + 1)
+            ++j;
+        sel.select(m_style->index(positions[i], 0), m_style->index(positions[j], last));
+        i = j + 1;
+    }
+    m_grid->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    if (!positions.empty()) {
+        m_table.GoToRow(m_table.RowAt(positions.front()));
+        followTable();
+    }
+    return int(positions.size());
+}
+
 void TGridForm::setFlagOnSelection(int field, const QString &question, const QString &done)
 {
     if (!UI().question(this, kConfirmation, question, true))

@@ -4,6 +4,7 @@
 #include "adif/adiftable.h"
 #include "adif/adx.h"
 #include "adif/logbookupgrade.h"
+#include "logbook/duplicates.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
@@ -157,7 +158,7 @@ public:
     Duplicates duplicates(int count) override
     {
         switch (AskDuplicates(m_ctx.ui, m_ctx.parent, QStringLiteral("Importation ADIF"), count,
-                              m_ctx.duplicateMinutes)) {
+                              duplicateRuleText(m_ctx.duplicateMinutes))) {
         case DuplicateChoice::Skip: return Duplicates::Skip;
         case DuplicateChoice::Keep: return Duplicates::Keep;
         default: return Duplicates::Cancel;

@@ -571,7 +571,7 @@ void FusionMenuClick(IShell &shell)
         bool skipExisting = false;
         if (const int count = countExisting(source, existing); count > 0) {
             const DuplicateChoice choice =
-                AskDuplicates(UI(), w, QStringLiteral("Fusionnement de fichiers"), count, minutes);
+                AskDuplicates(UI(), w, QStringLiteral("Fusionnement de fichiers"), count, duplicateRuleText(minutes));
             if (choice == DuplicateChoice::Cancel)
                 return;
             skipExisting = choice == DuplicateChoice::Skip;
@@ -617,7 +617,7 @@ void DoublonsMenuClick(IShell &shell)
     }
     if (rows.empty()) {
         UI().information(w, kInformation,
-                         QStringLiteral("Aucun doublon dans ce carnet (") + DuplicateRuleText(minutes)
+                         QStringLiteral("Aucun doublon dans ce carnet (") + duplicateRuleText(minutes)
                              + QStringLiteral(")."));
         return;
     }
@@ -628,7 +628,7 @@ void DoublonsMenuClick(IShell &shell)
         shown = g->selectRecords(rows);
     const qint64 n = qint64(rows.size());
     QString text = countText(n, u"doublon trouvé", u"doublons trouvés") + QStringLiteral(" (")
-        + DuplicateRuleText(minutes) + QStringLiteral(")");
+        + duplicateRuleText(minutes) + QStringLiteral(")");
     if (shown == n)
         text += plural(n, u" : il est sélectionné", u" : ils sont sélectionnés")
             + QStringLiteral(" dans la liste des QSO.");

@@ -3,6 +3,7 @@
 #include "logbook/qsorecord.h"
 #include "logbook/tabledata.h"
 #include "support/daynumbers.h"
+#include "support/numtext.h"
 #include "support/win1252.h"
 
 #include <algorithm>
@@ -162,6 +163,12 @@ std::vector<DuplicateIndex::Entry> entriesOf(const TableData &d)
 }
 
 } // namespace
+
+QString duplicateRuleText(int minutes)
+{
+    return QStringLiteral("même indicatif, même bande et même mode à ")
+        + countText(minutes, u"minute", u"minutes") + QStringLiteral(" près");
+}
 
 std::vector<int> duplicateRows(const TableData &data, int minutes)
 {

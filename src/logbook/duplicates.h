@@ -5,6 +5,7 @@
 // search of the grid, the ADIF import and the merge all ask it here.
 #include <QByteArrayView>
 #include <QDate>
+#include <QString>
 #include <QTime>
 
 #include <cstdint>
@@ -15,6 +16,9 @@ namespace trafi {
 class TableData;
 
 inline constexpr int kDefaultDuplicateMinutes = 10;
+
+// The rule in words: "même indicatif, même bande et même mode à 10 minutes près".
+QString duplicateRuleText(int minutes);
 
 // Data rows that repeat an earlier QSO of the same table: the QSOs are
 // grouped by callsign, band and mode and put in time order, and each one is

@@ -28,20 +28,14 @@ void SetDuplicateMinutes(int minutes)
     Settings().writeInteger(QStringLiteral("Divers"), QStringLiteral("DoublonMinutes"), qBound(0, minutes, kMost));
 }
 
-QString DuplicateRuleText(int minutes)
-{
-    return QStringLiteral("même indicatif, même bande et même mode à ")
-        + countText(minutes, u"minute", u"minutes") + QStringLiteral(" près");
-}
-
-DuplicateChoice AskDuplicates(Interaction &ui, QWidget *parent, const QString &title, int count, int minutes)
+DuplicateChoice AskDuplicates(Interaction &ui, QWidget *parent, const QString &title, int count, const QString &rule)
 {
     TaskDialogInfo task;
     task.title = title;
     task.instruction = countText(count, u"QSO est déjà dans le carnet", u"QSO sont déjà dans le carnet");
     task.content = QStringLiteral("Le carnet contient déjà ")
         + plural(count, u"un QSO de ce fichier", u"des QSO de ce fichier") + QStringLiteral(" (")
-        + DuplicateRuleText(minutes) + QStringLiteral(").\r\nQue souhaitez-vous faire ")
+        + rule + QStringLiteral(").\r\nQue souhaitez-vous faire ")
         + plural(count, u"de ce doublon ?", u"de ces doublons ?");
     task.icon = MsgIcon::Warning;
     task.links = {{kSkipDuplicatesId, QStringLiteral("Ignorer les doublons"),

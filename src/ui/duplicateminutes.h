@@ -16,13 +16,11 @@ int DuplicateMinutes();
 // Throws SettingsError when it cannot be stored.
 void SetDuplicateMinutes(int minutes);
 
-// "même indicatif, même bande et même mode à 10 minutes près"
-QString DuplicateRuleText(int minutes);
-
 enum class DuplicateChoice { Skip, Keep, Cancel };
-// Task dialog titled `title`: "N QSO sont déjà dans le carnet", with
-// "Ignorer les doublons" (the default), "Les garder" and Annuler.
-DuplicateChoice AskDuplicates(Interaction &ui, QWidget *parent, const QString &title, int count, int minutes);
+// Task dialog titled `title`: "N QSO sont déjà dans le carnet", the rule in
+// words, "Ignorer les doublons" (the default), "Les garder" and Annuler.
+DuplicateChoice AskDuplicates(Interaction &ui, QWidget *parent, const QString &title, int count,
+                              const QString &rule);
 // Link ids of that dialog, for scripted answers.
 inline constexpr int kSkipDuplicatesId = 100;
 inline constexpr int kKeepDuplicatesId = 101;

@@ -10,6 +10,7 @@
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
 #include "ui/shellregistry.h"
+#include "adif/adifimport.h"
 #include "logbook/duplicates.h"
 #include "logbook/filelife.h"
 #include "logbook/logbooktable.h"
@@ -527,7 +528,7 @@ void FusionMenuClick(IShell &shell)
                                             "Souhaitez-vous continuer ?"),
                        false))
         return;
-    int added = 0;
+    int added = 0, skipped = 0;
     {
         WaitCursor wait;
         TraficTable source;
@@ -564,16 +565,30 @@ void FusionMenuClick(IShell &shell)
             if (choice != 100 && choice != 101)
                 return;
         }
+        // QSOs of the file already in the logbook: skipped, kept or nothing merged.
+        const int minutes = DuplicateMinutes();
+        const DuplicateIndex existing(table().Data(), minutes);
+        bool skipExisting = false;
+        if (const int count = countExisting(source, existing); count > 0) {
+            const DuplicateChoice choice =
+                AskDuplicates(UI(), w, QStringLiteral("Fusionnement de fichiers"), count, minutes);
+            if (choice == DuplicateChoice::Cancel)
+                return;
+            skipExisting = choice == DuplicateChoice::Skip;
+        }
         InfoWindow info(w, QStringLiteral("Fusionnement de fichiers"), QStringLiteral("Fusionnement de fichiers"),
                         QStringLiteral("Le fusionnement des fichiers est en cours...\r\n"
                                        "Cette opération peut prendre du temps."));
         info.form->setRange(0, source.RecordCount());
         try {
-            added = mergeLogbook(table(), source, [&info](int n) {
-                info.form->setPosition(n);
-                if (n % 500 == 0)
-                    info.form->refresh();
-            });
+            added = mergeLogbook(
+                table(), source,
+                [&info](int n) {
+                    info.form->setPosition(n);
+                    if (n % 500 == 0)
+                        info.form->refresh();
+                },
+                skipExisting ? &existing : nullptr, &skipped);
         } catch (const TableError &e) {
             UI().error(w, kAttention, e.message());
             return;
@@ -585,7 +600,8 @@ void FusionMenuClick(IShell &shell)
     }
     UI().information(w, kInformation,
                      QStringLiteral("Le fusionnement est terminé. ")
-                         + countText(added, u"enregistrement a été ajouté", u"enregistrements ont été ajoutés"));
+                         + countText(added, u"enregistrement a été ajouté", u"enregistrements ont été ajoutés")
+                         + (skipped > 0 ? QStringLiteral("\r\n") + adif::duplicatesSkippedMessage(skipped) : QString()));
 }
 
 void DoublonsMenuClick(IShell &shell)

@@ -603,9 +603,21 @@ int TGridForm::selectRecords(const std::vector<int> &rows)
 {
     std::vector<int> positions;
     positions.reserve(rows.size());
-    for (int row : rows)
-        if (const int pos = m_table.PositionOf(row); pos >= 0)
-            positions.push_back(pos);
+    const int n = m_table.RecordCount();
+    if (rows.size() > 64) {
+        // Many rows: one walk of the order instead of a search per row.
+        std::vector<char> wanted(size_t(m_table.Data().rowCount()), 0);
+        for (int row : rows)
+            if (row >= 0 && size_t(row) < wanted.size())
+                wanted[size_t(row)] = 1;
+        for (int pos = 0; pos < n; ++pos)
+            if (wanted[size_t(m_table.RowAt(pos))])
+                positions.push_back(pos);
+    } else {
+        for (int row : rows)
+            if (const int pos = m_table.PositionOf(row); pos >= 0)
+                positions.push_back(pos);
+    }
     std::sort(positions.begin(), positions.end());
     // Neighbouring rows as one range: a long logbook's duplicates stay one
     // selection of a few ranges, not one per row.

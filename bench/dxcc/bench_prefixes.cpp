@@ -174,7 +174,26 @@ void BM_LoadShippedList(benchmark::State &state)
     state.counters["records"] = records;
 }
 
+// Start-up cost of the shipped whole-callsign exceptions.
+void BM_LoadShippedExceptions(benchmark::State &state)
+{
+    QFile file(QStringLiteral(TRAFI_DATA_DIR "/DxccCall.dta"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("data/DxccCall.dta missing");
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    int records = 0;
+    for (auto _ : state) {
+        DxccList list;
+        list.parseExceptions(bytes);
+        records = list.exceptionCount();
+    }
+    state.counters["records"] = records;
+}
+
 BENCHMARK(BM_LoadShippedList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadShippedExceptions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ResolveIndexed)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ResolveWithExceptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ResolveLinearScan)->Unit(benchmark::kMillisecond);

@@ -73,6 +73,7 @@ void RegisterAppShots()
     };
     setupPage("wsjtx-setup", "WSJT-X");
     setupPage("rig-setup", "Radio");
+    setupPage("dxcc-setup", "DXCC");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());
         f->show();

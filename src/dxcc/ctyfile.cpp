@@ -267,8 +267,8 @@ void readCsv(const QStringList &lines, CtyFile *file)
             continue;
         const QStringList f = csvFields(text);
         if (f.size() != 10) {
-            file->skipped.push_back(
-                {lineNo, QStringLiteral("%1 champs au lieu de 10").arg(f.size())});
+            file->skipped.push_back({lineNo, f.size() == 1 ? QStringLiteral("1 champ au lieu de 10")
+                                                           : QStringLiteral("%1 champs au lieu de 10").arg(f.size())});
             continue;
         }
         const QString list = f[9].trimmed();

@@ -1,10 +1,16 @@
 #include "dxcc/dxccwindows.h"
 
+#include "dxcc/ctyform.h"
 #include "dxcc/dxcclist.h"
+#include "dxcc/dxccsetuppage.h"
 #include "dxcc/moddxdlg.h"
 #include "dxcc/paysform.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
+#include "ui/setuppages.h"
+#include "ui/shellstate.h"
+
+#include <QFile>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,6 +39,7 @@ TPaysForm *openList(IShell &shell)
 
 void RegisterDxccWindows()
 {
+    RegisterSetupPage(QStringLiteral("DXCC"), [] { return new DxccSetupPage; });
     ShellRegistry::registerWindow(ChildWindow::Contrees, [](const WindowRequest &r) -> QWidget * {
         return new TPaysForm(dxccList(), r.parent);
     });
@@ -52,6 +59,22 @@ void RegisterDxccWindows()
         if (map)
             map->move(10, 10); // whole on the gallery's screen
         return map;
+    });
+    ShellRegistry::registerShot(QStringLiteral("dxcccty"), [](IShell &shell) -> QWidget * {
+        TPaysForm *f = openList(shell);
+        auto *cty = f ? qobject_cast<TCtyForm *>(f->CtyFileClick()) : nullptr;
+        if (!cty)
+            return nullptr;
+        // The shipped country file as a newer one would differ: a special-event call, a
+        // prefix moved, a line cut short.
+        QFile file(State().ProgramDir + QStringLiteral("cty.csv"));
+        QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        bytes.replace("FM,Martinique,84,NA,8,11,14.70,61.03,4.0,FM ",
+                      "FM,Martinique,84,NA,8,12,14.70,61.03,4.0,FM FY TO5 =TO5X ");
+        bytes.append("ZZ,Broken line,1\n");
+        cty->loadBytes(bytes, QStringLiteral("cty.csv"));
+        cty->move(10, 10);
+        return cty;
     });
     ShellRegistry::registerShot(QStringLiteral("dxcceditor"), [](IShell &shell) -> QWidget * {
         TPaysForm *f = openList(shell);

@@ -1,5 +1,6 @@
 #include "dxcc/paysform.h"
 
+#include "dxcc/ctyform.h"
 #include "dxcc/dxccedit.h"
 #include "dxcc/dxcclist.h"
 #include "dxcc/moddxdlg.h"
@@ -11,6 +12,7 @@
 #include "ui/settings.h"
 #include "ui/mainmessage.h"
 #include "ui/placement.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -145,6 +147,12 @@ TPaysForm::TPaysForm(DxccList &list, QWidget *parent) : QWidget(parent), m_list(
                                       "le fichier dxcc.dta directement"));
     connect(modify, &QPushButton::clicked, this, &TPaysForm::ModifyListClick);
     buttons->addWidget(modify);
+    auto *cty = new QPushButton(QStringLiteral("Fichier de contrées..."), this);
+    cty->setObjectName(QStringLiteral("CtyBtn"));
+    cty->setToolTip(QStringLiteral("Mettre la liste à jour depuis un fichier de contrées\r\n(cty.dat ou cty.csv, "
+                                   "sur le disque ou à télécharger)"));
+    connect(cty, &QPushButton::clicked, this, [this] { CtyFileClick(); });
+    buttons->addWidget(cty);
 
     m_bar = new QStatusBar(this);
     m_bar->setObjectName(QStringLiteral("CoordBar"));
@@ -307,6 +315,23 @@ void TPaysForm::ModifyListClick()
     FillGrid();
     info->hide();
     info->deleteLater();
+}
+
+QWidget *TPaysForm::CtyFileClick()
+{
+    if (m_cty) {
+        m_cty->raise();
+        m_cty->activateWindow();
+        return m_cty;
+    }
+    auto *form = new TCtyForm(m_list, State().ProgramDir, window());
+    connect(form, &TCtyForm::listChanged, this, [this] {
+        WaitCursor wait;
+        FillGrid();
+    });
+    m_cty = form;
+    form->show();
+    return form;
 }
 
 void TPaysForm::closeEvent(QCloseEvent *event)

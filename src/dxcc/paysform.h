@@ -1,5 +1,6 @@
 #pragma once
 // The DXCC list window ("Contrées du DXCC") and its regional maps.
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -31,6 +32,8 @@ public:
     // A regional map (tag 1..8); nullptr when its picture is not found.
     QWidget *ShowMap(int tag);
     void ModifyListClick();
+    // "Fichier de contrées...": the country file import, one at a time.
+    QWidget *CtyFileClick();
 
     // Resource name and map caption of a region tag (1..8).
     static QString mapResource(int tag);
@@ -47,6 +50,7 @@ private:
     QTableWidget *m_grid;
     QStatusBar *m_bar;
     QLabel *m_panels[3];
+    QPointer<QWidget> m_cty;
 };
 
 // A regional map: a stay-on-top tool window showing the picture, closed by a

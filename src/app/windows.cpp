@@ -17,6 +17,7 @@
 #include "ui/interaction.h"
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
+#include "services/callbookwindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
@@ -181,6 +182,7 @@ void RegisterSubsystems()
     print::RegisterSearchWindows(); // search, print selection, labels, lists, logbook
     wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
     rig::RegisterRigWindows(); // the radio through rigctld
+    RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
 }
 
 } // namespace trafi

@@ -5,12 +5,14 @@
 //   load: x_plain_read (to a plain read of the same file), and in
 //   BM_Scaling, load_1M_per_100k (targets: 100k <= 60 ms, 1M <= 0.7 s, ratio <= 11);
 //   image: 100k <= 30 ms;  memory: per QSO at 1M no more than at 100k (<= 270 MB);
-//   ADIF import of 1M into a new logbook <= 1.5 s at <= 400 MB peak.
+//   ADIF import of 1M into a new logbook <= 1.5 s at <= 400 MB peak;
+//   duplicate search of 1M (same call, band, mode within 10 minutes) <= 1 s.
 // Run: build/bench/million/bench_million --benchmark_repetitions=5
 //   (a few minutes; files in a temporary folder; the ratios use the medians).
 #include "adif/adifexport.h"
 #include "adif/adiftable.h"
 #include "dxcc/dxcclist.h"
+#include "logbook/duplicates.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "logbook/tfbfile.h"
@@ -397,6 +399,30 @@ void BM_AdifExport(benchmark::State &state)
 }
 
 // The ratios between sizes, from the medians of the figures above (run after them).
+// The logbook's own duplicates, as the grid's search finds them; one QSO in
+// a thousand logged twice, a few minutes apart.
+void BM_DuplicateSearch(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    TableData d = makeLogbook(n);
+    const int twice = n / 1000;
+    for (int i = 0; i < twice; ++i) {
+        const int from = int((qint64(i) * 997) % n);
+        const int row = d.appendRow();
+        d.copyRow(row, d, from);
+        d.setFloat(row, QsoField::Heure, d.floatValue(from, QsoField::Heure) + 3.0L / 1440);
+    }
+    size_t found = 0;
+    double total = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        found = duplicateRows(d).size();
+        total += seconds(t0);
+    }
+    state.counters["found"] = double(found);
+    state.counters["x_budget_1s"] = total / double(state.iterations());
+}
+
 void BM_Scaling(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -422,6 +448,7 @@ BENCHMARK(BM_AdifImportNewLogbook)
     ->Args({10000, 2})->Args({100000, 2})->Args({1000000, 2})->Args({1000000, 1})
     ->ArgNames({"qsos", "file"})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AdifExport) SIZES->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_DuplicateSearch) SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Scaling)->Iterations(1);
 
 int main(int argc, char **argv)

@@ -4,6 +4,7 @@
 #include "adif/adiftable.h"
 #include "adif/adx.h"
 #include "adif/logbookupgrade.h"
+#include "logbook/duplicates.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
@@ -15,6 +16,7 @@
 #include "logbook/logbooktable.h"
 #include "support/filebytes.h"
 #include "ui/taskdialog.h"
+#include "ui/duplicateminutes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -153,6 +155,15 @@ public:
         m_info->setPosition(int(position / 1024));
         m_info->refresh();
     }
+    Duplicates duplicates(int count) override
+    {
+        switch (AskDuplicates(m_ctx.ui, m_ctx.parent, QStringLiteral("Importation ADIF"), count,
+                              duplicateRuleText(m_ctx.duplicateMinutes))) {
+        case DuplicateChoice::Skip: return Duplicates::Skip;
+        case DuplicateChoice::Keep: return Duplicates::Keep;
+        default: return Duplicates::Cancel;
+        }
+    }
     TMsgForm *info() const { return m_info; }
 
 private:
@@ -251,9 +262,14 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
         wait.resume();
     }
     CommandDecisions decisions(ctx);
-    const ImportOutcome o = importIntoTable(bytes, ctx.table, ctx.dxcc, decisions);
+    const ImportOutcome o = importIntoTable(bytes, ctx.table, ctx.dxcc, decisions, ctx.duplicateMinutes);
     wait.restore();
     TMsgForm *info = decisions.info();
+    if (o.cancelled) {
+        if (info)
+            info->close();
+        return nullptr;
+    }
     if (o.imported > 0 || o.ok())
         send(ctx, MainCode::RecordCount, ctx.table.RecordCount());
     if (!o.ok()) {
@@ -271,6 +287,8 @@ TMsgForm *ImportMenuClick(AdifCommandContext &ctx)
             content += QStringLiteral("\r\n") + lostValuesMessage(o.lostValues);
         if (o.skipped > 0)
             content += QStringLiteral("\r\n") + skippedMessage(o.skipped);
+        if (o.duplicates > 0)
+            content += QStringLiteral("\r\n") + duplicatesSkippedMessage(o.duplicates);
         info->setContent(content);
     }
     return info;
@@ -290,6 +308,7 @@ void RegisterAdifCommands()
         ctx.currentName = state.CurrentName;
         ctx.programDir = state.ProgramDir;
         ctx.requestExtended = [dm] { return dm->RequestExtended(); };
+        ctx.duplicateMinutes = DuplicateMinutes();
         command(ctx);
     };
     RegisterUpgradeCommands();

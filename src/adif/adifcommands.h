@@ -33,6 +33,9 @@ struct AdifCommandContext {
     // Converts the 9.6a logbook to 9.7 after asking (TDM::RequestExtended);
     // empty: the import keeps to the logbook's layout.
     std::function<bool()> requestExtended;
+    // QSOs of the file this close to one of the logbook (same callsign, band
+    // and mode) are offered to be left out; negative: no such question.
+    int duplicateMinutes = 10;
 };
 
 // Choice of the zero variant, then the writer. Returns the information window

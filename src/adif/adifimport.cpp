@@ -1,4 +1,5 @@
 #include "adif/adifimport.h"
+#include "logbook/duplicates.h"
 
 #include "entry/references.h"
 #include "support/numtext.h"
@@ -261,6 +262,13 @@ QString skippedMessage(int skipped)
              plural(skipped, u"a été ignoré", u"ont été ignorés"));
 }
 
+QString duplicatesSkippedMessage(int duplicates)
+{
+    if (duplicates <= 0)
+        return QString();
+    return countText(duplicates, u"QSO déjà dans le carnet a été ignoré.", u"QSO déjà dans le carnet ont été ignorés.");
+}
+
 QString missingTimeMessage(const QString &callsign)
 {
     return QStringLiteral("Ce contact [") + callsign
@@ -301,11 +309,38 @@ QString badRecordMessage(const AdifScanner &scanner, const RawRecord &rec,
         .arg(plural(imported, u"a été importé", u"ont été importés"), plural(imported, u"reste", u"restent"));
 }
 
+bool alreadyThere(const DuplicateIndex &existing, const ConvertedRecord &conv)
+{
+    return existing.contains(conv.bytes.indicatif, conv.bytes.bande, conv.bytes.mode, conv.qso.date,
+                             conv.missingTime ? defaultTime() : conv.qso.heure);
+}
+
+// The QSOs that the import would append and that the logbook holds already,
+// up to the first record that would stop it.
+int countExisting(QByteArrayView data, const BandFromFrequency &bandOf, const DuplicateIndex &existing)
+{
+    AdifScanner scanner(data);
+    RawRecord rec;
+    ConvertedRecord conv;
+    int count = 0;
+    while (scanner.next(rec)) {
+        convertRecord(rec, bandOf, conv, false);
+        if (conv.bytes.indicatif.isEmpty() || conv.missingDate)
+            continue;
+        if (conv.status != Conversion::Ok)
+            break;
+        if (alreadyThere(existing, conv))
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
-                         const QsoAppender &append, bool textFields, bool extended)
+                         const QsoAppender &append, bool textFields, bool extended,
+                         const DuplicateIndex *existing)
 {
     ImportOutcome outcome;
     AdifScanner scanner(data);
@@ -317,6 +352,17 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
     }
     if (scanner.header() == AdifScanner::Header::Text)
         decisions.header(headerMessage(scanner.headerLines(), scanner.isUtf8()));
+
+    bool skipExisting = false;
+    if (existing) {
+        if (const int count = countExisting(data, bandOf, *existing); count > 0) {
+            switch (decisions.duplicates(count)) {
+            case ImportDecisions::Duplicates::Cancel: outcome.cancelled = true; return outcome;
+            case ImportDecisions::Duplicates::Skip: skipExisting = true; break;
+            case ImportDecisions::Duplicates::Keep: break;
+            }
+        }
+    }
 
     bool timeForRest = false;
     RawRecord rec;
@@ -335,6 +381,10 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
             outcome.status = ImportOutcome::Status::BadRecord;
             outcome.message = badRecordMessage(scanner, rec, conv, outcome.imported);
             break;
+        }
+        if (skipExisting && alreadyThere(*existing, conv)) {
+            ++outcome.duplicates;
+            continue;
         }
         ImportedQso &q = conv.qso;
         if (conv.missingTime) {
@@ -375,6 +425,8 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
         outcome.message += QStringLiteral("\r\n") + lostValuesMessage(outcome.lostValues);
     if (outcome.skipped > 0 && !outcome.ok())
         outcome.message += QStringLiteral("\r\n") + skippedMessage(outcome.skipped);
+    if (outcome.duplicates > 0 && !outcome.ok())
+        outcome.message += QStringLiteral("\r\n") + duplicatesSkippedMessage(outcome.duplicates);
     return outcome;
 }
 

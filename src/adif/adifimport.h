@@ -15,6 +15,7 @@
 
 namespace trafi {
 struct TPAYSDXCC;
+class DuplicateIndex;
 }
 
 namespace trafi::adif {
@@ -110,6 +111,10 @@ public:
     // A record without time: message is the warning to show.
     virtual Missing missingTime(const QString &message) = 0;
     virtual void progress(qsizetype position, qsizetype size) { Q_UNUSED(position) Q_UNUSED(size) }
+    // `count` QSOs of the file are already in the logbook: asked once,
+    // before anything is appended, when there are some.
+    enum class Duplicates { Keep, Skip, Cancel };
+    virtual Duplicates duplicates(int count) { Q_UNUSED(count) return Duplicates::Keep; }
 };
 
 // Copies a resolved country into the QSO; returns false when the callsign
@@ -124,6 +129,8 @@ struct ImportOutcome {
     int imported = 0;     // QSOs appended
     int lostValues = 0;   // values appended with "?" for characters the fields cannot hold
     int skipped = 0;      // records without callsign or date, left out
+    int duplicates = 0;   // QSOs already in the logbook, left out at the operator's choice
+    bool cancelled = false; // the operator stopped at the duplicate question: nothing appended
     QString message;      // French text for any status but Done
     bool ok() const { return status == Status::Done; }
 };
@@ -134,6 +141,8 @@ QString headerMessage(const QList<QByteArrayView> &lines, bool utf8 = false);
 QString lostValuesMessage(int lostValues);
 // Closing note when skipped > 0 (empty otherwise).
 QString skippedMessage(int skipped);
+// Closing note when duplicates > 0 (empty otherwise).
+QString duplicatesSkippedMessage(int duplicates);
 QString missingTimeMessage(const QString &callsign);
 QString headerNeverEndsMessage();
 // The import ran out of memory after `imported` QSOs were added.
@@ -144,9 +153,11 @@ QString outOfMemoryMessage(int imported);
 // Stops at the first record whose date or time cannot be converted; the QSOs
 // appended before it stay. Locators and IOTA references are stored the
 // standard way ("JN18du", "EU-005").
+// With `existing`, the QSOs it holds are counted first and the decisions
+// asked whether to keep or skip them (or stop).
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
                          const QsoAppender &append, bool textFields = true,
-                         bool extended = false);
+                         bool extended = false, const DuplicateIndex *existing = nullptr);
 
 } // namespace trafi::adif

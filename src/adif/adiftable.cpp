@@ -4,6 +4,7 @@
 #include "dxcc/prefixes.h"
 #include "entry/vocabulary.h"
 #include "logbook/adifvalues.h"
+#include "logbook/duplicates.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
@@ -229,9 +230,13 @@ bool logbookShaped(const TraficTable &table)
 } // namespace
 
 ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
-                              ImportDecisions &decisions)
+                              ImportDecisions &decisions, int duplicateMinutes)
 {
     const int before = table.RecordCount();
+    std::optional<DuplicateIndex> existing;
+    if (duplicateMinutes >= 0 && before > 0)
+        existing.emplace(table.Data(), duplicateMinutes);
+    const DuplicateIndex *dupes = existing ? &*existing : nullptr;
     // A logbook of the usual fields takes the bytes as read, one scratch row
     // at a time; any other layout goes through the field conversions.
     const bool bytes = logbookShaped(table);
@@ -256,7 +261,7 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
         ImportOutcome o;
         try {
             o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append,
-                           false, extended);
+                           false, extended, dupes);
         } catch (const std::bad_alloc &) {
             // Nothing of this file is added; the logbook stays as it was.
             scratch = TableData();
@@ -297,7 +302,7 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
     ImportOutcome o;
     try {
         o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append, !bytes,
-                       extended);
+                       extended, dupes);
     } catch (const std::bad_alloc &) {
         table.EndBulkAppend();
         return outOfMemory(table.RecordCount() - before);

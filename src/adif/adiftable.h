@@ -32,8 +32,10 @@ QsoAppender tableAppender(TraficTable &table);
 // Reads ADIF bytes into a logbook table: resolution by the DXCC list, views switched
 // off for the duration. When the numbers cannot clash, the QSOs are gathered and appended
 // in one batch (also those read before a stop); otherwise record by record.
+// duplicateMinutes >= 0: the QSOs already in the table (logbook/duplicates.h)
+// are counted and the decisions asked about them.
 ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const DxccList &list,
-                              ImportDecisions &decisions);
+                              ImportDecisions &decisions, int duplicateMinutes = -1);
 
 // trafimig: reads ADIF bytes into a new logbook (the table's content is
 // replaced by the 24 fields, the 5 indexes and the records, byNumero current).

@@ -10,6 +10,8 @@
 #include "ui/defaults.h"
 #include "ui/shellstate.h"
 #include "ui/shellregistry.h"
+#include "adif/adifimport.h"
+#include "logbook/duplicates.h"
 #include "logbook/filelife.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
@@ -18,6 +20,7 @@
 #include "logbook/datamodule.h"
 #include "views/gridform.h"
 #include "ui/taskdialog.h"
+#include "ui/duplicateminutes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -525,7 +528,7 @@ void FusionMenuClick(IShell &shell)
                                             "Souhaitez-vous continuer ?"),
                        false))
         return;
-    int added = 0;
+    int added = 0, skipped = 0;
     {
         WaitCursor wait;
         TraficTable source;
@@ -562,16 +565,30 @@ void FusionMenuClick(IShell &shell)
             if (choice != 100 && choice != 101)
                 return;
         }
+        // QSOs of the file already in the logbook: skipped, kept or nothing merged.
+        const int minutes = DuplicateMinutes();
+        const DuplicateIndex existing(table().Data(), minutes);
+        bool skipExisting = false;
+        if (const int count = countExisting(source, existing); count > 0) {
+            const DuplicateChoice choice =
+                AskDuplicates(UI(), w, QStringLiteral("Fusionnement de fichiers"), count, duplicateRuleText(minutes));
+            if (choice == DuplicateChoice::Cancel)
+                return;
+            skipExisting = choice == DuplicateChoice::Skip;
+        }
         InfoWindow info(w, QStringLiteral("Fusionnement de fichiers"), QStringLiteral("Fusionnement de fichiers"),
                         QStringLiteral("Le fusionnement des fichiers est en cours...\r\n"
                                        "Cette opération peut prendre du temps."));
         info.form->setRange(0, source.RecordCount());
         try {
-            added = mergeLogbook(table(), source, [&info](int n) {
-                info.form->setPosition(n);
-                if (n % 500 == 0)
-                    info.form->refresh();
-            });
+            added = mergeLogbook(
+                table(), source,
+                [&info](int n) {
+                    info.form->setPosition(n);
+                    if (n % 500 == 0)
+                        info.form->refresh();
+                },
+                skipExisting ? &existing : nullptr, &skipped);
         } catch (const TableError &e) {
             UI().error(w, kAttention, e.message());
             return;
@@ -583,7 +600,43 @@ void FusionMenuClick(IShell &shell)
     }
     UI().information(w, kInformation,
                      QStringLiteral("Le fusionnement est terminé. ")
-                         + countText(added, u"enregistrement a été ajouté", u"enregistrements ont été ajoutés"));
+                         + countText(added, u"enregistrement a été ajouté", u"enregistrements ont été ajoutés")
+                         + (skipped > 0 ? QStringLiteral("\r\n") + adif::duplicatesSkippedMessage(skipped) : QString()));
+}
+
+void DoublonsMenuClick(IShell &shell)
+{
+    QWidget *w = shell.mainWidget();
+    if (!table().Active())
+        return;
+    const int minutes = DuplicateMinutes();
+    std::vector<int> rows;
+    {
+        WaitCursor wait;
+        rows = duplicateRows(table().Data(), minutes);
+    }
+    if (rows.empty()) {
+        UI().information(w, kInformation,
+                         QStringLiteral("Aucun doublon dans ce carnet (") + duplicateRuleText(minutes)
+                             + QStringLiteral(")."));
+        return;
+    }
+    if (!GridOf(shell))
+        shell.openChildWindow(ChildWindow::Grid);
+    int shown = 0;
+    if (TGridForm *g = GridOf(shell))
+        shown = g->selectRecords(rows);
+    const qint64 n = qint64(rows.size());
+    QString text = countText(n, u"doublon trouvé", u"doublons trouvés") + QStringLiteral(" (")
+        + duplicateRuleText(minutes) + QStringLiteral(")");
+    if (shown == n)
+        text += plural(n, u" : il est sélectionné", u" : ils sont sélectionnés")
+            + QStringLiteral(" dans la liste des QSO.");
+    else
+        // A filter or a search hides some of them.
+        text += QStringLiteral(" : ") + countText(shown, u"est sélectionné", u"sont sélectionnés")
+            + QStringLiteral(" dans la liste des QSO, les autres n'y sont pas affichés.");
+    UI().information(w, kInformation, text);
 }
 
 void SortFile(IShell &shell, int code)
@@ -655,6 +708,7 @@ void RegisterLogbookCommands()
     ShellRegistry::registerCommand(QStringLiteral("OpenLaunchFile"), [](IShell &s) { OpenLaunchFile(s); });
     ShellRegistry::registerCommand(QStringLiteral("CloseTheFile"), [](IShell &s) { CloseTheFile(s); });
     ShellRegistry::registerCommand(QStringLiteral("FusionMenuClick"), [](IShell &s) { FusionMenuClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("DoublonsMenuClick"), [](IShell &s) { DoublonsMenuClick(s); });
     ShellRegistry::registerCommand(QStringLiteral("PendingSort"), [](IShell &s) {
         if (PendingSort() != 0)
             SortFile(s, PendingSort());

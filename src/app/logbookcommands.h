@@ -40,6 +40,9 @@ void OpenLaunchFile(IShell &shell);
 // The close sequence; false when the logbook stays open (its save failed).
 bool CloseTheFile(IShell &shell);
 void FusionMenuClick(IShell &shell);
+// Selects the logbook's own duplicates in the grid (opened if need be) and
+// says how many there are.
+void DoublonsMenuClick(IShell &shell);
 void SortFile(IShell &shell, int code);
 
 // Automatic save: true when it is on, the logbook has changed and more whole

@@ -371,8 +371,12 @@ void TMAIN::createMenus()
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
-    add(edit, {"ActionSaisie", "ActionModif", "ActionGrid", nullptr, "ActionCherche", "ActionMngr",
-               nullptr, "ActionImporte", "ActionExporte", "ActionMerge"});
+    add(edit, {"ActionSaisie", "ActionModif", "ActionGrid", nullptr, "ActionCherche"});
+    QAction *dupes = edit->addAction(QStringLiteral("&Rechercher les doublons"));
+    dupes->setObjectName(QStringLiteral("ActionDoublons"));
+    dupes->setStatusTip(QStringLiteral("Sélectionner les QSO notés deux fois dans la liste des QSO"));
+    connect(dupes, &QAction::triggered, this, [this] { runCommand(QStringLiteral("DoublonsMenuClick")); });
+    add(edit, {"ActionMngr", nullptr, "ActionImporte", "ActionExporte", "ActionMerge"});
     // Converting a 9.6a logbook: offered beside the interchange commands,
     // open to any logbook (the command says when it is 9.7 already).
     QAction *upgrade = edit->addAction(QStringLiteral("&Convertir au format 9.7"));
@@ -382,7 +386,10 @@ void TMAIN::createMenus()
     connect(upgrade, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("UpgradeLogbookClick")); });
     connect(edit, &QMenu::aboutToShow, upgrade,
-            [this, upgrade] { upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled()); });
+            [this, upgrade, dupes] {
+                upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
+                dupes->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
+            });
     edit->addSeparator();
     edit->addAction(action(QStringLiteral("ActionWsjtxPending")));
 

@@ -1,4 +1,5 @@
 #include "app/setupform.h"
+#include "ui/duplicateminutes.h"
 
 #include "ui/interaction.h"
 #include "ui/settings.h"
@@ -156,11 +157,24 @@ TSetupForm::TSetupForm(QWidget *parent) : QDialog(parent)
     auto *ml = new QVBoxLayout(mode);
     ml->addWidget(m_tempsReel);
     ml->addWidget(m_tempsDiffere);
+    // Duplicates: how far apart two QSOs of the same call, band and mode are
+    // still one contact (imports, merges and the duplicate search).
+    auto *dupes = named(new QGroupBox(QStringLiteral(" Doublons "), main), "DoublonGrp");
+    m_dupMinutes = named(new QSpinBox(dupes), "DoublonSpin");
+    m_dupMinutes->setRange(0, 120);
+    m_dupMinutes->setToolTip(QStringLiteral("Deux QSO du même indicatif, sur la même bande et dans le même mode,\n"
+                                            "sont un doublon quand leurs heures sont aussi proches"));
+    auto *dl = new QHBoxLayout(dupes);
+    dl->addWidget(new QLabel(QStringLiteral("A"), dupes));
+    dl->addWidget(m_dupMinutes);
+    dl->addWidget(new QLabel(QStringLiteral("minutes près"), dupes));
+    dl->addStretch(1);
     auto *keep = new QVBoxLayout;
     keep->addWidget(m_keepDate);
     keep->addWidget(m_keepHour);
     keep->addWidget(m_keepRep);
     keep->addWidget(mode);
+    keep->addWidget(dupes);
     keep->addStretch(1);
     auto *middle = new QHBoxLayout;
     middle->addWidget(backup, 3);
@@ -370,6 +384,7 @@ void TSetupForm::CreateForm()
     m_phr[0]->setText(d.PHR1);
     m_phr[1]->setText(d.PHR2);
     m_phr[2]->setText(d.PHR3);
+    m_dupMinutes->setValue(DuplicateMinutes());
     try {
         Settings s;
         m_call->setText(s.readString(kStation, QStringLiteral("CallSign"), kFreshCallsign));
@@ -460,6 +475,7 @@ void TSetupForm::store()
     flag(kDivers, "AutoSave", d.AUT, m_autoSave->isChecked());
     d.SPA = qint16(m_minutes->value());
     s.writeInteger(kDivers, QStringLiteral("SaveInterval"), m_minutes->value());
+    SetDuplicateMinutes(m_dupMinutes->value());
     // 6b. Who the station is; an emptied callsign keeps the stored one.
     const QString call = noBlanks(m_call->text()).toUpper();
     if (!call.isEmpty())

@@ -66,6 +66,7 @@ private:
     QLabel *m_dirLabel, *m_whereLabel;
     QLabel *m_everyLabel, *m_minutesLabel;
     QSpinBox *m_minutes;
+    QSpinBox *m_dupMinutes;
     QRadioButton *m_tempsReel, *m_tempsDiffere;
     QLineEdit *m_phr[3];
     QLineEdit *m_call, *m_operator, *m_firstName, *m_lastName;

@@ -74,6 +74,7 @@ void RegisterAppShots()
     };
     setupPage("wsjtx-setup", "WSJT-X");
     setupPage("rig-setup", "Radio");
+    setupPage("dxcc-setup", "DXCC");
     setupPage("annuaire-setup", "Annuaire");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());

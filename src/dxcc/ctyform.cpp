@@ -1,6 +1,7 @@
 #include "dxcc/ctyform.h"
 
 #include "dxcc/dxcclist.h"
+#include "dxcc/dxccsetuppage.h"
 #include "dxcc/dxcctexts.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
@@ -26,7 +27,6 @@ namespace trafi {
 namespace {
 
 const QString kDivers = QStringLiteral("Divers");
-const QString kAddressKey = QStringLiteral("CtyAddress");
 const QString kAttention = QStringLiteral("Attention !");
 constexpr int kShownLines = 2000;        // lines shown per section; the rest are counted
 constexpr int kDownloadTimeoutMs = 60000; // a server that stops answering
@@ -68,7 +68,7 @@ TCtyForm::TCtyForm(DxccList &list, const QString &directory, QWidget *parent)
     m_downloadBtn->setObjectName(QStringLiteral("DownloadBtn"));
     m_downloadBtn->setToolTip(QStringLiteral("Télécharger le fichier de contrées depuis cette adresse"));
     try {
-        m_address->setText(Settings().readString(kDivers, kAddressKey, QString()));
+        m_address->setText(Settings().readString(kDivers, ctyAddressKey(), QString()));
     } catch (const SettingsError &) {
         // An empty address: the operator types it.
     }
@@ -301,13 +301,13 @@ void TCtyForm::DownloadBtnClick()
         return;
     }
     const QString text = m_address->text().trimmed();
-    const QUrl url = QUrl::fromUserInput(text);
-    if (text.isEmpty() || !url.isValid() || (url.scheme() != u"http" && url.scheme() != u"https")) {
+    const QUrl url = ctyAddressUrl(text);
+    if (url.isEmpty()) {
         setStatus(QStringLiteral("Entrez l'adresse http ou https du fichier de contrées."), true);
         return;
     }
     try {
-        Settings().writeString(kDivers, kAddressKey, text);
+        Settings().writeString(kDivers, ctyAddressKey(), text);
     } catch (const SettingsError &) {
         // Kept for this time only.
     }

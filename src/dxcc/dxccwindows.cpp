@@ -2,10 +2,12 @@
 
 #include "dxcc/ctyform.h"
 #include "dxcc/dxcclist.h"
+#include "dxcc/dxccsetuppage.h"
 #include "dxcc/moddxdlg.h"
 #include "dxcc/paysform.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
+#include "ui/setuppages.h"
 #include "ui/shellstate.h"
 
 #include <QFile>
@@ -37,6 +39,7 @@ TPaysForm *openList(IShell &shell)
 
 void RegisterDxccWindows()
 {
+    RegisterSetupPage(QStringLiteral("DXCC"), [] { return new DxccSetupPage; });
     ShellRegistry::registerWindow(ChildWindow::Contrees, [](const WindowRequest &r) -> QWidget * {
         return new TPaysForm(dxccList(), r.parent);
     });

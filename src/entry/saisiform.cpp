@@ -430,7 +430,7 @@ void TSaisiForm::callsignEmptied()
 void TSaisiForm::callsignMatched(const QString &text)
 {
     // The record matched again for its other uses: "&Bilan", "&Carte", distance.
-    if (const TPAYSDXCC *rec = dxccList().findPrefix(text)) {
+    if (const TPAYSDXCC *rec = dxccList().findCallsignOrPrefix(text)) {
         m_lastCall = text;
         m_lastCountry = rec->FPYS;
         BilanBtn->setEnabled(true);

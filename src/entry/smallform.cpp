@@ -211,7 +211,7 @@ void TSmallForm::IndicEditChange(const QString &text)
 void TSmallForm::callsignMatched(const QString &text)
 {
     matchCountry(text);
-    if (const TPAYSDXCC *rec = dxccList().findPrefix(text))
+    if (const TPAYSDXCC *rec = dxccList().findCallsignOrPrefix(text))
         distanceToCountry(*rec);
 }
 

@@ -1,7 +1,10 @@
 #include "logbook/mergesort.h"
 
+#include "logbook/duplicates.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
+#include "support/daynumbers.h"
+#include "support/win1252.h"
 
 namespace trafi {
 
@@ -87,7 +90,43 @@ void renumberLogbook(TraficTable &table)
     table.First();
 }
 
-int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<void(int)> &progress)
+namespace {
+
+// Is the source's record at `row` in the index? Its texts as the merge
+// copies them (the time to the minute).
+bool inIndex(const DuplicateIndex &index, const TraficTable &source, int row, const int (&texts)[15])
+{
+    const RecordRef rec = source.Record(row);
+    auto text = [&](int i) { return texts[i] >= 0 ? rec.AsString(texts[i]) : QString(); };
+    return index.contains(toWin1252(text(0)), toWin1252(text(3)), toWin1252(text(4)), parseDateText(text(1)),
+                          parseTimeText(text(2)));
+}
+
+void sourceTextFields(const TraficTable &source, int (&texts)[15])
+{
+    static const char16_t *const names[15] = {u"Indicatif", u"Date", u"Heure", u"Bande", u"Mode",
+                                              u"Rst_lui", u"Rst_moi", u"Pays_dxcc", u"Zone_CQ",
+                                              u"Zone_ITU", u"Zone_WAC", u"Iota", u"Difm",
+                                              u"Was_Ddfm", u"Manager"};
+    for (int i = 0; i < 15; ++i)
+        texts[i] = source.FieldIndex(QStringView(names[i]));
+}
+
+} // namespace
+
+int countExisting(const TraficTable &source, const DuplicateIndex &existing)
+{
+    int texts[15];
+    sourceTextFields(source, texts);
+    int count = 0;
+    const int n = source.RecordCount();
+    for (int pos = 0; pos < n; ++pos)
+        count += inIndex(existing, source, source.RowAt(pos), texts) ? 1 : 0;
+    return count;
+}
+
+int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<void(int)> &progress,
+                 const DuplicateIndex *skipExisting, int *skipped)
 {
     const int adif = source.FieldIndex(u"AdifCode");
     if (adif < 0)
@@ -97,12 +136,7 @@ int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<voi
     const int qslEnv = source.FieldIndex(u"Qsl_Env");
     const int locator = source.FieldIndex(u"Locator");
     int texts[15];
-    static const char16_t *const names[15] = {u"Indicatif", u"Date", u"Heure", u"Bande", u"Mode",
-                                              u"Rst_lui", u"Rst_moi", u"Pays_dxcc", u"Zone_CQ",
-                                              u"Zone_ITU", u"Zone_WAC", u"Iota", u"Difm",
-                                              u"Was_Ddfm", u"Manager"};
-    for (int i = 0; i < 15; ++i)
-        texts[i] = source.FieldIndex(QStringView(names[i]));
+    sourceTextFields(source, texts);
     // Fields after the 24 that both have: taken by value.
     std::vector<std::pair<int, int>> more; // dest field, source field
     for (int f = QsoField::Count; f < dest.FieldCount(); ++f) {
@@ -125,8 +159,18 @@ int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<voi
         TraficTable &t;
         ~Enable() { t.EnableControls(); }
     } enable{dest};
-    int added = 0;
+    int added = 0, done = 0;
+    if (skipped)
+        *skipped = 0;
     for (int row : rows) {
+        ++done;
+        if (skipExisting && inIndex(*skipExisting, source, row, texts)) {
+            if (skipped)
+                ++*skipped;
+            if (progress)
+                progress(done);
+            continue;
+        }
         const RecordRef rec = source.Record(row);
         QVariantList values;
         values.reserve(QsoField::Count);
@@ -151,7 +195,7 @@ int mergeLogbook(TraficTable &dest, TraficTable &source, const std::function<voi
         dest.AppendRecord(values);
         ++added;
         if (progress)
-            progress(added);
+            progress(done);
     }
     return added;
 }

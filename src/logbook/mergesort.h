@@ -6,6 +6,7 @@
 namespace trafi {
 
 class TraficTable;
+class DuplicateIndex;
 
 // The re-sort waiting for the record browser to close: 0 none, 1 callsign,
 // 2 date, 3 band, 4 mode. One for the whole program.
@@ -31,8 +32,15 @@ void renumberLogbook(TraficTable &table);
 // Fields past the 24 (9.7, or a later release's) that dest has too, by name
 // and kind, pass as they are; values of a type this release does not know
 // are not merged.
+// With skipExisting, the records it holds (logbook/duplicates.h) are left
+// out and counted in *skipped.
 int mergeLogbook(TraficTable &dest, TraficTable &source,
-                 const std::function<void(int)> &progress = {});
+                 const std::function<void(int)> &progress = {},
+                 const DuplicateIndex *skipExisting = nullptr, int *skipped = nullptr);
+
+// How many records of `source` the index holds already (what a merge would
+// bring twice).
+int countExisting(const TraficTable &source, const DuplicateIndex &existing);
 
 // Names of the fields of `source` past the 24 that hold a value in some
 // record and that `dest` has not: what a merge would drop (a 9.7 logbook

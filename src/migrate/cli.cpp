@@ -3,11 +3,13 @@
 #include "adif/adiftable.h"
 #include "adif/adx.h"
 #include "dxcc/dxcclist.h"
+#include "logbook/duplicates.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "migrate/migration.h"
 #include "migrate/textexport.h"
 #include "support/filebytes.h"
+#include "support/numtext.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,8 +104,39 @@ private:
     QTextStream &m_err;
 };
 
+// Leaves out the QSOs that repeat an earlier one of the same table (no one
+// to ask on a command line) and numbers the rest again from 0. Returns how many.
+int dropRepeatedQsos(TraficTable &table)
+{
+    std::vector<int> rows = duplicateRows(table.Data(), kDefaultDuplicateMinutes);
+    if (rows.empty())
+        return 0;
+    const TableData &src = table.Data();
+    std::vector<char> drop(size_t(src.rowCount()), 0);
+    for (int r : rows)
+        drop[size_t(r)] = 1;
+    TableData d;
+    d.setFields(src.fields);
+    d.indexes = src.indexes;
+    d.reserveRows(src.rowCount() - qsizetype(rows.size()));
+    // In number order, so that the numbers keep the file's order.
+    table.SetIndexName(kByNumero);
+    qint64 number = 0;
+    for (int pos = 0; pos < table.RecordCount(); ++pos) {
+        const int r = table.RowAt(pos);
+        if (drop[size_t(r)])
+            continue;
+        const int row = d.appendRow();
+        d.copyRow(row, src, r);
+        d.setInt(row, QsoField::NmrQso, number++);
+    }
+    table.LoadFromData(std::move(d));
+    table.SetIndexName(kByNumero);
+    return int(rows.size());
+}
+
 void importAdif(const QString &in, const QString &outPath, const QString &programDir,
-                QTextStream &out, QTextStream &err)
+                bool keepDuplicates, QTextStream &out, QTextStream &err)
 {
     DxccList list;
     loadDxcc(list, programDir);
@@ -127,12 +160,19 @@ void importAdif(const QString &in, const QString &outPath, const QString &progra
         err << forTerminal(adif::lostValuesMessage(o.lostValues)) << '\n';
     if (o.skipped > 0)
         err << forTerminal(adif::skippedMessage(o.skipped)) << '\n';
+    const int repeated = keepDuplicates ? 0 : dropRepeatedQsos(table);
+    if (repeated > 0)
+        err << forTerminal(countText(repeated, u"QSO noté deux fois dans le fichier a été ignoré",
+                                     u"QSO notés deux fois dans le fichier ont été ignorés")
+                           + QStringLiteral(" (") + duplicateRuleText(kDefaultDuplicateMinutes) + QStringLiteral(", --keep-duplicates "
+                                                                                    "pour les garder)."))
+            << '\n';
     try {
         table.SaveToFile(outPath);
     } catch (const TableError &e) {
         throw Failure{e.message()};
     }
-    out << QStringLiteral("%1 QSO importés de %2 dans %3\n").arg(o.imported).arg(in, outPath);
+    out << QStringLiteral("%1 QSO importés de %2 dans %3\n").arg(o.imported - repeated).arg(in, outPath);
 }
 
 void exportAdif(const QString &in, const QString &outPath, bool plainZeros,
@@ -270,8 +310,11 @@ QString usageText()
         "Utilisation : trafimig [option]\n"
         "Sans option, trafimig ouvre sa fenêtre.\n"
         "\n"
-        "  --import-adif ENTREE.adi SORTIE.tfb\n"
-        "        importe un fichier ADIF (ou ADX, .adx) dans un nouveau carnet de trafic\n"
+        "  --import-adif ENTREE.adi SORTIE.tfb [--keep-duplicates]\n"
+        "        importe un fichier ADIF (ou ADX, .adx) dans un nouveau carnet de trafic ;\n"
+        "        un QSO noté deux fois dans le fichier (même indicatif, même bande et\n"
+        "        même mode à 10 minutes près) n'est gardé qu'une fois, sauf avec\n"
+        "        --keep-duplicates\n"
         "  --export-adif ENTREE.tfb SORTIE.adi|SORTIE.adx [--plain-zeros]\n"
         "        exporte un carnet au format ADIF (zéros barrés conservés,\n"
         "        ou remplacés par des zéros normaux avec --plain-zeros)\n"
@@ -334,10 +377,12 @@ int runCommandLine(const QStringList &args, const QString &programDir, QTextStre
                 return bad(QStringLiteral("--help ne prend pas d'argument."));
             out << usageText();
         } else if (op == QLatin1String("--import-adif")) {
-            if (!want(2))
+            QStringList files = rest;
+            const bool keep = files.removeAll(QStringLiteral("--keep-duplicates")) > 0;
+            if (files.size() != 2)
                 return bad(QStringLiteral("--import-adif attend ENTREE.adi SORTIE.tfb."));
-            requireDistinct(rest[0], rest[1]);
-            importAdif(rest[0], rest[1], programDir, out, err);
+            requireDistinct(files[0], files[1]);
+            importAdif(files[0], files[1], programDir, keep, out, err);
         } else if (op == QLatin1String("--export-adif")) {
             bool plain = false;
             QStringList files = rest;

@@ -599,6 +599,45 @@ QList<int> TGridForm::selectedRecords() const
     return rows;
 }
 
+int TGridForm::selectRecords(const std::vector<int> &rows)
+{
+    std::vector<int> positions;
+    positions.reserve(rows.size());
+    const int n = m_table.RecordCount();
+    if (rows.size() > 64) {
+        // Many rows: one walk of the order instead of a search per row.
+        std::vector<char> wanted(size_t(m_table.Data().rowCount()), 0);
+        for (int row : rows)
+            if (row >= 0 && size_t(row) < wanted.size())
+                wanted[size_t(row)] = 1;
+        for (int pos = 0; pos < n; ++pos)
+            if (wanted[size_t(m_table.RowAt(pos))])
+                positions.push_back(pos);
+    } else {
+        for (int row : rows)
+            if (const int pos = m_table.PositionOf(row); pos >= 0)
+                positions.push_back(pos);
+    }
+    std::sort(positions.begin(), positions.end());
+    // Neighbouring rows as one range: a long logbook's duplicates stay one
+    // selection of a few ranges, not one per row.
+    QItemSelection sel;
+    const int last = m_style->columnCount() - 1;
+    for (size_t i = 0; i < positions.size();) {
+        size_t j = i;
+        while (j + 1 < positions.size() && positions[j + 1] <= positions[j] + 1)
+            ++j;
+        sel.select(m_style->index(positions[i], 0), m_style->index(positions[j], last));
+        i = j + 1;
+    }
+    m_grid->selectionModel()->select(sel, QItemSelectionModel::ClearAndSelect);
+    if (!positions.empty()) {
+        m_table.GoToRow(m_table.RowAt(positions.front()));
+        followTable();
+    }
+    return int(positions.size());
+}
+
 void TGridForm::setFlagOnSelection(int field, const QString &question, const QString &done)
 {
     if (!UI().question(this, kConfirmation, question, true))

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "views/colrec.h"
 
@@ -85,6 +86,10 @@ public:
 
     // Data rows of the selected records, in the order they were selected.
     QList<int> selectedRecords() const;
+    // Selects these data rows (those the current order shows; the rest is
+    // unselected) and moves to the first of them in the grid's order.
+    // Returns how many are selected.
+    int selectRecords(const std::vector<int> &rows);
     // Data row of the last search hit, -1 when none.
     int lastHit() const { return m_lastHit; }
 

@@ -1,5 +1,6 @@
 #include "views/recordsearch.h"
 
+#include "logbook/duplicates.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "support/win1252.h"
@@ -88,67 +89,23 @@ int searchRecords(const TraficTable &table, const QString &text, int from, bool 
     return -1;
 }
 
-QList<DuplicateQso> findDuplicates(TraficTable &table)
+QList<DuplicateQso> findDuplicates(TraficTable &table, int minutes)
 {
-    QList<DuplicateQso> out;
     table.SetIndexName(kByIndicatif);
     const int n = table.RecordCount();
-    struct Entry {
-        DuplicateQso q;
-        QDateTime when; // invalid without a date
-    };
-    auto at = [&table](int pos) {
-        const RecordRef r = table.Record(table.RowAt(pos));
-        Entry e{{r.AsString(QsoField::Indicatif).trimmed(), r.AsString(QsoField::Date).trimmed(),
-                 r.AsString(QsoField::Heure).trimmed(), r.AsString(QsoField::Bande).trimmed(),
-                 r.AsString(QsoField::Mode).trimmed()},
-                {}};
-        const QDate d = QDate::fromString(e.q.date, QStringLiteral("dd/MM/yyyy"));
-        if (d.isValid())
-            e.when = QDateTime(d,
-                               QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm")).isValid()
-                                   ? QTime::fromString(e.q.time.left(5), QStringLiteral("hh:mm"))
-                                   : QTime(0, 0),
-                               Qt::UTC);
-        return e;
-    };
-    auto close = [](const Entry &a, const Entry &b) {
-        if (!a.when.isValid() || !b.when.isValid())
-            return a.q.date == b.q.date && a.q.time == b.q.time;
-        return qAbs(a.when.secsTo(b.when)) <= kDuplicateMinutes * 60;
-    };
-    int pos = 0;
-    while (pos < n) {
-        // One run of the index (callsigns equal whatever the case).
-        QList<Entry> run{at(pos++)};
-        const QString key = run.first().q.call.toCaseFolded();
-        while (pos < n) {
-            Entry e = at(pos);
-            if (e.q.call.toCaseFolded() != key)
-                break;
-            run.append(std::move(e));
-            ++pos;
-        }
-        if (run.size() < 2)
-            continue;
-        // Neighbours on exact callsign, band and mode, in time order.
-        QList<int> order(run.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&run](int x, int y) {
-            const DuplicateQso &a = run[x].q, &b = run[y].q;
-            if (a.call != b.call)
-                return a.call < b.call;
-            if (a.band != b.band)
-                return a.band < b.band;
-            if (a.mode != b.mode)
-                return a.mode < b.mode;
-            return run[x].when < run[y].when;
-        });
-        for (qsizetype i = 1; i < order.size(); ++i) {
-            const Entry &prev = run[order[i - 1]], &cur = run[order[i]];
-            if (cur.q.call == prev.q.call && cur.q.band == prev.q.band && cur.q.mode == prev.q.mode && close(prev, cur))
-                out.append(cur.q);
-        }
+    std::vector<int> rows = duplicateRows(table.Data(), minutes);
+    // Reported in callsign order: the position of each row in the index.
+    std::vector<int> position(size_t(table.Data().rowCount()), 0);
+    for (int pos = 0; pos < n; ++pos)
+        position[size_t(table.RowAt(pos))] = pos;
+    std::sort(rows.begin(), rows.end(), [&position](int a, int b) { return position[size_t(a)] < position[size_t(b)]; });
+    QList<DuplicateQso> out;
+    out.reserve(qsizetype(rows.size()));
+    for (int row : rows) {
+        const RecordRef r = table.Record(row);
+        out.append({r.AsString(QsoField::Indicatif).trimmed(), r.AsString(QsoField::Date).trimmed(),
+                    r.AsString(QsoField::Heure).trimmed(), r.AsString(QsoField::Bande).trimmed(),
+                    r.AsString(QsoField::Mode).trimmed()});
     }
     return out;
 }

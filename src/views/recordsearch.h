@@ -25,16 +25,13 @@ QString joinedSearchText(const TraficTable &table, int row);
 // text holds `text` in any case, or -1 when the end of the table is reached.
 int searchRecords(const TraficTable &table, const QString &text, int from, bool forward, bool onHit);
 
-// A QSO that repeats an earlier one: the same callsign (exactly, blanks
-// around removed), band and mode, logged at most kDuplicateMinutes later.
+// A QSO that repeats an earlier one (the rule of logbook/duplicates.h).
 struct DuplicateQso {
     QString call, date, time, band, mode;
 };
-inline constexpr int kDuplicateMinutes = 10;
-// The duplicate report: walks the table in "byIndicatif" order (made
-// current); within the QSOs of one callsign, each QSO is compared with the
-// one before it on the same band and mode. Reported in callsign order.
-QList<DuplicateQso> findDuplicates(TraficTable &table);
+// The duplicate report: "byIndicatif" made current, the duplicates reported
+// in its order.
+QList<DuplicateQso> findDuplicates(TraficTable &table, int minutes = 10);
 // "Cet enregistrement est probablement dupliqué. ..." for one duplicate.
 QString duplicateMessage(const DuplicateQso &d);
 

@@ -4,6 +4,7 @@
 #include "adif/adiftable.h"
 #include "adif/logbookupgrade.h"
 #include "logbook/tfbfile.h"
+#include "ui/duplicateminutes.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
 #include "ui/mainmessage.h"
@@ -66,6 +67,8 @@ private slots:
     void exportUnwritableFileLosesNothing();
     void importIntoOpenLogbook();
     void importDeclined();
+    void importTwiceOffersToSkip_data();
+    void importTwiceOffersToSkip();
     void importSkipsJunkRecords();
     void importBadRecordKeepsEarlierQsos();
     void importHeaderNeverEnds();
@@ -271,6 +274,66 @@ void TestAdifCommands::importDeclined()
     QVERIFY(!ImportMenuClick(ctx));
     QCOMPARE(m_table.RecordCount(), 0);
     QVERIFY(m_sent.isEmpty());
+}
+
+// The same file imported twice: the second time its QSOs are already in the
+// logbook (a few minutes off, the mode in another case still count), and the
+// operator skips them, keeps them or stops.
+void TestAdifCommands::importTwiceOffersToSkip_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("closing"); // empty: nothing imported
+    QTest::newRow("skip") << kSkipDuplicatesId << 4
+                          << QStringLiteral("L'importation ADIF s'est déroulée correctement\r\n"
+                                            "4 QSO déjà dans le carnet ont été ignorés.");
+    QTest::newRow("keep") << kKeepDuplicatesId << 8
+                          << QStringLiteral("L'importation ADIF s'est déroulée correctement");
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << 3 << QString();
+}
+
+void TestAdifCommands::importTwiceOffersToSkip()
+{
+    QFETCH(int, answer);
+    QFETCH(int, count);
+    QFETCH(QString, closing);
+    const QByteArray qsos = "<EOH>\r\n"
+                            "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20M <MODE:2>CW <EOR>\r\n"
+                            "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1230 <BAND:3>20M <MODE:2>CW <EOR>\r\n"
+                            "<CALL:6>EA8ABC <QSO_DATE:8>20240102 <TIME_ON:4>0800 <BAND:3>40M <MODE:3>FT8 <EOR>\r\n";
+    const QString first = m_dir.filePath(QStringLiteral("first.adi"));
+    writeAll(first, qsos);
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(first);
+    AdifCommandContext ctx = context();
+    QVERIFY(ImportMenuClick(ctx));
+    QCOMPARE(m_table.RecordCount(), 3);
+    QVERIFY(std::none_of(m_ui->shown.begin(), m_ui->shown.end(), [](const ShownText &s) {
+        return s.text.contains(QStringLiteral("déjà dans le carnet"));
+    }));
+
+    const QString again = m_dir.filePath(QStringLiteral("again.adi"));
+    writeAll(again, qsos + "<CALL:6>EA8ABC <QSO_DATE:8>20240102 <TIME_ON:4>0809 <BAND:3>40M <MODE:3>ft8 <EOR>\r\n"
+                           "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>15M <MODE:2>CW <EOR>\r\n");
+    // Four of the five are in the logbook (the fourth 9 minutes off, its mode
+    // in lower case); the last one, on another band, is new.
+    m_ui->shown.clear();
+    m_sent.clear();
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerFile(again);
+    m_ui->answerTask(answer);
+    TMsgForm *info = ImportMenuClick(ctx);
+    const auto asked = std::find_if(m_ui->shown.begin(), m_ui->shown.end(),
+                                    [](const ShownText &s) { return s.kind == QLatin1String("task") && s.text.startsWith(u'4'); });
+    QVERIFY(asked != m_ui->shown.end());
+    QVERIFY2(asked->text.startsWith(QStringLiteral("4 QSO sont déjà dans le carnet")), qPrintable(asked->text));
+    QCOMPARE(asked->title, QStringLiteral("Importation ADIF"));
+    QCOMPARE(m_table.RecordCount(), count);
+    QCOMPARE(bool(info), !closing.isEmpty());
+    if (info)
+        QCOMPARE(info->content(), closing);
+    else
+        QVERIFY(m_sent.isEmpty());
 }
 
 // A real logger's file with records that are no contacts (no callsign, or no

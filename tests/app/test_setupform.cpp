@@ -2,6 +2,7 @@
 
 #include "app/mainform.h"
 #include "app/setupform.h"
+#include "ui/duplicateminutes.h"
 #include "geo/locator.h"
 #include "common/widgets.h"
 #include "logbook/filelife.h"
@@ -190,6 +191,8 @@ private slots:
         child<QRadioButton>(f, "TempsDiffereRadio")->setChecked(true);
         child<QCheckBox>(f, "CheckBox5")->click();
         child<QSpinBox>(f, "MINEdit")->setValue(20);
+        QCOMPARE(child<QSpinBox>(f, "DoublonSpin")->value(), 10);
+        child<QSpinBox>(f, "DoublonSpin")->setValue(5);
         child<QLineEdit>(f, "LNGEdit")->setText(" -1.04");
         child<QLineEdit>(f, "LATEdit")->setText("44.73");
         child<QLineEdit>(f, "LOCEdit")->setText("IN94 LR");
@@ -205,6 +208,8 @@ private slots:
         QCOMPARE(s.readBool("Saisie", "TempsReel", true), false);
         QCOMPARE(s.readBool("Divers", "AutoSave", false), true);
         QCOMPARE(s.readInteger("Divers", "SaveInterval", 0), 20);
+        QCOMPARE(s.readInteger("Divers", "DoublonMinutes", 0), 5);
+        QCOMPARE(DuplicateMinutes(), 5);
         QCOMPARE(s.readString("Saisie", "SaveDir", ""), QDir::toNativeSeparators(QDir(m_tmp.path()).absolutePath()));
         QVERIFY(s.readExtended("Station", "Longitude") == -1.04L);
         QVERIFY(s.readExtended("Station", "Latitude") == 44.73L);

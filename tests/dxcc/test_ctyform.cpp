@@ -2,6 +2,7 @@
 // list written and refilled.
 #include "dxcc/ctyform.h"
 #include "dxcc/dxcclist.h"
+#include "dxcc/dxccsetuppage.h"
 #include "dxcc/paysform.h"
 #include "dxcc/prefixes.h"
 #include "ui/interaction.h"
@@ -234,6 +235,23 @@ private slots:
         child<QPushButton>(m_form, "DownloadBtn")->click();
         QVERIFY(!m_form->downloading());
         QCOMPARE(m_form->statusText(), QStringLiteral("Entrez l'adresse http ou https du fichier de contrées."));
+    }
+
+    void addressSetInSetup()
+    {
+        DxccSetupPage page;
+        page.load();
+        auto *edit = child<QLineEdit>(&page, "CtyAddressEdit");
+        QCOMPARE(edit->text(), QString());
+        QCOMPARE(page.check(), QString()); // no address is allowed
+        edit->setText("ftp://127.0.0.1/cty.csv");
+        QCOMPARE(page.check(),
+                 QStringLiteral("L'adresse du fichier de contrées doit être une adresse http:// ou https:// complète."));
+        edit->setText(" https://127.0.0.1/cty.csv ");
+        QCOMPARE(page.check(), QString());
+        page.store();
+        TCtyForm form(m_list, m_dir->path());
+        QCOMPARE(child<QLineEdit>(&form, "AddressEdit")->text(), QStringLiteral("https://127.0.0.1/cty.csv"));
     }
 
     void fromTheDiskThroughTheListWindow()

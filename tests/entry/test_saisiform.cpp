@@ -300,6 +300,20 @@ class TestSaisiForm : public QObject {
     QVERIFY(!env.qso(10).IsMarked);
   }
 
+  // A whole-callsign exception of the country file decides the country and
+  // the distance, not the prefix it starts with.
+  void callsignExceptionGivesCountryAndDistance() {
+    dxccList().parseExceptions("TM5FG|Guadeloupe|11|08|16N|62W|NA|79\r\n");
+    std::unique_ptr<TSaisiForm> f(open());
+    typeCall(f.get(), "TM5FG");
+    const QString pays = child<QComboBox>(f.get(), "PaysCombo")->currentText();
+    const QString distance = label(f.get(), "DIST_LBL");
+    dxccList().setExceptions({});
+    QCOMPARE(pays, QStringLiteral("Guadeloupe"));
+    QCOMPARE(text(f.get(), "WACZoneEdit"), QStringLiteral("NA"));
+    QCOMPARE(distance, CountryDistanceTexts(44.73L, -1.04L, "16N", "62W")->distance);
+  }
+
   void countryBoxLookup() {
     std::unique_ptr<TSaisiForm> f(open());
     auto* pays = child<QComboBox>(f.get(), "PaysCombo");

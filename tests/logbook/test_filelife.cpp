@@ -8,6 +8,7 @@
 #include "ui/settings.h"
 #include "logbook/filelife.h"
 #include "logbook/mergesort.h"
+#include "ui/duplicateminutes.h"
 #include "views/gridform.h"
 #include "app/logbookcommands.h"
 
@@ -451,8 +452,27 @@ private slots:
         writeLogbook(path("M.tfb"), {{"F5ABC", "01/02/2024", "10:00", "20m", "CW", "Jean", true, true, true, true, true, true, 227},
                                      {"FØXYZ", "", "", "40m", "SSB", "", false, false, false, false, false, false, 1}});
         open(path("M.tfb"));
+        // Every QSO is already there: skipped, nothing is added.
         m_ui->answerFile(path("M.tfb"));
         m_ui->answer(QMessageBox::Yes);
+        m_ui->answerTask(kSkipDuplicatesId);
+        FusionMenuClick(*m_shell);
+        QCOMPARE(m_ui->tasks.last().instruction, QStringLiteral("2 QSO sont déjà dans le carnet"));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 0 enregistrement a été ajouté\r\n"
+                                                    "2 QSO déjà dans le carnet ont été ignorés."));
+        QCOMPARE(table().RecordCount(), 2);
+        // Cancelled: nothing either, and no closing message.
+        m_ui->answerFile(path("M.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        m_ui->answerTask(QMessageBox::Cancel);
+        m_ui->shown.clear();
+        FusionMenuClick(*m_shell);
+        QCOMPARE(table().RecordCount(), 2);
+        QVERIFY(!m_ui->wasShown(QStringLiteral("Le fusionnement est terminé. 0 enregistrement a été ajouté")));
+        // Kept: every QSO twice.
+        m_ui->answerFile(path("M.tfb"));
+        m_ui->answer(QMessageBox::Yes);
+        m_ui->answerTask(kKeepDuplicatesId);
         FusionMenuClick(*m_shell);
         QVERIFY(m_ui->wasShown(QStringLiteral("Les QSO du fichier : \"M.tfb\"\r\nvont être ajoutés à votre fichier principal. \r\nSouhaitez-vous continuer ?")));
         QCOMPARE(m_ui->last()->text, QStringLiteral("Le fusionnement est terminé. 2 enregistrements ont été ajoutés"));
@@ -544,6 +564,7 @@ private slots:
         m_ui->answerFile(path("New.tfb"));
         m_ui->answer(QMessageBox::Yes);
         m_ui->answerTask(100);
+        m_ui->answerTask(kKeepDuplicatesId); // K1ABC came in the merge before
         FusionMenuClick(*m_shell);
         TDM::setUpgradeAsker({});
         QCOMPARE(table().RecordCount(), 5);

@@ -34,6 +34,7 @@ private slots:
     void badArguments();
     void importDumpExport();
     void csvAndText();
+    void importLeavesOutRepeatedQsos();
     void upgradeDumpAndExport97();
     void badRecordWritesNothing();
     void missingDxccList();
@@ -183,6 +184,31 @@ void TestTrafimigCli::importDumpExport()
     QCOMPARE(run({"--export-adif", "--plain-zeros", "z.tfb", "plain.adi"}).code, 0);
     QVERIFY(read(QStringLiteral("slashed.adi")).contains("<CALL:6>F\xD8" "A\xD8" "BC "));
     QVERIFY(read(QStringLiteral("plain.adi")).contains("<CALL:6>F0A0BC "));
+}
+
+// No one to ask on a command line: a QSO written twice in the file is kept
+// once unless --keep-duplicates says otherwise, and the numbers stay in a row.
+void TestTrafimigCli::importLeavesOutRepeatedQsos()
+{
+    write(QStringLiteral("twice.adi"),
+          "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20M <MODE:2>CW <EOR>\n"
+          "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1205 <BAND:3>20m <MODE:2>cw <EOR>\n"
+          "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1205 <BAND:3>40M <MODE:2>CW <EOR>\n");
+    const Result skip = run({"--import-adif", "twice.adi", "once.tfb"});
+    QVERIFY2(skip.code == 0, qPrintable(skip.err));
+    QVERIFY(skip.out.contains(QStringLiteral("2 QSO importés")));
+    QVERIFY2(skip.err.contains(QStringLiteral("1 QSO noté deux fois dans le fichier a été ignoré (même indicatif, "
+                                              "même bande et même mode à 10 minutes près")),
+             qPrintable(skip.err));
+    const QStringList once = run({"--dump", "once.tfb"}).out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(once.size(), 2);
+    QCOMPARE(once[1].section(u'|', 0, 4), QStringLiteral("1|G3ABC|01/01/2024|12:05|40m"));
+
+    const Result keep = run({"--import-adif", "twice.adi", "all.tfb", "--keep-duplicates"});
+    QVERIFY2(keep.code == 0, qPrintable(keep.err));
+    QVERIFY(keep.out.contains(QStringLiteral("3 QSO importés")));
+    QVERIFY(!keep.err.contains(QStringLiteral("deux fois")));
+    QVERIFY(run({"--help"}).out.contains(QStringLiteral("--keep-duplicates")));
 }
 
 void TestTrafimigCli::csvAndText()

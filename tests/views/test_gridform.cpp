@@ -232,6 +232,34 @@ private slots:
         QVERIFY(m_ui->last()->text.contains(QStringLiteral("Le début du fichier a été atteint et aucune autre")));
     }
 
+    // "Rechercher les doublons": the later QSO of each pair selected, the
+    // first kept out of the selection; none in the fixture logbook.
+    void duplicateSearchSelectsTheRepeats()
+    {
+        DoublonsMenuClick(*m_shell);
+        QCOMPARE(m_ui->last()->text, QStringLiteral("Aucun doublon dans ce carnet (même indicatif, même bande et "
+                                                    "même mode à 10 minutes près)."));
+        writeLogbook(m_dir->filePath("D.tfb"),
+                     {{"F5ABC", "05/02/2024", "10:00", "20m", "CW"},
+                      {"F5ABC", "05/02/2024", "10:07", "20m", "cw"},
+                      {"F5ABC", "05/02/2024", "10:07", "40m", "CW"},
+                      {"G4ABC", "03/02/2024", "08:00", "10m", "CW"},
+                      {"G4ABC", "03/02/2024", "08:11", "10m", "CW"},
+                      {"EA8AA", "03/02/2024", "09:30", "15m", "FT8"},
+                      {"EA8AA", "03/02/2024", "09:20", "15m", "FT8"}});
+        QVERIFY(CloseTheFile(*m_shell));
+        QVERIFY(LoadLogbook(*m_shell, m_dir->filePath("D.tfb")));
+        m_grid = qobject_cast<TGridForm *>(m_shell->childWindow(ChildWindow::Grid));
+        QVERIFY(m_grid);
+        DoublonsMenuClick(*m_shell);
+        QList<int> rows = m_grid->selectedRecords();
+        std::sort(rows.begin(), rows.end());
+        QCOMPARE(rows, (QList<int>{1, 5}));
+        QCOMPARE(m_ui->last()->text, QStringLiteral("2 doublons trouvés (même indicatif, même bande et même mode "
+                                                    "à 10 minutes près) : ils sont sélectionnés dans la liste des QSO."));
+        QVERIFY(rows.contains(table().CurrentRow()));
+    }
+
     // A hit is the current, selected and visible row, also far down a long logbook.
     void searchHitIsSelectedAndScrolledIntoView()
     {

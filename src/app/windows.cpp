@@ -1,4 +1,6 @@
 #include "app/windows.h"
+#include "logbook/duplicates.h"
+#include "ui/duplicateminutes.h"
 
 #include "adif/adifcommands.h"
 #include "app/authorform.h"
@@ -155,6 +157,12 @@ void RegisterAppShots()
             scripted->answerTask(QMessageBox::Cancel);
         TaskDialogInfo info = recorded(s, [](IShell &sh) { sh.runCommand(QStringLiteral("ExportMenuClick")); });
         return info;
+    });
+    task("task-doublons", [recorded](IShell &s) {
+        return recorded(s, [](IShell &sh) {
+            AskDuplicates(UI(), sh.mainWidget(), QStringLiteral("Importation ADIF"), 12,
+                          duplicateRuleText(DuplicateMinutes()));
+        });
     });
     task("task-search", [](IShell &) {
         GridSearch g;

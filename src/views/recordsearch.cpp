@@ -119,7 +119,7 @@ QString duplicateMessage(const DuplicateQso &d)
         + QStringLiteral(" en ") + d.mode;
 }
 
-void compactLogbook(TraficTable &table, const std::function<void(const DuplicateQso &)> &report)
+void compactLogbook(TraficTable &table, const std::function<void(const DuplicateQso &)> &report, int minutes)
 {
     const QList<IndexDef> oldDefs = table.Data().indexes;
     const QString oldIndex = table.IndexName();
@@ -128,7 +128,7 @@ void compactLogbook(TraficTable &table, const std::function<void(const Duplicate
     table.DisableControls();
     try {
         table.SetIndexDefs(logbookIndexDefs());
-        const QList<DuplicateQso> dups = findDuplicates(table);
+        const QList<DuplicateQso> dups = findDuplicates(table, minutes);
         for (const DuplicateQso &d : dups)
             if (report)
                 report(d);

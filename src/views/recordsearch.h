@@ -39,6 +39,7 @@ QString duplicateMessage(const DuplicateQso &d);
 // duplicates reported through `report` (one call each), the table packed
 // and left on "byNumero". On failure (TableError) the table keeps its index
 // definitions, order and records, and the error propagates.
-void compactLogbook(TraficTable &table, const std::function<void(const DuplicateQso &)> &report);
+void compactLogbook(TraficTable &table, const std::function<void(const DuplicateQso &)> &report,
+                    int minutes = 10);
 
 } // namespace trafi

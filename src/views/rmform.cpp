@@ -1,4 +1,5 @@
 #include "views/rmform.h"
+#include "ui/duplicateminutes.h"
 
 #include "entry/radiofields.h"
 #include "entry/references.h"
@@ -729,9 +730,9 @@ void TRMForm::PackBtnClick()
         return;
     try {
         WaitCursor wait;
-        compactLogbook(m_table, [this](const DuplicateQso &d) {
-            UI().warning(this, QStringLiteral("Attention"), duplicateMessage(d));
-        });
+        compactLogbook(
+            m_table, [this](const DuplicateQso &d) { UI().warning(this, QStringLiteral("Attention"), duplicateMessage(d)); },
+            DuplicateMinutes());
     } catch (const TableError &e) {
         UI().error(this, QStringLiteral("Attention !"), e.message());
         return;

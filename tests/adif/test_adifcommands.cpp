@@ -2,6 +2,7 @@
 // the round trip export -> import into an empty logbook.
 #include "adif/adifcommands.h"
 #include "adif/adiftable.h"
+#include "adif/adx.h"
 #include "adif/logbookupgrade.h"
 #include "logbook/tfbfile.h"
 #include "ui/duplicateminutes.h"
@@ -284,12 +285,18 @@ void TestAdifCommands::importTwiceOffersToSkip_data()
     QTest::addColumn<int>("answer");
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("closing"); // empty: nothing imported
+    QTest::addColumn<bool>("adx");        // the second file in ADX
     QTest::newRow("skip") << kSkipDuplicatesId << 4
                           << QStringLiteral("L'importation ADIF s'est déroulée correctement\r\n"
-                                            "4 QSO déjà dans le carnet ont été ignorés.");
+                                            "4 QSO déjà dans le carnet ont été ignorés.")
+                          << false;
+    QTest::newRow("skip, ADX") << kSkipDuplicatesId << 4
+                               << QStringLiteral("L'importation ADIF s'est déroulée correctement\r\n"
+                                                 "4 QSO déjà dans le carnet ont été ignorés.")
+                               << true;
     QTest::newRow("keep") << kKeepDuplicatesId << 8
-                          << QStringLiteral("L'importation ADIF s'est déroulée correctement");
-    QTest::newRow("cancel") << int(QMessageBox::Cancel) << 3 << QString();
+                          << QStringLiteral("L'importation ADIF s'est déroulée correctement") << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << 3 << QString() << false;
 }
 
 void TestAdifCommands::importTwiceOffersToSkip()
@@ -297,6 +304,7 @@ void TestAdifCommands::importTwiceOffersToSkip()
     QFETCH(int, answer);
     QFETCH(int, count);
     QFETCH(QString, closing);
+    QFETCH(bool, adx);
     const QByteArray qsos = "<EOH>\r\n"
                             "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>20M <MODE:2>CW <EOR>\r\n"
                             "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1230 <BAND:3>20M <MODE:2>CW <EOR>\r\n"
@@ -312,9 +320,10 @@ void TestAdifCommands::importTwiceOffersToSkip()
         return s.text.contains(QStringLiteral("déjà dans le carnet"));
     }));
 
-    const QString again = m_dir.filePath(QStringLiteral("again.adi"));
-    writeAll(again, qsos + "<CALL:6>EA8ABC <QSO_DATE:8>20240102 <TIME_ON:4>0809 <BAND:3>40M <MODE:3>ft8 <EOR>\r\n"
-                           "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>15M <MODE:2>CW <EOR>\r\n");
+    const QString again = m_dir.filePath(adx ? QStringLiteral("again.adx") : QStringLiteral("again.adi"));
+    const QByteArray more = qsos + "<CALL:6>EA8ABC <QSO_DATE:8>20240102 <TIME_ON:4>0809 <BAND:3>40M <MODE:3>ft8 <EOR>\r\n"
+                                   "<CALL:5>G3ABC <QSO_DATE:8>20240101 <TIME_ON:4>1200 <BAND:3>15M <MODE:2>CW <EOR>\r\n";
+    writeAll(again, adx ? adiToAdx(more) : more);
     // Four of the five are in the logbook (the fourth 9 minutes off, its mode
     // in lower case); the last one, on another band, is new.
     m_ui->shown.clear();

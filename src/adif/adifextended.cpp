@@ -481,8 +481,8 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
         out.append('>').append(v).append(' ');
     };
     // The whole text of a column a value was cut to, while the column still
-    // holds the cut. A kept text the column could have held whole is a second
-    // field of the same name: it stays for the end of the record.
+    // holds the cut. Any other kept text of the name is a second field of it:
+    // it stays for the end of the record (nothing kept is ever dropped).
     // Locators are stored in the standard case: any case of the kept text fits.
     auto whole = [&](const char16_t *tag, int f, int width, bool lower = false,
                      Qt::CaseSensitivity cs = Qt::CaseSensitive) {
@@ -496,8 +496,6 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
                 used[size_t(i)] = 1;
                 return kept;
             }
-            if (cutOf(kept, width) != kept)
-                used[size_t(i)] = 1; // the column was changed since: the old text goes
         }
         return col;
     };
@@ -552,7 +550,9 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
     auto wholeOrOwn = [&](const char16_t *tag, const char16_t *own, int f, int width, bool lower) {
         const Qt::CaseSensitivity cs = lower ? Qt::CaseInsensitive : Qt::CaseSensitive;
         const QString w = whole(own, f, width, lower, cs);
-        return w != columnText(d, row, f) ? w : whole(tag, f, width, lower, cs);
+        if (w != columnText(d, row, f))
+            return w;
+        return whole(tag, f, width, lower, cs);
     };
     const QString band = wholeOrOwn(u"BAND", u"APP_TRAFILOG_BAND", Bande, 10, true);
     if (isAdifBand(band)) {

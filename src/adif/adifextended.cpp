@@ -208,7 +208,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
     ids.assign(rec.fields.size(), -1);
     bool seen[xCount] = {};
     bool ownSubmode = false;
-    QByteArrayView ownModeValue, ownSubmodeValue, submodeValue, freqValue;
+    QByteArrayView ownModeValue, ownSubmodeValue, submodeValue, freqValue, modeValue;
     for (size_t i = 0; i < rec.fields.size(); ++i) {
         const RawField &f = rec.fields[i];
         const int id = knownId(f.name);
@@ -228,6 +228,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
         case xOwnSubmode: ownSubmodeValue = f.value; break;
         case xSubmode: submodeValue = f.value; break;
         case xFreq: freqValue = f.value; break;
+        case xMode: modeValue = f.value; break;
         default: break;
         }
     }
@@ -305,10 +306,16 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             x.dxccTo = x.memo.size();
             break;
         case xSubmode:
-            if (!ownSubmode)
+            if (!ownSubmode) {
                 text(x.submode, 20);
-            else
-                keep = !isAdifSubmode(decoded(rec, v));
+            } else {
+                // Beside our own submode word: the ADIF submode the export derives goes.
+                const QString derived =
+                    adifModeOf(decoded(rec, x.hasOwnMode ? ownModeValue : modeValue),
+                               decoded(rec, ownSubmodeValue))
+                        .submode;
+                keep = decoded(rec, v).compare(derived, Qt::CaseInsensitive) != 0;
+            }
             break;
         case xOwnSubmode: text(x.submode, 20); break;
         case xStation: text(x.stationCall, 20); break;

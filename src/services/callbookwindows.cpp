@@ -41,6 +41,7 @@ CallbookInfo toInfo(const CallbookResult &r)
     i.state = r.record.state;
     i.cqZone = r.record.cqZone;
     i.ituZone = r.record.ituZone;
+    i.dxcc = r.record.dxcc;
     i.photoUrl = r.record.photoUrl;
     i.lotw = r.record.lotw;
     i.eqsl = r.record.eqsl;

@@ -215,7 +215,6 @@ int importAndReport(const QString &path)
     t.CreateLogbook(true, LogbookLayout::V97);
     struct Silent : adif::ImportDecisions {
         void header(const QString &) override {}
-        Missing missingDate(const QString &) override { return Missing::UseDefaultForRest; }
         Missing missingTime(const QString &) override { return Missing::UseDefaultForRest; }
     } s;
     auto t0 = std::chrono::steady_clock::now();

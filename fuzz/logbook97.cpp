@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -68,8 +69,13 @@ void roundTrip(const QByteArray &first)
     TraficTable third;
     third.CreateLogbook(true, LogbookLayout::V97);
     adif::importIntoTable(exported(again), third, dxcc(), q);
-    if (fieldsOf(exported(third)) != fieldsOf(exported(again)))
+    if (fieldsOf(exported(third)) != fieldsOf(exported(again))) {
+        // TRAFI_FUZZ_SHOW=1 shows the two exports that differ.
+        if (std::getenv("TRAFI_FUZZ_SHOW"))
+            std::fprintf(stderr, "--- first export\n%s\n--- second export\n%s\n",
+                         exported(again).constData(), exported(third).constData());
         std::abort();
+    }
 }
 
 } // namespace

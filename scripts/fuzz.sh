@@ -18,9 +18,8 @@ declare -A MAXLEN=(
   [cluster_file]=2048 [relais_file]=4096 [geo_inputs]=256 [wsjtx_messages]=4096
   [logbook97]=8192 [adx_reader]=8192 [cty_file]=8192
 )
-# logbook97 and adx_reader run by name only (scripts/fuzz.sh logbook97): their round-trip checks
-# still find mismatches that are being worked on.
-TARGETS=(tfb adif_reader dxcc_reader award_files cluster_file relais_file geo_inputs wsjtx_messages cty_file)
+TARGETS=(tfb adif_reader dxcc_reader award_files cluster_file relais_file geo_inputs wsjtx_messages
+  cty_file logbook97 adx_reader)
 if [ $# -gt 0 ]; then
   TARGETS=("$@")
 fi

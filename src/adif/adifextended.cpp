@@ -208,6 +208,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
     ids.assign(rec.fields.size(), -1);
     bool seen[xCount] = {};
     bool ownSubmode = false;
+    QByteArrayView ownModeValue, ownSubmodeValue, submodeValue, freqValue;
     for (size_t i = 0; i < rec.fields.size(); ++i) {
         const RawField &f = rec.fields[i];
         const int id = knownId(f.name);
@@ -222,7 +223,26 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             (id == xOwnMode ? x.hasOwnMode : x.hasOwnBand) = !f.value.isEmpty();
         if (id == xOwnSubmode)
             ownSubmode = !f.value.isEmpty();
+        switch (id) {
+        case xOwnMode: ownModeValue = f.value; break;
+        case xOwnSubmode: ownSubmodeValue = f.value; break;
+        case xSubmode: submodeValue = f.value; break;
+        case xFreq: freqValue = f.value; break;
+        default: break;
+        }
     }
+    // Beside our own word, the export writes the ADIF band of the frequency
+    // and the ADIF mode of the word and submode: a BAND or MODE that is not
+    // that one is a field of its own, kept.
+    auto exportedBand = [&]() -> QString {
+        const std::optional<qint64> hz = hzOfBytes(freqValue);
+        return hz ? adifBandOfHz(*hz) : QString();
+    };
+    auto exportedMode = [&]() -> QString {
+        return adifModeOf(decoded(rec, ownModeValue),
+                          decoded(rec, ownSubmode ? ownSubmodeValue : submodeValue))
+            .mode;
+    };
     const bool commentAlone = rec.value(Tag::Name).isEmpty() && rec.value(Tag::Nom).isEmpty()
         && rec.value(Tag::Qth).isEmpty();
     QByteArray scratch;
@@ -243,8 +263,14 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             break;
         case xCall: keep = !fits(12); break;
         // Beside our own word, the ADIF value the export wrote goes; any other stays.
-        case xBand: keep = x.hasOwnBand ? !isAdifBand(decoded(rec, v)) : !fits(10); break;
-        case xMode: keep = x.hasOwnMode ? !isAdifMode(decoded(rec, v)) : !fits(10); break;
+        case xBand:
+            keep = x.hasOwnBand ? decoded(rec, v).compare(exportedBand(), Qt::CaseInsensitive) != 0
+                                : !fits(10);
+            break;
+        case xMode:
+            keep = x.hasOwnMode ? decoded(rec, v).compare(exportedMode(), Qt::CaseInsensitive) != 0
+                                : !fits(10);
+            break;
         case xRstRcvd: case xRstSent: keep = !fits(3); break;
         case xGrid: case xIota: keep = !fits(6); break;
         case xState: keep = !fits(2); break;
@@ -465,7 +491,8 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
         if (i >= 0) {
             const QString &kept = items[i].value;
             const QString cut = lower ? cutOf(kept, width).toLower() : cutOf(kept, width);
-            if (!col.isEmpty() && cut.compare(col, cs) == 0) {
+            // Only a text the column could not hold is its whole text.
+            if (!col.isEmpty() && cutOf(kept, width) != kept && cut.compare(col, cs) == 0) {
                 used[size_t(i)] = 1;
                 return kept;
             }
@@ -504,7 +531,12 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
         const int i = find(tag);
         if (i < 0)
             return col;
-        if (col.isEmpty() || adifTime(items[i].value.toLatin1()) == daysToTime(d.floatValue(row, f))) {
+        // Only the form the column cannot give (seconds written as 00) is the
+        // column's own; any other is a second field of the name.
+        const QString &v = items[i].value;
+        const QTime t = adifTime(v.toLatin1());
+        if (col.isEmpty()
+            || (v.size() == 6 && t.isValid() && t.second() == 0 && t == daysToTime(d.floatValue(row, f)))) {
             used[size_t(i)] = 1;
             return items[i].value;
         }
@@ -514,7 +546,15 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
     put(u"TIME_OFF", timeOf(u"TIME_OFF", HeureFin));
 
     const QString freq = orKept(u"FREQ", mhz(Frequence));
-    const QString band = whole(u"BAND", Bande, 10, true);
+    // The whole text of our own word came in under our own tag.
+    // The whole text of our own word came in under our own tag (a field of
+    // the plain tag is then a second one).
+    auto wholeOrOwn = [&](const char16_t *tag, const char16_t *own, int f, int width, bool lower) {
+        const Qt::CaseSensitivity cs = lower ? Qt::CaseInsensitive : Qt::CaseSensitive;
+        const QString w = whole(own, f, width, lower, cs);
+        return w != columnText(d, row, f) ? w : whole(tag, f, width, lower, cs);
+    };
+    const QString band = wholeOrOwn(u"BAND", u"APP_TRAFILOG_BAND", Bande, 10, true);
     if (isAdifBand(band)) {
         put(u"BAND", band.toLower());
     } else {
@@ -525,8 +565,8 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
     put(u"FREQ", freq);
     put(u"FREQ_RX", orKept(u"FREQ_RX", mhz(FreqRx)));
 
-    const QString mode = whole(u"MODE", Mode, 10);
-    const QString submode = whole(u"SUBMODE", SousMode, 20);
+    const QString mode = wholeOrOwn(u"MODE", u"APP_TRAFILOG_MODE", Mode, 10, false);
+    const QString submode = wholeOrOwn(u"SUBMODE", u"APP_TRAFILOG_SUBMODE", SousMode, 20, false);
     const AdifModePair pair = adifModeOf(mode, submode);
     put(u"MODE", pair.mode);
     put(u"SUBMODE", pair.submode);

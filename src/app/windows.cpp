@@ -19,6 +19,7 @@
 #include "ui/interaction.h"
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
+#include "services/callbookwindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
@@ -76,6 +77,7 @@ void RegisterAppShots()
     setupPage("wsjtx-setup", "WSJT-X");
     setupPage("rig-setup", "Radio");
     setupPage("dxcc-setup", "DXCC");
+    setupPage("annuaire-setup", "Annuaire");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());
         f->show();
@@ -190,6 +192,7 @@ void RegisterSubsystems()
     print::RegisterSearchWindows(); // search, print selection, labels, lists, logbook
     wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
     rig::RegisterRigWindows(); // the radio through rigctld
+    RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
 }
 
 } // namespace trafi

@@ -27,6 +27,7 @@
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -193,6 +194,17 @@ void TEntryForm::createFields()
     InfoBtn
         = button("InfoBtn", QStyle::SP_MessageBoxWarning, QStringLiteral("Informations sur \r\nla saisie en cours"));
     ContextBtn = button("ContextBtn", QStyle::SP_TitleBarContextHelpButton, QStringLiteral("Aide contextuelle"));
+    CallbookBtn = button("CallbookBtn", QStyle::SP_FileDialogContentsView,
+                         QStringLiteral("Rechercher l'indicatif dans l'annuaire en ligne\r\n(QRZ.com ou HamQTH, "
+                                        "choisi dans Options, page Annuaire)"));
+    CallbookBtn->setText(QStringLiteral("Rechercher"));
+    CallbookBtn->setIcon(QIcon::fromTheme(QStringLiteral("edit-find"), CallbookBtn->icon()));
+    CallbookBtn->setFocusPolicy(Qt::NoFocus);
+    CallbookLbl = new QLabel(this);
+    CallbookLbl->setObjectName(QStringLiteral("CallbookLbl"));
+    CallbookLbl->setTextFormat(Qt::RichText);
+    CallbookLbl->setOpenExternalLinks(true);
+    CallbookLbl->setTextInteractionFlags(Qt::TextBrowserInteraction);
 
     CQZoneEdit = line("CQZoneEdit", 0, QStringLiteral("99; "));
     ITUZoneEdit = line("ITUZoneEdit", 0, QStringLiteral("99; "));
@@ -259,6 +271,8 @@ void TEntryForm::createFields()
     SaveQsoBtn->setAutoDefault(false);
 
     connect(IndicEdit, &QLineEdit::textChanged, this, [this](const QString &t) { IndicEditChange(t); });
+    connect(IndicEdit, &QLineEdit::editingFinished, this, [this] { askCallbook(false); });
+    connect(CallbookBtn, &QToolButton::clicked, this, [this] { askCallbook(true); });
     connect(HeureEdit, &QLineEdit::textChanged, this, &TEntryForm::timeCheck);
     connect(RSTLuiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
     connect(RSTMoiEdit, &QLineEdit::textChanged, this, &TEntryForm::reportChecks);
@@ -495,6 +509,12 @@ void TEntryForm::clearReferenceFields()
 void TEntryForm::IndicEditChange(const QString &text)
 {
     RAZBtn->setEnabled(!text.isEmpty());
+    // Another call: what the callbook said about the last one goes.
+    if (!m_callbookAsked.isEmpty() && text != m_callbookAsked) {
+        m_callbookAsked.clear();
+        CallbookLbl->clear();
+        CallbookLbl->setToolTip(QString());
+    }
     if (text.isEmpty()) {
         callsignCheck(false);
         m_distFlat.clear();
@@ -661,6 +681,49 @@ void TEntryForm::InfoBtnClick()
 
 void TEntryForm::RAZBtnClick() { IndicEdit->clear(); }
 
+// ---- callbook ---------------------------------------------------------------------
+
+void TEntryForm::askCallbook(bool again)
+{
+    ICallbookLookup *service = CallbookLookup();
+    const QString call = IndicEdit->text();
+    if (!service || !service->enabled() || call.size() < 3 || !hasOnlyCallsignCharacters(call))
+        return;
+    if (!again && call == m_callbookAsked)
+        return;
+    m_callbookAsked = call;
+    service->lookup(call, this, [this](const CallbookInfo &info) { takeCallbook(info); });
+}
+
+void TEntryForm::takeCallbook(const CallbookInfo &info)
+{
+    // The operator went on to another call meanwhile: this answer is not for it.
+    if (info.call != IndicEdit->text())
+        return;
+    const CallbookTargets now{ManagerMemo->toPlainText(), LOCEdit->text(), IOTAEdit->text(),
+                              fieldText(CQZoneEdit).trimmed(), fieldText(ITUZoneEdit).trimmed(), WASDDFMEdit->text()};
+    const CallbookTargets t = FillFromCallbook(now, info, m_country.cqZone, m_country.ituZone, kManagerLength);
+    if (t.info != now.info)
+        ManagerMemo->setPlainText(t.info);
+    if (t.locator != now.locator)
+        LOCEdit->setText(t.locator);
+    if (t.iota != now.iota)
+        IOTAEdit->setText(t.iota);
+    if (t.cqZone != now.cqZone)
+        CQZoneEdit->setText(t.cqZone);
+    if (t.ituZone != now.ituZone)
+        ITUZoneEdit->setText(t.ituZone);
+    if (t.state != now.state)
+        WASDDFMEdit->setText(t.state);
+    QString text = CallbookMarks(info);
+    if (!info.status.isEmpty())
+        text += (text.isEmpty() ? QString() : QStringLiteral(" - ")) + info.status.toHtmlEscaped();
+    CallbookLbl->setText(text);
+    CallbookLbl->setToolTip(info.found ? QStringLiteral("Annuaire %1%2").arg(
+                                             info.service, info.fromCache ? QStringLiteral(" (cache)") : QString())
+                                       : QString());
+}
+
 // ---- country ----------------------------------------------------------------------
 
 TypedPrefixResult TEntryForm::matchCountry(const QString &text)
@@ -731,7 +794,11 @@ void TEntryForm::placeContactFields(QGridLayout *cg, QWidget *box, const QString
     cg->addWidget(fieldCaption(QStringLiteral("Indicatif"), box), 0, 0, 1, 2);
     cg->addWidget(fieldCaption(QStringLiteral("Date"), box), 0, 2);
     cg->addWidget(fieldCaption(QStringLiteral("Heure"), box), 0, 3);
-    cg->addWidget(IndicEdit, 1, 0, 1, 2);
+    auto *callRow = new QHBoxLayout;
+    callRow->setSpacing(2);
+    callRow->addWidget(IndicEdit, 1);
+    callRow->addWidget(CallbookBtn);
+    cg->addLayout(callRow, 1, 0, 1, 2);
     cg->addWidget(DatePicker, 1, 2);
     cg->addWidget(HeureEdit, 1, 3);
     cg->addWidget(fieldCaption(QStringLiteral("RST Donné"), box), 2, 0);

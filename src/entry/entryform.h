@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dxcc/prefixes.h"
+#include "entry/callbookhook.h"
 #include "entry/fieldchecks.h"
 #include "entry/qsoentry.h"
 #include "entry/radiofeed.h"
@@ -21,6 +22,7 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -60,6 +62,11 @@ public:
     void RAZBtnClick();
     void InfoBtnClick();
     void PaysComboChange(const QString &country);
+    // The callbook asked about the callsign typed, on leaving the field
+    // (again: by the button, even when that call was asked already). The
+    // answer fills the empty fields later; nothing here waits for it.
+    void askCallbook(bool again);
+    void takeCallbook(const CallbookInfo &info);
     // In "Temps réel": band, mode and the worked station from the radio or
     // WSJT-X, each only when the source changed it (what the operator typed
     // over stays until then).
@@ -153,6 +160,8 @@ protected:
     QToolButton *RAZBtn = nullptr;
     QToolButton *InfoBtn = nullptr;
     QToolButton *ContextBtn = nullptr;
+    QToolButton *CallbookBtn = nullptr;   // "Rechercher" beside the callsign
+    QLabel *CallbookLbl = nullptr;        // user marks, photo link, callbook status
     QComboBox *PaysCombo = nullptr;
     QLineEdit *CQZoneEdit = nullptr;
     QLineEdit *ITUZoneEdit = nullptr;
@@ -190,6 +199,7 @@ private:
     bool m_inSetRealTime = false;
     QString m_distFlat, m_distFlon; // the country last matched
     QHash<QString, RadioReading> m_followed; // per source
+    QString m_callbookAsked; // the callsign whose answer is awaited or shown
 };
 
 // Texts of the entry dialogs that both show.

@@ -104,6 +104,32 @@ void RegisterEntryWindows()
         return f;
     });
     ShellRegistry::registerShot(QStringLiteral("saisie-minimal"), [](IShell &s) { return openEntry(s, true); });
+    // As a callbook answer leaves the dialogs: empty fields filled, marks and photo link.
+    const auto withCallbook = [](QWidget *w) {
+        auto *f = qobject_cast<TEntryForm *>(w);
+        if (!f)
+            f = w ? w->findChild<TEntryForm *>() : nullptr;
+        if (f) {
+            CallbookInfo info;
+            info.call = f->findChild<QLineEdit *>(QStringLiteral("IndicEdit"))->text();
+            info.found = true;
+            info.name = QStringLiteral("Avi");
+            info.qth = QStringLiteral("Haïfa");
+            info.locator = QStringLiteral("KM72kt");
+            info.cqZone = 20;
+            info.ituZone = 39;
+            info.photoUrl = QStringLiteral("https://www.qrz.com/photo.jpg");
+            info.lotw = true;
+            info.eqsl = true;
+            info.service = QStringLiteral("QRZ.com");
+            f->takeCallbook(info);
+        }
+        return w;
+    };
+    ShellRegistry::registerShot(QStringLiteral("saisie-annuaire"),
+                                [withCallbook](IShell &s) { return withCallbook(openEntry(s, false)); });
+    ShellRegistry::registerShot(QStringLiteral("saisie-minimal-annuaire"),
+                                [withCallbook](IShell &s) { return withCallbook(openEntry(s, true)); });
 }
 
 } // namespace trafi

@@ -92,6 +92,8 @@ TSaisiForm::TSaisiForm(IShell *shell, QWidget *parent) : TEntryForm(shell, paren
     m_statusLabel->setObjectName(QStringLiteral("InfoBarText"));
     InfoBar->addWidget(m_statusIconLabel);
     InfoBar->addWidget(m_statusLabel, 1);
+    CallbookLbl->setParent(InfoBar);
+    InfoBar->addPermanentWidget(CallbookLbl);
 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(4, 4, 4, 0);

@@ -165,6 +165,8 @@ TSmallForm::TSmallForm(IShell *shell, QWidget *parent) : TEntryForm(shell, paren
     auto *buttons = new QVBoxLayout;
     buttons->setSpacing(4);
     buttons->addLayout(where);
+    CallbookLbl->setWordWrap(true);
+    buttons->addWidget(CallbookLbl);
     buttons->addStretch(1);
     buttons->addWidget(SaveQsoBtn);
     buttons->addWidget(ExitBtn);

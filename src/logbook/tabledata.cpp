@@ -257,12 +257,22 @@ int TableData::indexDefIndex(QStringView name) const
 
 int TableData::appendRow()
 {
-    const size_t rows = m_status.size() + 1;
-    for (Column &c : m_cols)
-        if (c.live)
-            growColumn(c, rows);
+    const size_t row = m_status.size();
+    // One value each: push_back, not resize (an import appends a million).
+    for (Column &c : m_cols) {
+        if (!c.live)
+            continue;
+        if ((row & 63) == 0)
+            c.nulls.push_back(~std::uint64_t(0));
+        switch (c.storage) {
+        case Storage::Integer: c.ints.push_back(0); break;
+        case Storage::Boolean: c.bools.push_back(0); break;
+        case Storage::Float: c.floats.push_back(0); break;
+        default: c.texts.push_back({}); break;
+        }
+    }
     m_status.push_back(rsUnchanged);
-    return int(rows) - 1;
+    return int(row);
 }
 
 void TableData::appendNullRows(int count)

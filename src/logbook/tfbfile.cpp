@@ -276,6 +276,38 @@ void readValue(Reader &r, TableData &data, int row, const Slot &s, QByteArray &s
         return;
     }
     case Storage::Float: {
+        // Most values are doubles widened to 80 bits (the low 11 bits zero):
+        // taken apart by hand, without the x87 unit.
+        if (r.peek() == tExtended) {
+            r.tag();
+            const unsigned char *p = r.take(10);
+            std::uint64_t mant;
+            std::uint16_t se;
+            std::memcpy(&mant, p, 8);
+            std::memcpy(&se, p + 8, 2);
+            const int exp = se & 0x7FFF;
+            double d;
+            bool exact = false;
+            if (exp == 0 && mant == 0) {
+                d = (se & 0x8000) ? -0.0 : 0.0;
+                exact = true;
+            } else if ((mant >> 63) && (mant & 0x7FF) == 0 && exp >= 16383 - 1022 && exp <= 16383 + 1023) {
+                const std::uint64_t bits = (std::uint64_t(se & 0x8000) << 48)
+                    | (std::uint64_t(exp - 16383 + 1023) << 52) | ((mant << 1) >> 12);
+                std::memcpy(&d, &bits, 8);
+                exact = true;
+            }
+            if (s.f < 0)
+                return;
+            if (exact) {
+                data.setDouble(row, s.f, d);
+            } else {
+                long double v = 0;
+                std::memcpy(&v, p, 10);
+                data.setFloat(row, s.f, v);
+            }
+            return;
+        }
         long double v = r.readFloat();
         if (s.f >= 0)
             data.setFloat(row, s.f, v);

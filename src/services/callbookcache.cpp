@@ -100,7 +100,7 @@ std::optional<CallbookRecord> CallbookCache::find(const QString &baseCall, const
     const auto it = m_records.constFind(baseCall);
     if (it == m_records.constEnd())
         return std::nullopt;
-    if (maxAgeDays >= 0 && it->fetched.addDays(maxAgeDays) < nowUtc)
+    if (maxAgeDays >= 0 && it->fetched.addDays(maxAgeDays) <= nowUtc)
         return std::nullopt;
     return *it;
 }

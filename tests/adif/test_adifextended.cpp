@@ -157,6 +157,8 @@ private slots:
     void everyFieldBack_data();
     void everyFieldBack();
     void columnsTakeWhatTheyHoldWhole();
+    void secondFieldsOfANameStay_data();
+    void secondFieldsOfANameStay();
     void exportSpeaksAdif31_data();
     void exportSpeaksAdif31();
     void bandOfFrequency_data();
@@ -210,6 +212,47 @@ void TestAdifExtended::everyFieldBack()
                                  QString::fromUtf8(out))));
 
     // A second round gives the same file.
+    auto again = importInto97(out, m_list);
+    QCOMPARE(exported(*again, m_list), out);
+}
+
+// A tag given twice in a record: the second value goes out beside the first
+// and comes back in from that export the same way (found by the fuzz target).
+void TestAdifExtended::secondFieldsOfANameStay_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QByteArray>("second");
+    QTest::addColumn<int>("times");
+    QTest::newRow("same band twice")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m <MODE:3>FT8 "
+                      "<BAND:3>20m <EOR>\n")
+        << QByteArray("<BAND:3>20m") << 2;
+    QTest::newRow("own band word, then an ADIF band")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:4>SAT1 <BAND:3>20m "
+                      "<MODE:2>CW <EOR>\n")
+        << QByteArray("<BAND:3>20m") << 1;
+    QTest::newRow("own mode word, then an ADIF mode")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>40m <MODE:6>CW/QRP "
+                      "<MODE:3>SSB <EOR>\n")
+        << QByteArray("<MODE:3>SSB") << 1;
+    QTest::newRow("same time with seconds twice")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:6>101530 <BAND:3>20m <MODE:2>CW "
+                      "<TIME_ON:6>101530 <EOR>\n")
+        << QByteArray("<TIME_ON:6>101530") << 2;
+    QTest::newRow("own band word too long for its column, twice")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:11>SATELLITE-A "
+                      "<BAND:11>SATELLITE-B <MODE:2>CW <EOR>\n")
+        << QByteArray("<BAND:11>SATELLITE-B") << 1;
+}
+void TestAdifExtended::secondFieldsOfANameStay()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QByteArray, second);
+    QFETCH(int, times);
+    auto t = importInto97("<EOH>" + record, m_list);
+    QCOMPARE(t->RecordCount(), 1);
+    const QByteArray out = exported(*t, m_list);
+    QVERIFY2(out.count(second) == times, out.constData());
     auto again = importInto97(out, m_list);
     QCOMPARE(exported(*again, m_list), out);
 }

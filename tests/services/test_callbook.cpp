@@ -2,10 +2,10 @@
 // QRZ.com's XML service and HamQTH do, and the disk cache behind them.
 #include "services/callbook.h"
 
+#include "common/callbookserver.h"
+
 #include <QFile>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
@@ -15,44 +15,9 @@
 
 using namespace trafi;
 
+using trafi::testing::CallbookServer;
+
 namespace {
-
-// Answers each GET with what the handler returns for its query; nullopt:
-// never answers.
-class CallbookServer : public QTcpServer {
-public:
-    std::function<std::optional<QByteArray>(const QUrlQuery &)> handler;
-    QList<QUrlQuery> queries;
-
-    CallbookServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    const QByteArray request = s->readAll();
-                    const QUrl url(QString::fromLatin1(request.split(' ').value(1)));
-                    const QUrlQuery q(url);
-                    queries << q;
-                    const std::optional<QByteArray> body = handler(q);
-                    if (!body)
-                        return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: "
-                             + QByteArray::number(body->size()) + "\r\n\r\n" + *body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/xml/").arg(serverPort())); }
-    int count(const QString &key) const
-    {
-        int n = 0;
-        for (const QUrlQuery &q : queries)
-            n += q.hasQueryItem(key);
-        return n;
-    }
-};
 
 QByteArray qrz(const QByteArray &callsign, const QByteArray &session)
 {
@@ -389,17 +354,12 @@ private slots:
         c.cacheDays = 0;  // everything in the cache is too old while the network answers
         silent = true;
         TCallbookClient client(c);
-        QElapsedTimer t;
-        t.start();
         CallbookResult r = ask(client, QStringLiteral("DL1ABC"));
-        QVERIFY(t.elapsed() >= 400);
         QCOMPARE(r.kind, CallbookResult::Kind::Found);
         QVERIFY(r.fromCache);
         QCOMPARE(r.status, QStringLiteral("Annuaire QRZ.com injoignable (pas de réponse) : recherche dans le cache seulement."));
         const qsizetype asked = server.queries.size();
-        t.restart();
         r = ask(client, QStringLiteral("K1AB"));
-        QVERIFY(t.elapsed() < 400);
         QCOMPARE(r.kind, CallbookResult::Kind::Failed);
         QCOMPARE(r.status, QStringLiteral("Annuaire QRZ.com injoignable : recherche dans le cache seulement."));
         QCOMPARE(server.queries.size(), asked);

@@ -16,10 +16,10 @@ fi
 declare -A MAXLEN=(
   [tfb]=8192 [adif_reader]=8192 [dxcc_reader]=4096 [award_files]=4096
   [cluster_file]=2048 [relais_file]=4096 [geo_inputs]=256 [wsjtx_messages]=4096
-  [logbook97]=8192 [adx_reader]=8192 [cty_file]=8192
+  [logbook97]=8192 [adx_reader]=8192 [cty_file]=8192 [callbook_answers]=4096
 )
 TARGETS=(tfb adif_reader dxcc_reader award_files cluster_file relais_file geo_inputs wsjtx_messages
-  cty_file logbook97 adx_reader)
+  cty_file logbook97 adx_reader callbook_answers)
 if [ $# -gt 0 ]; then
   TARGETS=("$@")
 fi

@@ -6,7 +6,8 @@
 //   BM_Scaling, load_1M_per_100k (targets: 100k <= 60 ms, 1M <= 0.7 s, ratio <= 11);
 //   image: 100k <= 30 ms;  memory: per QSO at 1M no more than at 100k (<= 270 MB);
 //   ADIF import of 1M into a new logbook <= 1.5 s at <= 400 MB peak;
-//   duplicate search of 1M (same call, band, mode within 10 minutes) <= 1 s.
+//   duplicate search of 1M (same call, band, mode within 10 minutes) <= 1 s;
+//   a logbook's export imported back into it, with and without the duplicate check.
 // Run: build/bench/million/bench_million --benchmark_repetitions=5
 //   (a few minutes; files in a temporary folder; the ratios use the medians).
 #include "adif/adifexport.h"
@@ -385,6 +386,47 @@ void BM_AdifImportNewLogbook(benchmark::State &state)
     state.counters["file_B_per_qso"] = double(QFileInfo(path).size()) / n;
 }
 
+// trafilog's import of a logbook's own export back into it: every QSO is
+// already there. Argument 2: 0 no duplicate check, 1 the check with the
+// duplicates skipped (nothing added), 2 the check with them kept. The ratio
+// to no check is what the question costs.
+void BM_AdifImportAgain(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const int mode = int(state.range(1));
+    const QString path = exportedAdifFile(n);
+    dxcc();
+    struct Answer : Silent {
+        Duplicates answer = Duplicates::Skip;
+        int asked = 0;
+        Duplicates duplicates(int count) override
+        {
+            asked = count;
+            return answer;
+        }
+    };
+    int asked = 0;
+    double total = 0;
+    for (auto _ : state) {
+        TraficTable table;
+        table.LoadFromData(makeLogbook(n));
+        table.SetIndexName(kByNumero);
+        FileBytes data;
+        data.open(path);
+        Answer a;
+        a.answer = mode == 2 ? adif::ImportDecisions::Duplicates::Keep : adif::ImportDecisions::Duplicates::Skip;
+        auto t0 = std::chrono::steady_clock::now();
+        const adif::ImportOutcome o = adif::importIntoTable(data.bytes(), table, dxcc(), a, mode == 0 ? -1 : 10);
+        const double took = seconds(t0);
+        state.SetIterationTime(took); // the logbook's making left out
+        total += took;
+        benchmark::DoNotOptimize(o.imported);
+        asked = a.asked;
+    }
+    state.counters["asked"] = asked;
+    figures()["again" + std::to_string(n) + "_" + std::to_string(mode)].push_back(total / double(state.iterations()));
+}
+
 void BM_AdifExport(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -435,6 +477,8 @@ void BM_Scaling(benchmark::State &state)
     ratio("load_100k_per_10k", "load100000", "load10000");
     ratio("load_1M_per_100k", "load1000000", "load100000");
     ratio("mem_per_qso_1M_per_100k", "mem1000000", "mem100000");
+    ratio("import_again_skip_per_unchecked_100k", "again100000_1", "again100000_0");
+    ratio("import_again_keep_per_unchecked_100k", "again100000_2", "again100000_0");
 }
 
 } // namespace
@@ -448,6 +492,9 @@ BENCHMARK(BM_AdifImportNewLogbook)
     ->Args({10000, 2})->Args({100000, 2})->Args({1000000, 2})->Args({1000000, 1})
     ->ArgNames({"qsos", "file"})->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_AdifExport) SIZES->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AdifImportAgain)
+    ->Args({100000, 0})->Args({100000, 1})->Args({100000, 2})
+    ->ArgNames({"qsos", "check"})->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK(BM_DuplicateSearch) SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Scaling)->Iterations(1);
 

@@ -107,8 +107,25 @@ QTime importTime(QByteArrayView v, bool *ok)
     return t;
 }
 
-void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out,
-                   bool textFields)
+namespace {
+
+// A value of a UTF-8 file in the Windows-1252 fields; `slot` numbers the
+// converted values of one record.
+QByteArrayView cp1252Value(const RawRecord &rec, Tag t, ConvertedRecord &out, int &slot)
+{
+    const QByteArrayView v = rec.value(t);
+    if (!rec.utf8 || isAscii(v))
+        return v;
+    QByteArray &s = out.converted[size_t(slot++)];
+    s.clear();
+    if (utf8ToWin1252(v, &s) > 0)
+        ++out.lostValues;
+    return s;
+}
+
+// What tells one contact from another: callsign, date, time, band and mode
+// (out.bytes and out.qso's date and time, the status). Returns the slots used.
+int convertKey(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out)
 {
     out.status = Conversion::Ok;
     out.missingDate = out.missingTime = false;
@@ -118,20 +135,8 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
     QsoBytes &b = out.bytes;
     q.bytes = &b;
     out.lostValues = 0;
-    // A value of a UTF-8 file in the Windows-1252 fields.
     int slot = 0;
-    auto value = [&](Tag t) -> QByteArrayView {
-        const QByteArrayView v = rec.value(t);
-        if (!rec.utf8 || isAscii(v))
-            return v;
-        QByteArray &s = out.converted[size_t(slot++)];
-        s.clear();
-        if (utf8ToWin1252(v, &s) > 0)
-            ++out.lostValues;
-        return s;
-    };
-    b.indicatif = value(Tag::Call);
-    q.indicatif = fromCp1252(b.indicatif);
+    b.indicatif = cp1252Value(rec, Tag::Call, out, slot);
 
     const QByteArrayView date = rec.value(Tag::QsoDate);
     if (date.isEmpty()) {
@@ -156,7 +161,7 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         }
     }
 
-    const QByteArrayView band = value(Tag::Band);
+    const QByteArrayView band = cp1252Value(rec, Tag::Band, out, slot);
     if (!band.isEmpty()) {
         b.bande = band.toByteArray();
     } else if (!rec.value(Tag::Freq).isEmpty() && bandOf) {
@@ -165,7 +170,20 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
         b.bande.clear();
     }
     lower1252(b.bande);
-    b.mode = value(Tag::Mode);
+    b.mode = cp1252Value(rec, Tag::Mode, out, slot);
+    return slot;
+}
+
+} // namespace
+
+void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out,
+                   bool textFields)
+{
+    int slot = convertKey(rec, bandOf, out);
+    ImportedQso &q = out.qso;
+    QsoBytes &b = out.bytes;
+    auto value = [&](Tag t) { return cp1252Value(rec, t, out, slot); };
+    q.indicatif = fromCp1252(b.indicatif);
     b.rstMoi = value(Tag::RstRcvd);
     b.rstLui = value(Tag::RstSent);
     q.qslRec = rec.value(Tag::QslRcvd) == QByteArrayView("Y");
@@ -324,7 +342,7 @@ int countExisting(QByteArrayView data, const BandFromFrequency &bandOf, const Du
     ConvertedRecord conv;
     int count = 0;
     while (scanner.next(rec)) {
-        convertRecord(rec, bandOf, conv, false);
+        convertKey(rec, bandOf, conv);
         if (conv.bytes.indicatif.isEmpty() || conv.missingDate)
             continue;
         if (conv.status != Conversion::Ok)

@@ -50,10 +50,12 @@ CallbookTargets FillFromCallbook(const CallbookTargets &now, const CallbookInfo 
     };
     zone(t.cqZone, countryCq, info.cqZone);
     zone(t.ituZone, countryItu, info.ituZone);
-    // The field holds a US state's two letters (or a French department's
-    // number, which no callbook gives as a state).
+    // The field holds a US state's two letters (WAS) or a French
+    // department's number: only a station in the United States, Alaska or
+    // Hawaii gives its state there (a Canadian "ON" is no WAS state).
     const QString state = info.state.trimmed().toUpper();
-    if (t.state.trimmed().isEmpty() && state.size() == 2 && state.at(0).isLetter() && state.at(1).isLetter())
+    const bool us = info.dxcc == 291 || info.dxcc == 6 || info.dxcc == 110;
+    if (us && t.state.trimmed().isEmpty() && state.size() == 2 && state.at(0).isLetter() && state.at(1).isLetter())
         t.state = state;
     return t;
 }

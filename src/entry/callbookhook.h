@@ -17,6 +17,7 @@ struct CallbookInfo {
     QString name, qth, locator, iota, qslVia, state;
     int cqZone = 0;
     int ituZone = 0;
+    int dxcc = 0;  // ADIF entity number, 0: not given
     QString photoUrl;
     bool lotw = false;
     bool eqsl = false;

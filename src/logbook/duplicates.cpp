@@ -122,7 +122,7 @@ std::int64_t rowMinute(const TableData &d, int row)
     return std::llround(double((d.floatValue(row, QsoField::Date) + time) * 1440));
 }
 
-bool close(std::int64_t a, std::int64_t b, int minutes)
+bool startsClose(std::int64_t a, std::int64_t b, int minutes)
 {
     if (a < kUndated / 2 || b < kUndated / 2)
         return a == b;
@@ -179,7 +179,7 @@ std::vector<int> duplicateRows(const TableData &data, int minutes)
     const RowKeys keys(data);
     QByteArray s1[3], s2[3];
     for (size_t i = 1; i < e.size(); ++i)
-        if (e[i].hash == e[i - 1].hash && close(e[i - 1].minute, e[i].minute, minutes)
+        if (e[i].hash == e[i - 1].hash && startsClose(e[i - 1].minute, e[i].minute, minutes)
             && sameKey(keys(e[i - 1].row, s1), keys(e[i].row, s2)))
             out.push_back(e[i].row);
     return out;
@@ -206,7 +206,7 @@ bool DuplicateIndex::contains(QByteArrayView call, QByteArrayView band, QByteArr
     const RowKeys keys(m_data);
     QByteArray scratch[3];
     for (; it != m_entries.end() && it->hash == h; ++it) {
-        if (close(it->minute, at, m_minutes) && sameKey(keys(it->row, scratch), key))
+        if (startsClose(it->minute, at, m_minutes) && sameKey(keys(it->row, scratch), key))
             return true;
         if (it->minute > at + m_minutes)
             break;

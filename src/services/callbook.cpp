@@ -103,6 +103,7 @@ CallbookAnswer ParseQrzAnswer(const QByteArray &xml)
         r.state = c.value(QStringLiteral("state"));
         r.cqZone = c.value(QStringLiteral("cqzone")).toInt();
         r.ituZone = c.value(QStringLiteral("ituzone")).toInt();
+        r.dxcc = c.value(QStringLiteral("dxcc")).toInt();
         r.photoUrl = c.value(QStringLiteral("image"));
         r.lotw = yes(c.value(QStringLiteral("lotw")));
         r.eqsl = yes(c.value(QStringLiteral("eqsl")));
@@ -153,6 +154,7 @@ CallbookAnswer ParseHamQthAnswer(const QByteArray &xml)
         r.state = c.value(QStringLiteral("us_state"));
         r.cqZone = c.value(QStringLiteral("cq")).toInt();
         r.ituZone = c.value(QStringLiteral("itu")).toInt();
+        r.dxcc = c.value(QStringLiteral("adif")).toInt();
         r.photoUrl = c.value(QStringLiteral("picture"));
         r.lotw = yes(c.value(QStringLiteral("lotw")));
         r.eqsl = yes(c.value(QStringLiteral("eqsl")));

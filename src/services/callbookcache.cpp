@@ -26,6 +26,7 @@ QJsonObject toJson(const CallbookRecord &r)
                        {QStringLiteral("state"), r.state},
                        {QStringLiteral("cq"), r.cqZone},
                        {QStringLiteral("itu"), r.ituZone},
+                       {QStringLiteral("dxcc"), r.dxcc},
                        {QStringLiteral("photo"), r.photoUrl},
                        {QStringLiteral("lotw"), r.lotw},
                        {QStringLiteral("eqsl"), r.eqsl},
@@ -49,6 +50,7 @@ std::optional<CallbookRecord> fromJson(const QJsonObject &o)
     r.state = o.value(QStringLiteral("state")).toString();
     r.cqZone = o.value(QStringLiteral("cq")).toInt();
     r.ituZone = o.value(QStringLiteral("itu")).toInt();
+    r.dxcc = o.value(QStringLiteral("dxcc")).toInt();
     r.photoUrl = o.value(QStringLiteral("photo")).toString();
     r.lotw = o.value(QStringLiteral("lotw")).toBool();
     r.eqsl = o.value(QStringLiteral("eqsl")).toBool();

@@ -41,6 +41,7 @@ CallbookInfo toInfo(const CallbookResult &r)
     i.state = r.record.state;
     i.cqZone = r.record.cqZone;
     i.ituZone = r.record.ituZone;
+    i.dxcc = r.record.dxcc;
     i.photoUrl = r.record.photoUrl;
     i.lotw = r.record.lotw;
     i.eqsl = r.record.eqsl;
@@ -54,7 +55,16 @@ CallbookInfo toInfo(const CallbookResult &r)
 // password comes from the keychain (asynchronously) before the first log-in.
 class ProgramCallbook : public QObject, public ICallbookLookup {
 public:
-    bool enabled() const override { return ReadCallbookConfig().service != CallbookService::None; }
+    // Read again only after the options changed: leaving the callsign field
+    // must not cost a settings read.
+    bool enabled() const override
+    {
+        if (m_enabledGeneration != settingsGeneration()) {
+            m_enabled = ReadCallbookConfig().service != CallbookService::None;
+            m_enabledGeneration = settingsGeneration();
+        }
+        return m_enabled;
+    }
 
     void lookup(const QString &call, QObject *context, Done done) override
     {
@@ -103,6 +113,8 @@ private:
     }
 
     std::unique_ptr<TCallbookClient> m_client;
+    mutable bool m_enabled = false;
+    mutable int m_enabledGeneration = -1;
     int m_generation = -1;
     bool m_readingPassword = false;
     QString m_keychainError;
@@ -135,6 +147,8 @@ CallbookConfig ReadCallbookConfig()
     }
     return c;
 }
+
+void CallbookSettingsChanged() { ++settingsGeneration(); }
 
 QString CallbookPasswordKey(CallbookService service)
 {
@@ -221,7 +235,7 @@ void CallbookSetupPage::store()
     s.writeInteger(kSection, QStringLiteral("Service"), service);
     s.writeString(kSection, QStringLiteral("Utilisateur"), m_user->text().trimmed());
     s.writeInteger(kSection, QStringLiteral("JoursCache"), m_days->value());
-    ++settingsGeneration();
+    CallbookSettingsChanged();
     const QString password = m_password->text();
     if (service > 0 && (password != m_passwordRead || service != m_passwordService)) {
         Secrets().write(CallbookPasswordKey(CallbookService(service)), password, [](bool ok, const QString &error) {

@@ -17,6 +17,9 @@ namespace trafi {
 // DelaiMs are not shown (empty: the services' own addresses, the per-user
 // cache file, 10 s). The password is not in the settings.
 CallbookConfig ReadCallbookConfig();
+// After the "Annuaire" settings changed: the next look-up reads them again
+// (and logs in again).
+void CallbookSettingsChanged();
 // The keychain entry of a service's password.
 QString CallbookPasswordKey(CallbookService service);
 

@@ -87,22 +87,30 @@ private slots:
 
     void fill_data()
     {
+        QTest::addColumn<int>("dxcc");
         QTest::addColumn<CallbookTargets>("now");
         QTest::addColumn<CallbookTargets>("filled");
         const CallbookTargets empty;
         const CallbookTargets all{"Hans, Berlin, QSL via DL9ZZZ", "JO62qm", "EU-057", "15", "28", "NY"};
-        QTest::newRow("all empty") << empty << all;
+        QTest::newRow("all empty") << 291 << empty << all;
         // The zones of the prefix's country give way; what was typed stays.
-        QTest::newRow("country zones") << CallbookTargets{"", "", "", "14", "28", ""} << all;
-        QTest::newRow("typed kept") << CallbookTargets{"Fritz", "JO31", "EU-001", "16", "27", "TX"}
+        QTest::newRow("country zones") << 291 << CallbookTargets{"", "", "", "14", "28", ""} << all;
+        QTest::newRow("typed kept") << 291 << CallbookTargets{"Fritz", "JO31", "EU-001", "16", "27", "TX"}
                                     << CallbookTargets{"Fritz", "JO31", "EU-001", "16", "27", "TX"};
+        // A province outside the United States is no WAS state.
+        CallbookTargets canada = all;
+        canada.state.clear();
+        QTest::newRow("not a US state") << 1 << empty << canada;
+        QTest::newRow("entity not given") << 0 << empty << canada;
     }
     void fill()
     {
+        QFETCH(int, dxcc);
         QFETCH(CallbookTargets, now);
         QFETCH(CallbookTargets, filled);
         CallbookInfo info;
         info.found = true;
+        info.dxcc = dxcc;
         info.name = QStringLiteral("Hans");
         info.qth = QStringLiteral("Berlin");
         info.qslVia = QStringLiteral("dl9zzz");

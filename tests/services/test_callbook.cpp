@@ -28,7 +28,7 @@ QByteArray qrz(const QByteArray &callsign, const QByteArray &session)
 
 const QByteArray kQrzFull = "<call>DL1ABC</call><fname>Hans</fname><name>Muster</name><addr2>Berlin</addr2>"
                             "<state>BE</state><grid>JO62qm</grid><iota>EU-001</iota><qslmgr>DL9ZZZ</qslmgr>"
-                            "<cqzone>14</cqzone><ituzone>28</ituzone><image>https://example.org/dl1abc.jpg</image>"
+                            "<cqzone>14</cqzone><ituzone>28</ituzone><dxcc>230</dxcc><image>https://example.org/dl1abc.jpg</image>"
                             "<lotw>1</lotw><eqsl>0</eqsl>";
 
 QByteArray hamqth(const QByteArray &inner)
@@ -162,6 +162,7 @@ private slots:
         QCOMPARE(q.record.state, QStringLiteral("BE"));
         QCOMPARE(q.record.cqZone, 14);
         QCOMPARE(q.record.ituZone, 28);
+        QCOMPARE(q.record.dxcc, 230);
         QCOMPARE(q.record.photoUrl, QStringLiteral("https://example.org/dl1abc.jpg"));
         QVERIFY(q.record.lotw);
         QVERIFY(!q.record.eqsl);
@@ -174,7 +175,7 @@ private slots:
         QVERIFY(f.record.locator.isEmpty());
         QCOMPARE(f.record.cqZone, 0);
         const CallbookAnswer h = ParseHamQthAnswer(hamqth(
-            "<search><callsign>ok7an</callsign><nick>Petr</nick><qth>Neratovice</qth><itu>28</itu><cq>15</cq>"
+            "<search><callsign>ok7an</callsign><nick>Petr</nick><adif>503</adif><qth>Neratovice</qth><itu>28</itu><cq>15</cq>"
             "<grid>jo70gg</grid><lotw>Y</lotw><eqsl>Y</eqsl><iota>EU-168</iota><qsl_via>OK1RR</qsl_via>"
             "<picture>https://www.hamqth.com/userfiles/o/ok/ok7an/_profile/ok7an.jpg</picture></search>"));
         QCOMPARE(h.kind, CallbookAnswer::Kind::Record);
@@ -183,6 +184,7 @@ private slots:
         QCOMPARE(h.record.qth, QStringLiteral("Neratovice"));
         QCOMPARE(h.record.cqZone, 15);
         QCOMPARE(h.record.ituZone, 28);
+        QCOMPARE(h.record.dxcc, 503);
         QCOMPARE(h.record.qslVia, QStringLiteral("OK1RR"));
         QVERIFY(h.record.lotw && h.record.eqsl);
     }

@@ -72,8 +72,14 @@ void roundTrip(const QByteArray &first)
     if (fieldsOf(exported(third)) != fieldsOf(exported(again))) {
         // TRAFI_FUZZ_SHOW=1 shows the two exports that differ.
         if (std::getenv("TRAFI_FUZZ_SHOW"))
-            std::fprintf(stderr, "--- first export\n%s\n--- second export\n%s\n",
-                         exported(again).constData(), exported(third).constData());
+        {
+            const QByteArray a = exported(again), b = exported(third);
+            std::fprintf(stderr, "--- first export\n");
+            std::fwrite(a.constData(), 1, size_t(a.size()), stderr);
+            std::fprintf(stderr, "\n--- second export\n");
+            std::fwrite(b.constData(), 1, size_t(b.size()), stderr);
+            std::fprintf(stderr, "\n");
+        }
         std::abort();
     }
 }

@@ -208,7 +208,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
     ids.assign(rec.fields.size(), -1);
     bool seen[xCount] = {};
     bool ownSubmode = false;
-    QByteArrayView ownModeValue, ownSubmodeValue, submodeValue, freqValue;
+    QByteArrayView ownModeValue, ownSubmodeValue, submodeValue, freqValue, modeValue;
     for (size_t i = 0; i < rec.fields.size(); ++i) {
         const RawField &f = rec.fields[i];
         const int id = knownId(f.name);
@@ -228,6 +228,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
         case xOwnSubmode: ownSubmodeValue = f.value; break;
         case xSubmode: submodeValue = f.value; break;
         case xFreq: freqValue = f.value; break;
+        case xMode: modeValue = f.value; break;
         default: break;
         }
     }
@@ -305,10 +306,16 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
             x.dxccTo = x.memo.size();
             break;
         case xSubmode:
-            if (!ownSubmode)
+            if (!ownSubmode) {
                 text(x.submode, 20);
-            else
-                keep = !isAdifSubmode(decoded(rec, v));
+            } else {
+                // Beside our own submode word: the ADIF submode the export derives goes.
+                const QString derived =
+                    adifModeOf(decoded(rec, x.hasOwnMode ? ownModeValue : modeValue),
+                               decoded(rec, ownSubmodeValue))
+                        .submode;
+                keep = decoded(rec, v).compare(derived, Qt::CaseInsensitive) != 0;
+            }
             break;
         case xOwnSubmode: text(x.submode, 20); break;
         case xStation: text(x.stationCall, 20); break;
@@ -481,8 +488,8 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
         out.append('>').append(v).append(' ');
     };
     // The whole text of a column a value was cut to, while the column still
-    // holds the cut. A kept text the column could have held whole is a second
-    // field of the same name: it stays for the end of the record.
+    // holds the cut. Any other kept text of the name is a second field of it:
+    // it stays for the end of the record (nothing kept is ever dropped).
     // Locators are stored in the standard case: any case of the kept text fits.
     auto whole = [&](const char16_t *tag, int f, int width, bool lower = false,
                      Qt::CaseSensitivity cs = Qt::CaseSensitive) {
@@ -496,8 +503,6 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
                 used[size_t(i)] = 1;
                 return kept;
             }
-            if (cutOf(kept, width) != kept)
-                used[size_t(i)] = 1; // the column was changed since: the old text goes
         }
         return col;
     };
@@ -552,7 +557,9 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
     auto wholeOrOwn = [&](const char16_t *tag, const char16_t *own, int f, int width, bool lower) {
         const Qt::CaseSensitivity cs = lower ? Qt::CaseInsensitive : Qt::CaseSensitive;
         const QString w = whole(own, f, width, lower, cs);
-        return w != columnText(d, row, f) ? w : whole(tag, f, width, lower, cs);
+        if (w != columnText(d, row, f))
+            return w;
+        return whole(tag, f, width, lower, cs);
     };
     const QString band = wholeOrOwn(u"BAND", u"APP_TRAFILOG_BAND", Bande, 10, true);
     if (isAdifBand(band)) {

@@ -239,6 +239,14 @@ void TestAdifExtended::secondFieldsOfANameStay_data()
         << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:6>101530 <BAND:3>20m <MODE:2>CW "
                       "<TIME_ON:6>101530 <EOR>\n")
         << QByteArray("<TIME_ON:6>101530") << 2;
+    QTest::newRow("a second band too long for the column")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m <MODE:2>CW "
+                      "<BAND:12>SATELLITE-AB <EOR>\n")
+        << QByteArray("<BAND:12>SATELLITE-AB") << 1;
+    QTest::newRow("own submode word, then an ADIF submode")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m <MODE:3>SSB "
+                      "<SUBMODE:6>XYZABC <SUBMODE:3>USB <EOR>\n")
+        << QByteArray("<SUBMODE:3>USB") << 1;
     QTest::newRow("own band word too long for its column, twice")
         << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:11>SATELLITE-A "
                       "<BAND:11>SATELLITE-B <MODE:2>CW <EOR>\n")

@@ -250,6 +250,23 @@ private slots:
         QVERIFY(child<QPlainTextEdit>(f.get(), "ManagerMemo")->toPlainText().isEmpty());
         secrets->values.insert(CallbookPasswordKey(CallbookService::Qrz), QStringLiteral("secret"));
     }
+
+    // No keychain: the status says so before the refused log-in it causes.
+    void keychainUnavailable()
+    {
+        secrets->failWith = QStringLiteral("aucun trousseau");
+        configure(1);
+        std::unique_ptr<TEntryForm> f(open(false));
+        typeCall(f.get(), QStringLiteral("DL0ABC"));
+        emit child<QLineEdit>(f.get(), "IndicEdit")->editingFinished();
+        auto *marks = child<QLabel>(f.get(), "CallbookLbl");
+        QTRY_VERIFY(!marks->text().isEmpty());
+        secrets->failWith.clear();
+        QCOMPARE(marks->text(), QStringLiteral("Trousseau du système indisponible (aucun trousseau) : mot de passe de "
+                                               "l'annuaire inconnu. Annuaire QRZ.com : identifiant ou mot de passe "
+                                               "refusé (voir Options)."));
+        QVERIFY(env.ui->shown.isEmpty());
+    }
 };
 
 QTEST_MAIN(TestCallbookEntry)

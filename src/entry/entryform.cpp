@@ -591,8 +591,11 @@ void TEntryForm::followRadio(const RadioReading &r)
     auto typed = [](QString c) { return c.toUpper().replace(u'0', QChar(0xD8)); };
     const QString call = typed(r.dxCall);
     if (!call.isEmpty() && call != typed(before.dxCall)
-        && (IndicEdit->text().isEmpty() || IndicEdit->text() == typed(before.dxCall)))
+        && (IndicEdit->text().isEmpty() || IndicEdit->text() == typed(before.dxCall))) {
         IndicEdit->setText(call);
+        // Nobody leaves the field for a call that WSJT-X put there: ask now.
+        askCallbook(false);
+    }
 }
 
 QVariantList TEntryForm::savedValues(const QsoEntry &q) const

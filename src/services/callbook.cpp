@@ -70,8 +70,11 @@ QString CallbookBaseCall(const QString &call)
             ++tail;
         return std::pair(part.size(), tail == part.size() ? 0 : tail);
     };
+    // The logbook writes the zero slashed (Ø); the callbooks know the digit.
+    QString typed = call.trimmed().toUpper();
+    typed.replace(QChar(0xD8), QLatin1Char('0'));
     QString best;
-    for (const QString &part : call.trimmed().toUpper().split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    for (const QString &part : typed.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         if (best.isEmpty() || score(part) > score(best))
             best = part;
     return best;

@@ -32,7 +32,8 @@ struct CallbookConfig {
     int timeoutMs = 10000;
 };
 
-// The call a callbook knows: "F/DL1ABC", "DL1ABC/P", "dl1abc/m" -> "DL1ABC".
+// The call a callbook knows: "F/DL1ABC", "DL1ABC/P", "dl1abc/m" -> "DL1ABC";
+// the slashed zero of the entry fields back to a digit ("4XØQIA" -> "4X0QIA").
 // The longest part between the slashes; on a tie the one ending in more
 // letters after its digit (the first one if still even).
 QString CallbookBaseCall(const QString &call);

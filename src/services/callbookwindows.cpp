@@ -102,10 +102,12 @@ private:
         if (r.call != m_call || !m_context || !m_done)
             return;
         CallbookInfo info = toInfo(r);
-        if (!m_keychainError.isEmpty() && info.status.isEmpty()) {
-            info.status = QStringLiteral("Trousseau du système indisponible (%1) : mot de passe de l'annuaire "
-                                         "inconnu.")
-                              .arg(m_keychainError);
+        // The keychain's reason first: it explains a refused log-in.
+        if (!m_keychainError.isEmpty()) {
+            const QString keychain = QStringLiteral("Trousseau du système indisponible (%1) : mot de passe de "
+                                                    "l'annuaire inconnu.")
+                                         .arg(m_keychainError);
+            info.status = info.status.isEmpty() ? keychain : keychain + QLatin1Char(' ') + info.status;
             m_keychainError.clear();
         }
         const Done done = m_done;

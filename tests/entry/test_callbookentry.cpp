@@ -72,10 +72,10 @@ private slots:
                            ? qrz("", "<Key>k</Key>")
                            : qrz("", "<Error>Username/password incorrect</Error>");
             const QByteArray call = q.queryItemValue(QStringLiteral("callsign")).toLatin1();
-            if (call == "DL1ABC")
-                return qrz("<call>DL1ABC</call><fname>Hans</fname><addr2>Berlin</addr2><grid>JO62qm</grid>"
+            if (call == "DL0ABC")
+                return qrz("<call>DL0ABC</call><fname>Hans</fname><addr2>Berlin</addr2><grid>JO62qm</grid>"
                            "<iota>EU-057</iota><qslmgr>dl9zzz</qslmgr><cqzone>15</cqzone><ituzone>28</ituzone>"
-                           "<image>https://example.org/dl1abc.jpg</image><lotw>1</lotw><eqsl>1</eqsl>",
+                           "<image>https://example.org/dl0abc.jpg</image><lotw>1</lotw><eqsl>1</eqsl>",
                            "<Key>k</Key>");
             if (call == "HANG1")
                 return std::nullopt;
@@ -152,7 +152,9 @@ private slots:
     {
         QFETCH(bool, minimal);
         std::unique_ptr<TEntryForm> f(open(minimal));
-        typeCall(f.get(), QStringLiteral("DL1ABC/P"));
+        // Typed with its zero, which the field shows slashed.
+        typeCall(f.get(), QStringLiteral("DL0ABC/P"));
+        QCOMPARE(child<QLineEdit>(f.get(), "IndicEdit")->text(), QStringLiteral("DLØABC/P"));
         QCOMPARE(child<QLineEdit>(f.get(), "CQZoneEdit")->text(), QStringLiteral("14"));
         child<QLineEdit>(f.get(), "IOTAEdit")->setText(QStringLiteral("EU-001"));
         emit child<QLineEdit>(f.get(), "IndicEdit")->editingFinished();
@@ -163,8 +165,8 @@ private slots:
         QCOMPARE(child<QLineEdit>(f.get(), "LOCEdit")->text(), QStringLiteral("JO62qm"));
         QCOMPARE(child<QLineEdit>(f.get(), "IOTAEdit")->text(), QStringLiteral("EU-001"));
         QCOMPARE(child<QLineEdit>(f.get(), "CQZoneEdit")->text(), QStringLiteral("15"));
-        QCOMPARE(marks->text(), QStringLiteral("LoTW - eQSL - <a href=\"https://example.org/dl1abc.jpg\">Photo</a>"));
-        QCOMPARE(server.queries.last().queryItemValue(QStringLiteral("callsign")), QStringLiteral("DL1ABC"));
+        QCOMPARE(marks->text(), QStringLiteral("LoTW - eQSL - <a href=\"https://example.org/dl0abc.jpg\">Photo</a>"));
+        QCOMPARE(server.queries.last().queryItemValue(QStringLiteral("callsign")), QStringLiteral("DL0ABC"));
 
         // Leaving the field again asks nothing; the button asks again (the cache answers).
         const qsizetype asked = server.queries.size();
@@ -178,6 +180,21 @@ private slots:
         // Another call: the marks go at the first keystroke.
         typeCall(f.get(), QStringLiteral("X"));
         QVERIFY(marks->text().isEmpty());
+    }
+
+    // A call that WSJT-X puts in the field is asked at once.
+    void followedCall()
+    {
+        std::unique_ptr<TEntryForm> f(open(false));
+        f->SAGroupClick(0);
+        QVERIFY(f->realTime());
+        RadioReading r;
+        r.source = QStringLiteral("WSJT-X");
+        r.mode = QStringLiteral("FT8");
+        r.dxCall = QStringLiteral("DL0ABC");
+        f->followRadio(r);
+        QCOMPARE(child<QLineEdit>(f.get(), "IndicEdit")->text(), QStringLiteral("DLØABC"));
+        QTRY_COMPARE(child<QLineEdit>(f.get(), "LOCEdit")->text(), QStringLiteral("JO62qm"));
     }
 
     // Unknown call, hanging server, no service: a status line at most, no
@@ -209,7 +226,7 @@ private slots:
 
         configure(0);
         call->clear();
-        typeCall(f.get(), QStringLiteral("DL1ABC"));
+        typeCall(f.get(), QStringLiteral("DL0ABC"));
         const qsizetype asked = server.queries.size();
         emit call->editingFinished();
         child<QToolButton>(f.get(), "CallbookBtn")->click();
@@ -225,13 +242,30 @@ private slots:
         secrets->values.insert(CallbookPasswordKey(CallbookService::Qrz), QStringLiteral("wrong"));
         configure(1);
         std::unique_ptr<TEntryForm> f(open(true));
-        typeCall(f.get(), QStringLiteral("DL1ABC"));
+        typeCall(f.get(), QStringLiteral("DL0ABC"));
         emit child<QLineEdit>(f.get(), "IndicEdit")->editingFinished();
         auto *marks = child<QLabel>(f.get(), "CallbookLbl");
         QTRY_COMPARE(marks->text(),
                      QStringLiteral("Annuaire QRZ.com : identifiant ou mot de passe refusé (voir Options)."));
         QVERIFY(child<QPlainTextEdit>(f.get(), "ManagerMemo")->toPlainText().isEmpty());
         secrets->values.insert(CallbookPasswordKey(CallbookService::Qrz), QStringLiteral("secret"));
+    }
+
+    // No keychain: the status says so before the refused log-in it causes.
+    void keychainUnavailable()
+    {
+        secrets->failWith = QStringLiteral("aucun trousseau");
+        configure(1);
+        std::unique_ptr<TEntryForm> f(open(false));
+        typeCall(f.get(), QStringLiteral("DL0ABC"));
+        emit child<QLineEdit>(f.get(), "IndicEdit")->editingFinished();
+        auto *marks = child<QLabel>(f.get(), "CallbookLbl");
+        QTRY_VERIFY(!marks->text().isEmpty());
+        secrets->failWith.clear();
+        QCOMPARE(marks->text(), QStringLiteral("Trousseau du système indisponible (aucun trousseau) : mot de passe de "
+                                               "l'annuaire inconnu. Annuaire QRZ.com : identifiant ou mot de passe "
+                                               "refusé (voir Options)."));
+        QVERIFY(env.ui->shown.isEmpty());
     }
 };
 

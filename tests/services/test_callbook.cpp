@@ -87,6 +87,7 @@ private slots:
         QTest::newRow("prefix and suffix") << "EA8/DL1ABC/P" << "DL1ABC";
         QTest::newRow("call district") << "W1AW/4" << "W1AW";
         QTest::newRow("long prefix") << "VP2E/K1AB" << "K1AB";
+        QTest::newRow("slashed zero") << QStringLiteral("4XØQIA/p") << "4X0QIA";
         QTest::newRow("empty") << "/" << "";
     }
     void baseCall()

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace trafi::adif {
@@ -48,7 +49,33 @@ constexpr Known kKnown[] = {
     {"TIME_ON", xTimeOn}, {"TX_PWR", xTxPwr},
 };
 
+int knownIdLookup(QByteArrayView name);
+
+// The records of a file repeat their tag names as written: the last ones
+// looked up are remembered by their exact bytes.
 int knownId(QByteArrayView name)
+{
+    struct Slot {
+        char bytes[24];
+        qsizetype size = -1;
+        int id = -1;
+    };
+    thread_local Slot cache[64];
+    if (name.size() > qsizetype(sizeof cache[0].bytes))
+        return -1;
+    const auto h = (size_t(name.size()) * 31 + (name.isEmpty() ? 0 : uchar(name.front()) * 7 + uchar(name.back())))
+        & 63;
+    Slot &slot = cache[h];
+    if (slot.size == name.size() && std::memcmp(slot.bytes, name.data(), size_t(name.size())) == 0)
+        return slot.id;
+    const int id = knownIdLookup(name);
+    std::memcpy(slot.bytes, name.data(), size_t(name.size()));
+    slot.size = name.size();
+    slot.id = id;
+    return id;
+}
+
+int knownIdLookup(QByteArrayView name)
 {
     char buf[24];
     if (name.size() < 3 || name.size() > qsizetype(sizeof buf))

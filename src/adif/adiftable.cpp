@@ -104,14 +104,15 @@ public:
     {
         using namespace QsoField;
         const QsoBytes &b = *q.bytes;
+        // Days, times and megahertz are computed as doubles: stored without a check.
         d.setTextBytes(row, Indicatif, b.indicatif);
         // No date or time: no value, as the field conversions give.
         if (q.date.isValid())
-            d.setFloat(row, Date, dateToDays(q.date));
+            d.setDouble(row, Date, double(dateToDays(q.date)));
         else
             d.setNull(row, Date);
         if (q.heure.isValid())
-            d.setFloat(row, Heure, timeToDays(q.heure));
+            d.setDouble(row, Heure, double(timeToDays(q.heure)));
         else
             d.setNull(row, Heure);
         d.setTextBytes(row, Bande, b.bande);
@@ -144,13 +145,13 @@ public:
                 d.setBool(row, eQSL, true);
             auto hz = [&](int f, const std::optional<qint64> &v) {
                 if (v)
-                    d.setFloat(row, f, mhzOfHz(*v));
+                    d.setDouble(row, f, double(mhzOfHz(*v)));
                 else
                     d.setNull(row, f);
             };
             auto date = [&](int f, const QDate &v) {
                 if (v.isValid())
-                    d.setFloat(row, f, dateToDays(v));
+                    d.setDouble(row, f, double(dateToDays(v)));
                 else
                     d.setNull(row, f);
             };
@@ -164,7 +165,7 @@ public:
             hz(FreqRx, x.freqRxHz);
             text(SousMode, x.submode);
             if (x.timeOff.isValid())
-                d.setFloat(row, HeureFin, timeToDays(x.timeOff));
+                d.setDouble(row, HeureFin, double(timeToDays(x.timeOff)));
             else
                 d.setNull(row, HeureFin);
             text(IndicStation, x.stationCall);

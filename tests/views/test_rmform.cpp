@@ -23,6 +23,7 @@
 #include "app/logbookcommands.h"
 #include "views/recordsearch.h"
 #include "views/rmform.h"
+#include "logbook/qsoextra.h"
 #include "views/viewswindows.h"
 
 #include "common/logfixtures.h"
@@ -169,6 +170,28 @@ private slots:
         QCOMPARE(r.AsString(QsoField::Mode), QStringLiteral("FT8"));
         QCOMPARE(r.AsString(QsoField::Rst_lui), QStringLiteral("-10"));
         QCOMPARE(r.AsString(QsoField::Rst_moi), QStringLiteral("+05"));
+    }
+
+    // The whole text the import kept of a long callsign goes with the
+    // callsign corrected by hand; the memo's other fields stay.
+    void aCorrectedCallDropsItsKeptWholeText()
+    {
+        m_dm->UpgradeLogbook();
+        table().First();
+        table().Edit();
+        table().Fields(QsoField::Indicatif).SetAsString(u"VP2V/DL1ABC/");
+        table().Fields(QsoField::AdifExtra)
+            .SetAsString(withAdifExtraValue(withAdifExtraValue({}, u"CALL", u"VP2V/DL1ABC/P"), u"APP_X_Y", u"Z"));
+        table().Post();
+        auto *call = child<QLineEdit>(m_form, "DBEdit1");
+        call->setFocus();
+        call->selectAll();
+        QTest::keyClicks(call, "F6AA");
+        m_form->navButton(TRMForm::nbPost)->click();
+        QCOMPARE(table().state(), TraficTable::State::Browse);
+        const QString memo = table().Record(table().CurrentRow()).AsString(QsoField::AdifExtra);
+        QVERIFY(adifExtraValue(memo, u"CALL").isNull());
+        QCOMPARE(adifExtraValue(memo, u"APP_X_Y"), QStringLiteral("Z"));
     }
 
     void aBadDateIsRefusedAndTheRecordStaysWhole()

@@ -549,10 +549,12 @@ void appendExtendedQso(QByteArray &out, const TableData &d, int row, Zeros zeros
         return f < d.fieldCount() && !d.isNull(row, f) ? mhzText(hzOfMhz(d.floatValue(row, f)))
                                                        : QString();
     };
+    // A flag that is on goes out as Y and every kept text of its name is a
+    // second field that stays; a flag that is off goes out as its kept text
+    // (N, R, I...).
     auto flag = [&](int f, const char16_t *tag) {
         const bool on = f < d.fieldCount() && !d.isNull(row, f) && d.boolValue(row, f);
-        const std::optional<QString> kept = take(tag);
-        return on ? QStringLiteral("Y") : kept.value_or(QString());
+        return on ? QStringLiteral("Y") : take(tag).value_or(QString());
     };
 
     put(u"CALL", plain(whole(u"CALL", Indicatif, 12)));

@@ -251,6 +251,18 @@ void TestAdifExtended::secondFieldsOfANameStay_data()
         << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:11>SATELLITE-A "
                       "<BAND:11>SATELLITE-B <MODE:2>CW <EOR>\n")
         << QByteArray("<BAND:11>SATELLITE-B") << 1;
+    QTest::newRow("eQSL received given three times")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m <MODE:2>CW "
+                      "<EQSL_QSL_RCVD:1>Y <EQSL_QSL_RCVD:1>Y <EQSL_QSL_RCVD:1>Y <EOR>\n")
+        << QByteArray("<EQSL_QSL_RCVD:1>Y") << 3;
+    QTest::newRow("QSL received twice")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m <MODE:2>CW "
+                      "<QSL_RCVD:1>Y <QSL_RCVD:1>Y <EOR>\n")
+        << QByteArray("<QSL_RCVD:1>Y") << 2;
+    QTest::newRow("eQSL received, then another answer")
+        << QByteArray("<CALL:4>W1AW <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m <MODE:2>CW "
+                      "<EQSL_QSL_RCVD:1>Y <EQSL_QSL_RCVD:1>R <EOR>\n")
+        << QByteArray("<EQSL_QSL_RCVD:1>R") << 1;
 }
 void TestAdifExtended::secondFieldsOfANameStay()
 {

@@ -8,9 +8,11 @@
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <tuple>
 
 namespace trafi {
 
@@ -146,11 +148,15 @@ LotwReport readLotwReport(QByteArrayView bytes)
     scanner.setKeepFields(true);
     adif::RawRecord rec;
     int records = 0;
+    qsizetype counted = 0; // lines counted up to this offset
+    int line = 1;
     while (scanner.next(rec)) {
         ++records;
         LotwConfirmation c;
         c.ordinal = rec.ordinal;
-        c.line = scanner.lineOf(rec.start);
+        line += int(bytes.sliced(counted, rec.start - counted).count('\n'));
+        counted = rec.start;
+        c.line = line;
         QByteArrayView date, time, qslDate, rcvd;
         bool hasTime = false;
         for (const adif::RawField &f : rec.fields) {
@@ -265,21 +271,43 @@ QByteArray LotwMatcher::normalCall(const QString &call)
 LotwMatcher::LotwMatcher(const TableData &data) : m_data(data), m_extended(hasExtendedFields(data))
 {
     const int rows = data.rowCount();
-    m_next.assign(size_t(rows), -1);
-    m_first.reserve(rows / 2);
-    // Walked from the end so that each call's chain is in row order.
-    for (int row = rows - 1; row >= 0; --row) {
+    std::vector<int> callOf(size_t(rows), -1);
+    m_band.assign(size_t(rows), -1);
+    m_minute.assign(size_t(rows), kNoTime);
+    m_callIds.reserve(rows / 2);
+    std::vector<int> counts;
+    for (int row = 0; row < rows; ++row) {
         if (data.status(row) == rsDeleted || data.isNull(row, QsoField::Indicatif))
             continue;
         const QByteArray key = normalCall(data.textBytes(row, QsoField::Indicatif));
-        const auto it = m_first.find(key);
-        if (it == m_first.end()) {
-            m_first.insert(key, row);
-        } else {
-            m_next[size_t(row)] = it.value();
-            it.value() = row;
+        auto call = m_callIds.find(key);
+        if (call == m_callIds.end()) {
+            call = m_callIds.insert(key, int(m_callIds.size()));
+            counts.push_back(0);
         }
+        const int id = call.value();
+        ++counts[size_t(id)];
+        callOf[size_t(row)] = id;
+        const QByteArray band = bandWord(data.asString(row, QsoField::Bande)).toUtf8();
+        auto bandId = m_bandIds.find(band);
+        if (bandId == m_bandIds.end())
+            bandId = m_bandIds.insert(band, int(m_bandIds.size()));
+        m_band[size_t(row)] = bandId.value();
+        m_minute[size_t(row)] = minuteOf(row);
     }
+    m_callStart.assign(counts.size() + 1, 0);
+    for (size_t id = 0; id < counts.size(); ++id)
+        m_callStart[id + 1] = m_callStart[id] + counts[id];
+    m_rows.resize(size_t(m_callStart.back()));
+    std::vector<int> fill(m_callStart.begin(), m_callStart.end() - 1);
+    for (int row = 0; row < rows; ++row)
+        if (callOf[size_t(row)] >= 0)
+            m_rows[size_t(fill[size_t(callOf[size_t(row)])]++)] = row;
+    for (size_t id = 0; id < counts.size(); ++id)
+        std::sort(m_rows.begin() + m_callStart[id], m_rows.begin() + m_callStart[id + 1], [this](int a, int b) {
+            return std::tie(m_band[size_t(a)], m_minute[size_t(a)], a)
+                < std::tie(m_band[size_t(b)], m_minute[size_t(b)], b);
+        });
 }
 
 qint64 LotwMatcher::minuteOf(int row) const
@@ -295,9 +323,28 @@ qint64 LotwMatcher::minuteOf(int row) const
     return qint64(day) * 1440 + std::llround(fraction * 1440);
 }
 
-QString LotwMatcher::bandOf(int row) const
+// Satellite QSOs are matched by satellite name, and only with each other.
+bool LotwMatcher::fitsSatellite(const LotwConfirmation &c, int row) const
 {
-    return bandWord(m_data.asString(row, QsoField::Bande));
+    bool rowSat = false;
+    QString rowName;
+    if (m_extended && !m_data.isNull(row, QsoField::AdifExtra)) {
+        const QString extra = m_data.asString(row, QsoField::AdifExtra);
+        rowName = adifExtraValue(extra, u"SAT_NAME").trimmed().toUpper();
+        rowSat = adifExtraValue(extra, u"PROP_MODE").trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0
+            || !rowName.isEmpty();
+    }
+    return c.isSatellite() ? rowSat && rowName == c.satName : !rowSat;
+}
+
+bool LotwMatcher::fitsMode(int row, const QString &base, int family) const
+{
+    const QString mode = m_data.asString(row, QsoField::Mode);
+    const QString sub = m_extended ? m_data.asString(row, QsoField::SousMode) : QString();
+    const QString rowBase = baseMode(mode, sub);
+    const ModeFamily rowFamily = modeFamily(mode, sub);
+    return (!rowBase.isEmpty() && rowBase == base)
+        || (rowFamily != ModeFamily::None && int(rowFamily) == family);
 }
 
 LotwMatchResult LotwMatcher::match(const QList<LotwConfirmation> &confirmations) const
@@ -312,88 +359,77 @@ LotwMatchResult LotwMatcher::match(const QList<LotwConfirmation> &confirmations)
 void LotwMatcher::matchOne(const LotwConfirmation &c, int index, LotwMatchResult &out) const
 {
     const qint64 when = confirmationMinute(c);
-    const auto closest = [&](const std::vector<int> &rows, int *minutes = nullptr) {
+    using Span = std::pair<const int *, const int *>;
+    const auto closest = [&](Span rows, int *minutes = nullptr) {
         int best = -1;
         qint64 bestGap = std::numeric_limits<qint64>::max();
-        for (int row : rows) {
-            const qint64 m = minuteOf(row);
+        for (const int *p = rows.first; p != rows.second; ++p) {
+            const qint64 m = m_minute[size_t(*p)];
             const qint64 gap = m == kNoTime ? std::numeric_limits<qint64>::max() - 1 : std::llabs(m - when);
             if (gap < bestGap)
-                best = row, bestGap = gap;
+                best = *p, bestGap = gap;
         }
         if (minutes)
             *minutes = int(std::min<qint64>(bestGap, std::numeric_limits<int>::max()));
         return best;
     };
+    const auto span = [](const std::vector<int> &v) { return Span(v.data(), v.data() + v.size()); };
     const auto miss = [&](LotwMiss why, int row, int minutes = 0, int fitting = 0) {
         out.unmatched.append(LotwUnmatched{index, why, row, minutes, fitting});
     };
 
-    std::vector<int> sameCall;
-    const auto it = m_first.constFind(normalCall(c.call));
-    if (it != m_first.cend())
-        for (int row = it.value(); row >= 0; row = m_next[size_t(row)])
-            sameCall.push_back(row);
+    Span sameCall(nullptr, nullptr);
+    const auto it = m_callIds.constFind(normalCall(c.call));
+    if (it != m_callIds.cend())
+        sameCall = Span(m_rows.data() + m_callStart[size_t(it.value())],
+                        m_rows.data() + m_callStart[size_t(it.value()) + 1]);
     if (!knownBand(c.band))
         return miss(LotwMiss::UnknownBand, closest(sameCall));
-    if (sameCall.empty())
+    if (sameCall.first == sameCall.second)
         return miss(LotwMiss::NoCall, -1);
 
-    std::vector<int> sameBand;
-    for (int row : sameCall)
-        if (bandOf(row) == c.band)
-            sameBand.push_back(row);
-    if (sameBand.empty())
+    const int band = m_bandIds.value(c.band.toUtf8(), -1);
+    const Span onBand(
+        std::lower_bound(sameCall.first, sameCall.second, band,
+                         [this](int row, int b) { return m_band[size_t(row)] < b; }),
+        std::upper_bound(sameCall.first, sameCall.second, band,
+                         [this](int b, int row) { return b < m_band[size_t(row)]; }));
+    if (band < 0 || onBand.first == onBand.second)
         return miss(LotwMiss::OtherBand, closest(sameCall));
-
-    // Satellite QSOs are matched by satellite name, and only with each other.
-    std::vector<int> sameSat;
-    const bool sat = c.isSatellite();
-    for (int row : sameBand) {
-        bool rowSat = false;
-        QString rowName;
-        if (m_extended && !m_data.isNull(row, QsoField::AdifExtra)) {
-            const QString extra = m_data.asString(row, QsoField::AdifExtra);
-            rowName = adifExtraValue(extra, u"SAT_NAME").trimmed().toUpper();
-            rowSat = adifExtraValue(extra, u"PROP_MODE").trimmed().compare(u"SAT", Qt::CaseInsensitive) == 0
-                || !rowName.isEmpty();
-        }
-        if (sat ? rowSat && rowName == c.satName : !rowSat)
-            sameSat.push_back(row);
-    }
-    if (sameSat.empty())
-        return miss(LotwMiss::Satellite, closest(sameBand));
 
     const QString base = baseMode(c.mode, c.submode);
     ModeFamily family = modeFamily(c.mode, c.submode);
     if (family == ModeFamily::None)
         family = familyOfWord(c.modeGroup);
-    std::vector<int> sameMode;
-    for (int row : sameSat) {
-        const QString mode = m_data.asString(row, QsoField::Mode);
-        const QString sub = m_extended ? m_data.asString(row, QsoField::SousMode) : QString();
-        const QString rowBase = baseMode(mode, sub);
-        const ModeFamily rowFamily = modeFamily(mode, sub);
-        if ((!rowBase.isEmpty() && rowBase == base) || (rowFamily != ModeFamily::None && rowFamily == family))
-            sameMode.push_back(row);
-    }
-    if (sameMode.empty())
-        return miss(LotwMiss::OtherMode, closest(sameSat));
 
+    // The QSOs of the band are in time order: only the window is looked at.
+    const int *from = std::lower_bound(onBand.first, onBand.second, when - kWindowMinutes,
+                                       [this](int row, qint64 m) { return m_minute[size_t(row)] < m; });
     std::vector<int> fitting;
-    for (int row : sameMode) {
-        const qint64 m = minuteOf(row);
-        if (m != kNoTime && std::llabs(m - when) <= kWindowMinutes)
-            fitting.push_back(row);
-    }
-    if (fitting.empty()) {
-        int minutes = 0;
-        const int row = closest(sameMode, &minutes);
-        return miss(LotwMiss::TimeDifference, row, minutes);
-    }
+    for (const int *p = from; p != onBand.second && m_minute[size_t(*p)] <= when + kWindowMinutes; ++p)
+        if (fitsSatellite(c, *p) && fitsMode(*p, base, int(family)))
+            fitting.push_back(*p);
+    if (fitting.size() == 1)
+        return out.matches.append(LotwMatch{index, fitting.front()});
     if (fitting.size() > 1)
-        return miss(LotwMiss::Several, closest(fitting), 0, int(fitting.size()));
-    out.matches.append(LotwMatch{index, fitting.front()});
+        return miss(LotwMiss::Several, closest(span(fitting)), 0, int(fitting.size()));
+
+    // No QSO fits: say which rule failed first, for the operator.
+    std::vector<int> sameSat;
+    for (const int *p = onBand.first; p != onBand.second; ++p)
+        if (fitsSatellite(c, *p))
+            sameSat.push_back(*p);
+    if (sameSat.empty())
+        return miss(LotwMiss::Satellite, closest(onBand));
+    std::vector<int> sameMode;
+    for (int row : sameSat)
+        if (fitsMode(row, base, int(family)))
+            sameMode.push_back(row);
+    if (sameMode.empty())
+        return miss(LotwMiss::OtherMode, closest(span(sameSat)));
+    int minutes = 0;
+    const int row = closest(span(sameMode), &minutes);
+    miss(LotwMiss::TimeDifference, row, minutes);
 }
 
 int applyLotwMatches(TableData &data, const LotwReport &report, const LotwMatchResult &result)

@@ -99,12 +99,17 @@ public:
 private:
     void matchOne(const LotwConfirmation &c, int index, LotwMatchResult &out) const;
     qint64 minuteOf(int row) const;
-    QString bandOf(int row) const;
+    bool fitsSatellite(const LotwConfirmation &c, int row) const;
+    bool fitsMode(int row, const QString &base, int family) const;
 
     const TableData &m_data;
     bool m_extended = false;
-    QHash<QByteArray, int> m_first;         // call -> first row
-    std::vector<int> m_next;                     // row -> next row of the same call, -1
+    QHash<QByteArray, int> m_callIds;  // normalised call -> id
+    QHash<QByteArray, int> m_bandIds;  // band as compared ("20m") -> id
+    std::vector<int> m_callStart;      // id -> first position in m_rows; one more at the end
+    std::vector<int> m_rows;           // rows by call, then band, then time
+    std::vector<int> m_band;           // row -> band id
+    std::vector<qint64> m_minute;      // row -> start in minutes
 };
 
 // Sets LoTW received ("Y") and its date (QSLRDATE) on the matched rows; the

@@ -213,6 +213,7 @@ void TestLotwMatch::readsTheHeaderAndSkipsWhatIsNotAConfirmation()
     QVERIFY2(r.problems[3].contains(u"sans bande"), qPrintable(r.problems[3]));
 
     QCOMPARE(r.confirmations.size(), 2);
+    QCOMPARE(r.confirmations[0].line, 14); // the first record, after the 13 lines of the header
     const LotwConfirmation &c = r.confirmations[1];
     QCOMPARE(c.call, QStringLiteral("F6ABC"));
     QCOMPARE(c.band, QStringLiteral("20m"));

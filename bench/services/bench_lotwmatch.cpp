@@ -1,0 +1,112 @@
+// 100,000 LoTW confirmations matched against a 1,000,000-QSO 9.7 logbook:
+// index by call, then the band, mode and time rules (target <= 2 s for the
+// index and the matching). The reading of the same confirmations as a
+// lotwreport.adi is timed apart.
+// Run: build/bench/services/bench_lotwmatch
+#include "logbook/qsorecord.h"
+#include "services/lotwmatch.h"
+#include "support/daynumbers.h"
+#include "qsogen.h"
+
+#include <QDate>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+
+using namespace trafi;
+using namespace trafi::bench;
+
+namespace {
+
+constexpr int kQsos = 1000000;
+constexpr int kConfirmations = 100000;
+
+double seconds(std::chrono::steady_clock::time_point t0)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+QByteArray field(const char *name, const QByteArray &value)
+{
+    return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + '>' + value;
+}
+
+} // namespace
+
+int main()
+{
+    const QDate start(2004, 1, 1);
+    const double day0 = double(dateToDays(start));
+    TableData t;
+    t.setFields(logbookFieldDefs(LogbookMaker::Trafilog, LogbookLayout::V97));
+    t.reserveRows(kQsos, qsizetype(kQsos) * 16);
+    t.appendNullRows(kQsos);
+    QsoGenerator gen(1234);
+    std::vector<GeneratedQso> qsos;
+    qsos.reserve(kQsos);
+    for (int row = 0; row < kQsos; ++row) {
+        GeneratedQso q = gen.next();
+        t.setInt(row, QsoField::NmrQso, row + 1);
+        t.setTextBytes(row, QsoField::Indicatif, q.callsign);
+        t.setDouble(row, QsoField::Date, day0 + q.day);
+        t.setDouble(row, QsoField::Heure, q.minute / 1440.0);
+        t.setTextBytes(row, QsoField::Bande, kBands[q.band]);
+        t.setTextBytes(row, QsoField::Mode, kModes[q.mode]);
+        qsos.push_back(std::move(q));
+    }
+
+    // Confirmations of random QSOs as LoTW writes them: zeros, upper case,
+    // phone as USB, PSK31 as PSK with its submode, the time a few minutes off.
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> pick(0, kQsos - 1), shift(-20, 20);
+    QByteArray adi = "ARRL Logbook of the World Status Report\n<APP_LoTW_LASTQSL:19>2026-12-10 14:22:05\n"
+                     "<APP_LoTW_NUMREC:6>100000\n<eoh>\n";
+    QList<LotwConfirmation> confirmations;
+    confirmations.reserve(kConfirmations);
+    for (int i = 0; i < kConfirmations; ++i) {
+        const GeneratedQso &q = qsos[size_t(pick(rng))];
+        LotwConfirmation c;
+        QByteArray call = q.callsign;
+        call.replace('\xD8', '0');
+        c.call = QString::fromLatin1(call);
+        c.band = QString::fromLatin1(kBands[q.band]);
+        const QByteArray mode = kModes[q.mode];
+        c.mode = mode == "SSB" ? u"SSB"_qs : mode == "PSK31" ? u"PSK"_qs : QString::fromLatin1(mode);
+        c.submode = mode == "SSB" ? u"USB"_qs : mode == "PSK31" ? u"PSK31"_qs : QString();
+        const int minute = q.day * 1440 + q.minute + shift(rng);
+        c.qsoDate = start.addDays(minute / 1440);
+        c.timeOn = QTime(0, 0).addSecs((minute % 1440) * 60);
+        c.qslDate = QDate(2026, 12, 10);
+        c.confirmed = true;
+        c.ordinal = i + 1;
+        adi += field("CALL", call) + field("BAND", c.band.toUpper().toLatin1()) + field("MODE", c.mode.toLatin1())
+            + (c.submode.isEmpty() ? QByteArray() : field("SUBMODE", c.submode.toLatin1()))
+            + field("QSO_DATE", c.qsoDate.toString(u"yyyyMMdd").toLatin1())
+            + field("TIME_ON", c.timeOn.toString(u"HHmmss").toLatin1()) + field("QSL_RCVD", "Y")
+            + field("QSLRDATE", "20261210") + "\n<eor>\n";
+        confirmations.append(std::move(c));
+    }
+
+    auto t0 = std::chrono::steady_clock::now();
+    const LotwReport report = readLotwReport(adi);
+    const double read = seconds(t0);
+    if (!report.error.isEmpty() || report.confirmations.size() != kConfirmations) {
+        std::printf("report not read: %s\n", qPrintable(report.error));
+        return 1;
+    }
+
+    t0 = std::chrono::steady_clock::now();
+    const LotwMatcher matcher(t);
+    const double index = seconds(t0);
+    const LotwMatchResult result = matcher.match(confirmations);
+    const double total = seconds(t0);
+
+    std::printf("lotwreport.adi of %d confirmations (%.1f MB) read: %.3f s\n", kConfirmations,
+                adi.size() / 1e6, read);
+    std::printf("index of %d QSOs: %.3f s; %d confirmations matched: %.3f s in all (target <= 2 s) %s\n", kQsos,
+                index, kConfirmations, total, total <= 2.0 ? "OK" : "TOO SLOW");
+    std::printf("matched %lld, unmatched %lld\n", qlonglong(result.matches.size()),
+                qlonglong(result.unmatched.size()));
+    return total <= 2.0 ? 0 : 1;
+}

@@ -1,6 +1,7 @@
 #include "logbook/logbooktable.h"
 #include "logbook/ordering_p.h"
 
+#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 #include "logbook/tfbfile.h"
 #include "support/daynumbers.h"
@@ -535,6 +536,8 @@ void TraficTable::Post()
     // changes; the record then moves only in the orders whose key it changed
     // (a rotation over the records it passes, not a shift of the whole order).
     const int row = m_editRow;
+    if (hasExtendedFields(m_data))
+        dropReplacedKeptTexts(m_data, row, m_buffer, 0);
     checkUnique(m_buffer, 0, row);
     const int oldPos = viewPosition(row);
     int newPos = oldPos;

@@ -92,6 +92,46 @@ QString withoutAdifExtra(QStringView memo, QStringView tag)
     return formatAdifExtra(items);
 }
 
+void dropReplacedKeptTexts(const TableData &before, int row, TableData &edited, int editedRow)
+{
+    using namespace QsoField;
+    if (AdifExtra >= before.fieldCount() || AdifExtra >= edited.fieldCount())
+        return;
+    const QString memo = before.asString(row, AdifExtra);
+    if (memo.isEmpty() || edited.asString(editedRow, AdifExtra) != memo)
+        return; // nothing kept, or the memo itself edited: as typed
+    static const struct {
+        int field;
+        const char16_t *tag;
+    } kKept[] = {
+        {Indicatif, u"CALL"},           {Rst_lui, u"RST_SENT"},        {Rst_moi, u"RST_RCVD"},
+        {Locator, u"GRIDSQUARE"},       {Iota, u"IOTA"},               {Was_Ddfm, u"STATE"},
+        {QslVia, u"QSL_VIA"},           {MonLocator, u"MY_GRIDSQUARE"}, {IndicStation, u"STATION_CALLSIGN"},
+        {Operateur, u"OPERATOR"},       {Qsl_Env, u"QSL_SENT"},        {Qsl_Rec, u"QSL_RCVD"},
+        {eQSL, u"EQSL_QSL_RCVD"},
+    };
+    QList<AdifItem> items;
+    bool parsed = false;
+    bool dropped = false;
+    for (const auto &k : kKept) {
+        if (k.field >= before.fieldCount()
+            || before.asString(row, k.field) == edited.asString(editedRow, k.field))
+            continue;
+        if (!parsed) {
+            items = parseAdifExtra(memo);
+            parsed = true;
+        }
+        for (qsizetype i = 0; i < items.size(); ++i)
+            if (items[i].tag.compare(k.tag, Qt::CaseInsensitive) == 0) {
+                items.removeAt(i);
+                dropped = true;
+                break;
+            }
+    }
+    if (dropped)
+        edited.setAsString(editedRow, AdifExtra, formatAdifExtra(items));
+}
+
 // Computed in double, as the entry dialogs store it: the column keeps doubles
 // (to the hertz up to far beyond any radio frequency).
 long double mhzOfHz(qint64 hz) { return static_cast<double>(hz) / 1000000.0; }

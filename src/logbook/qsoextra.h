@@ -19,6 +19,7 @@
 //   }
 //   QString name = adifExtraValue(t.Current().AsString(QsoField::AdifExtra), u"NAME");
 #include "logbook/qsorecord.h"
+#include "logbook/tabledata.h"
 
 #include <QList>
 #include <QString>
@@ -47,6 +48,11 @@ QString withAdifExtraValue(QStringView memo, QStringView tag, QStringView value,
                            QStringView type = {});
 // The memo without the tag.
 QString withoutAdifExtra(QStringView memo, QStringView tag);
+// An edit of a 9.7 record: a column changed while the memo was not no longer
+// stands for the text the import kept of its old value (its first kept field
+// of that name), which goes; else the export would write it again beside the
+// new value. `edited` holds the new values in row `editedRow`.
+void dropReplacedKeptTexts(const TableData &before, int row, TableData &edited, int editedRow);
 
 // Frequencies: the columns hold megahertz; a value is meant to the hertz.
 long double mhzOfHz(qint64 hz);

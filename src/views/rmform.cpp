@@ -9,7 +9,6 @@
 #include "ui/zerokeyfilter.h"
 #include "logbook/logbooktable.h"
 #include "logbook/mergesort.h"
-#include "logbook/qsoextra.h"
 #include "logbook/qsorecord.h"
 #include "logbook/traficsource.h"
 #include "ui/framefit.h"
@@ -521,40 +520,6 @@ void TRMForm::countryChanged()
         userChanged(f);
 }
 
-namespace {
-
-// A column corrected by hand no longer stands for the whole text the import
-// kept of its old value: left in the memo, that text would go out again as a
-// second field of the same name. A memo edited in the same change stays as typed.
-void dropReplacedWholeTexts(TraficTable &t)
-{
-    const TableData &d = t.Data();
-    const int row = t.CurrentRow();
-    if (t.state() != TraficTable::State::Edit || row < 0 || QsoField::AdifExtra >= d.fieldCount())
-        return;
-    const QString before = d.asString(row, QsoField::AdifExtra);
-    if (before.isEmpty() || t.Fields(QsoField::AdifExtra).AsString() != before)
-        return;
-    static const struct {
-        int field;
-        const char16_t *tag;
-    } kWhole[] = {
-        {QsoField::Indicatif, u"CALL"},        {QsoField::Rst_lui, u"RST_SENT"},
-        {QsoField::Rst_moi, u"RST_RCVD"},      {QsoField::Locator, u"GRIDSQUARE"},
-        {QsoField::Iota, u"IOTA"},             {QsoField::Was_Ddfm, u"STATE"},
-        {QsoField::QslVia, u"QSL_VIA"},        {QsoField::MonLocator, u"MY_GRIDSQUARE"},
-        {QsoField::IndicStation, u"STATION_CALLSIGN"}, {QsoField::Operateur, u"OPERATOR"},
-    };
-    QString memo = before;
-    for (const auto &w : kWhole)
-        if (w.field < d.fieldCount() && t.Fields(w.field).AsString() != d.asString(row, w.field))
-            memo = withoutAdifExtra(memo, w.tag);
-    if (memo != before)
-        t.Fields(QsoField::AdifExtra).SetAsString(memo);
-}
-
-} // namespace
-
 bool TRMForm::postEdits()
 {
     if (!m_table.Active() || m_table.state() == TraficTable::State::Browse)
@@ -562,7 +527,6 @@ bool TRMForm::postEdits()
     try {
         for (const Binding &b : m_bindings)
             writeField(b);
-        dropReplacedWholeTexts(m_table);
         m_table.Post();
     } catch (const TableError &e) {
         UI().error(this, QStringLiteral("Attention !"), e.message());

@@ -157,6 +157,7 @@ private slots:
     void everyFieldBack_data();
     void everyFieldBack();
     void columnsTakeWhatTheyHoldWhole();
+    void anEditedColumnLetsItsKeptTextGo();
     void secondFieldsOfANameStay_data();
     void secondFieldsOfANameStay();
     void exportSpeaksAdif31_data();
@@ -550,6 +551,25 @@ void TestAdifExtended::adxBadDocumentsRefused()
     QVERIFY(!adxToAdi(xml, &adi, &why));
     QCOMPARE(adi, QByteArray("untouched"));
     QVERIFY2(why.contains(QStringLiteral("n'est pas un fichier ADX valide")), qPrintable(why));
+}
+
+
+// A flag turned on (labels printed, QSL marked) or a call corrected: the text
+// the import kept of the old value goes, the other kept fields stay.
+void TestAdifExtended::anEditedColumnLetsItsKeptTextGo()
+{
+    auto t = importInto97("<EOH><CALL:13>VP2V/DL1ABC/P <QSO_DATE:8>20240110 <TIME_ON:4>1234 <BAND:3>20m "
+                          "<MODE:2>CW <QSL_SENT:1>N <SRX:3:N>001 <EOR>\n",
+                          m_list);
+    t->First();
+    t->Edit();
+    t->Fields(QsoField::Qsl_Env).SetAsBoolean(true);
+    t->Fields(QsoField::Indicatif).SetAsString(u"F6AA");
+    t->Post();
+    const QByteArray out = exported(*t, m_list);
+    QVERIFY2(out.count("<QSL_SENT:") == 1 && out.contains("<QSL_SENT:1>Y"), out.constData());
+    QVERIFY2(out.count("<CALL:") == 1 && out.contains("<CALL:4>F6AA"), out.constData());
+    QVERIFY2(out.contains("<SRX:3:N>001"), out.constData());
 }
 
 QTEST_GUILESS_MAIN(TestAdifExtended)

@@ -353,7 +353,7 @@ void TestStatWindows::chartBarsAndHints()
     QCOMPARE(sets[5]->at(0), 1.0);   // QRP
     QCOMPARE(sets[1]->at(0), 1.0);   // SSB
     emit sets[5]->hovered(true, 0);
-    QCOMPARE(f.currentHint(), QStringLiteral("1 QSO ont été effectués en QRP, CW/QRP,\r\nCW/QRP/P, "
+    QCOMPARE(f.currentHint(), QStringLiteral("1 QSO a été effectué en QRP, CW/QRP,\r\nCW/QRP/P, "
                                              "SSB/QRP, SSB/QRP/P ou FM/QRP"));
 }
 

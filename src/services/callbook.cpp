@@ -80,7 +80,28 @@ QString CallbookBaseCall(const QString &call)
     return best;
 }
 
-CallbookAnswer ParseQrzAnswer(const QByteArray &xml)
+namespace {
+
+// How one service names its answer's parts; an empty "else" name is not asked.
+struct AnswerWords {
+    const char *sessionSection, *recordSection, *sessionKey, *error, *call;
+    const char *name, *nameElse, *qth, *qthElse, *locator, *iota, *qslVia, *state;
+    const char *cqZone, *ituZone, *dxcc, *photo, *lotw, *eqsl, *service;
+    const char *notFound;
+    bool notFoundAtStart;
+    const char *expired[2];
+    const char *badLogin[2];
+};
+
+bool saysAny(const QString &error, const char *const (&needles)[2])
+{
+    for (const char *n : needles)
+        if (n && error.contains(QLatin1String(n), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+CallbookAnswer parseAnswer(const QByteArray &xml, const AnswerWords &w)
 {
     CallbookAnswer a;
     Sections s;
@@ -88,36 +109,40 @@ CallbookAnswer ParseQrzAnswer(const QByteArray &xml)
         a.message = QStringLiteral("réponse illisible");
         return a;
     }
-    const auto &session = s.value(QStringLiteral("Session"));
-    const auto &c = s.value(QStringLiteral("Callsign"));
-    a.session = session.value(QStringLiteral("Key"));
-    const QString error = session.value(QStringLiteral("Error"));
-    if (!c.value(QStringLiteral("call")).isEmpty()) {
+    const auto &session = s.value(QLatin1String(w.sessionSection));
+    const auto &c = s.value(QLatin1String(w.recordSection));
+    auto field = [&c](const char *tag) { return tag ? c.value(QLatin1String(tag)) : QString(); };
+    a.session = session.value(QLatin1String(w.sessionKey));
+    const QString error = session.value(QLatin1String(w.error));
+    const bool notFound = w.notFoundAtStart
+                              ? error.startsWith(QLatin1String(w.notFound), Qt::CaseInsensitive)
+                              : error.contains(QLatin1String(w.notFound), Qt::CaseInsensitive);
+    if (!field(w.call).isEmpty()) {
         a.kind = CallbookAnswer::Kind::Record;
         CallbookRecord &r = a.record;
-        r.call = c.value(QStringLiteral("call")).toUpper();
-        r.name = c.value(QStringLiteral("fname"));
+        r.call = field(w.call).toUpper();
+        r.name = field(w.name);
         if (r.name.isEmpty())
-            r.name = c.value(QStringLiteral("name"));
-        r.qth = c.value(QStringLiteral("addr2"));
-        r.locator = c.value(QStringLiteral("grid"));
-        r.iota = c.value(QStringLiteral("iota"));
-        r.qslVia = c.value(QStringLiteral("qslmgr"));
-        r.state = c.value(QStringLiteral("state"));
-        r.cqZone = c.value(QStringLiteral("cqzone")).toInt();
-        r.ituZone = c.value(QStringLiteral("ituzone")).toInt();
-        r.dxcc = c.value(QStringLiteral("dxcc")).toInt();
-        r.photoUrl = c.value(QStringLiteral("image"));
-        r.lotw = yes(c.value(QStringLiteral("lotw")));
-        r.eqsl = yes(c.value(QStringLiteral("eqsl")));
-        r.service = QStringLiteral("QRZ.com");
-    } else if (error.startsWith(QLatin1String("Not found"), Qt::CaseInsensitive)) {
+            r.name = field(w.nameElse);
+        r.qth = field(w.qth);
+        if (r.qth.isEmpty())
+            r.qth = field(w.qthElse);
+        r.locator = field(w.locator);
+        r.iota = field(w.iota);
+        r.qslVia = field(w.qslVia);
+        r.state = field(w.state);
+        r.cqZone = field(w.cqZone).toInt();
+        r.ituZone = field(w.ituZone).toInt();
+        r.dxcc = field(w.dxcc).toInt();
+        r.photoUrl = field(w.photo);
+        r.lotw = yes(field(w.lotw));
+        r.eqsl = yes(field(w.eqsl));
+        r.service = QString::fromLatin1(w.service);
+    } else if (notFound) {
         a.kind = CallbookAnswer::Kind::NotFound;
-    } else if (error.contains(QLatin1String("Session Timeout"), Qt::CaseInsensitive)
-               || error.contains(QLatin1String("Invalid session key"), Qt::CaseInsensitive)) {
+    } else if (saysAny(error, w.expired)) {
         a.kind = CallbookAnswer::Kind::SessionExpired;
-    } else if (error.contains(QLatin1String("password incorrect"), Qt::CaseInsensitive)
-               || error.contains(QLatin1String("Username/password"), Qt::CaseInsensitive)) {
+    } else if (saysAny(error, w.badLogin)) {
         a.kind = CallbookAnswer::Kind::BadLogin;
     } else if (!error.isEmpty()) {
         a.message = error;
@@ -129,54 +154,28 @@ CallbookAnswer ParseQrzAnswer(const QByteArray &xml)
     return a;
 }
 
+} // namespace
+
+CallbookAnswer ParseQrzAnswer(const QByteArray &xml)
+{
+    static const AnswerWords w{"Session", "Callsign", "Key", "Error", "call",
+                               "fname", "name", "addr2", nullptr, "grid", "iota", "qslmgr", "state",
+                               "cqzone", "ituzone", "dxcc", "image", "lotw", "eqsl", "QRZ.com",
+                               "Not found", true,
+                               {"Session Timeout", "Invalid session key"},
+                               {"password incorrect", "Username/password"}};
+    return parseAnswer(xml, w);
+}
+
 CallbookAnswer ParseHamQthAnswer(const QByteArray &xml)
 {
-    CallbookAnswer a;
-    Sections s;
-    if (!readSections(xml, s)) {
-        a.message = QStringLiteral("réponse illisible");
-        return a;
-    }
-    const auto &session = s.value(QStringLiteral("session"));
-    const auto &c = s.value(QStringLiteral("search"));
-    a.session = session.value(QStringLiteral("session_id"));
-    const QString error = session.value(QStringLiteral("error"));
-    if (!c.value(QStringLiteral("callsign")).isEmpty()) {
-        a.kind = CallbookAnswer::Kind::Record;
-        CallbookRecord &r = a.record;
-        r.call = c.value(QStringLiteral("callsign")).toUpper();
-        r.name = c.value(QStringLiteral("nick"));
-        if (r.name.isEmpty())
-            r.name = c.value(QStringLiteral("adr_name"));
-        r.qth = c.value(QStringLiteral("qth"));
-        if (r.qth.isEmpty())
-            r.qth = c.value(QStringLiteral("adr_city"));
-        r.locator = c.value(QStringLiteral("grid"));
-        r.iota = c.value(QStringLiteral("iota"));
-        r.qslVia = c.value(QStringLiteral("qsl_via"));
-        r.state = c.value(QStringLiteral("us_state"));
-        r.cqZone = c.value(QStringLiteral("cq")).toInt();
-        r.ituZone = c.value(QStringLiteral("itu")).toInt();
-        r.dxcc = c.value(QStringLiteral("adif")).toInt();
-        r.photoUrl = c.value(QStringLiteral("picture"));
-        r.lotw = yes(c.value(QStringLiteral("lotw")));
-        r.eqsl = yes(c.value(QStringLiteral("eqsl")));
-        r.service = QStringLiteral("HamQTH");
-    } else if (error.contains(QLatin1String("not found"), Qt::CaseInsensitive)) {
-        a.kind = CallbookAnswer::Kind::NotFound;
-    } else if (error.contains(QLatin1String("Session does not exist"), Qt::CaseInsensitive)
-               || error.contains(QLatin1String("expired"), Qt::CaseInsensitive)) {
-        a.kind = CallbookAnswer::Kind::SessionExpired;
-    } else if (error.contains(QLatin1String("Wrong user name or password"), Qt::CaseInsensitive)) {
-        a.kind = CallbookAnswer::Kind::BadLogin;
-    } else if (!error.isEmpty()) {
-        a.message = error;
-    } else if (!a.session.isEmpty()) {
-        a.kind = CallbookAnswer::Kind::Session;
-    } else {
-        a.message = QStringLiteral("réponse vide");
-    }
-    return a;
+    static const AnswerWords w{"session", "search", "session_id", "error", "callsign",
+                               "nick", "adr_name", "qth", "adr_city", "grid", "iota", "qsl_via", "us_state",
+                               "cq", "itu", "adif", "picture", "lotw", "eqsl", "HamQTH",
+                               "not found", false,
+                               {"Session does not exist", "expired"},
+                               {"Wrong user name or password", nullptr}};
+    return parseAnswer(xml, w);
 }
 
 TCallbookClient::TCallbookClient(const CallbookConfig &config, QObject *parent)

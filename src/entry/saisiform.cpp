@@ -2,6 +2,7 @@
 
 #include "dxcc/dxcclist.h"
 #include "geo/maplink.h"
+#include "entry/references.h"
 #include "entry/vocabulary.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
@@ -499,7 +500,10 @@ void TSaisiForm::TabSetChange(int index)
     // Ready for the new QSO with the same station.
     ManagerMemo->setPlainText(d.asString(row, QsoField::Manager));
     LOCEdit->setText(d.asString(row, QsoField::Locator));
-    IOTAEdit->setText(d.asString(row, QsoField::Iota));
+    // An older release stored some references mangled ("EU--ØØ"): those that
+    // still read as one come in the stored form, the others stay out rather
+    // than block the save.
+    IOTAEdit->setText(iotaReference(d.asString(row, QsoField::Iota)).value_or(QString()));
     DIFMEdit->setText(d.asString(row, QsoField::Difm));
     WASDDFMEdit->setText(d.asString(row, QsoField::Was_Ddfm));
 }

@@ -300,6 +300,23 @@ class TestSaisiForm : public QObject {
     QVERIFY(!env.qso(10).IsMarked);
   }
 
+  // IOTA references an older release stored mangled: copied by a tab in the
+  // stored form when they still read as one, left out when not.
+  void mangledIotaOfAnEarlierQso() {
+    env.reset({{"F5ABC", "01/02/2020", "10:00", "20m", "CW", "", "", "AF-\u00D8\u00D84"},
+               {"F5ABC", "02/02/2020", "10:00", "40m", "CW", "", "", "EU--\u00D8\u00D8"}});
+    std::unique_ptr<TSaisiForm> f(open());
+    typeCall(f.get(), "F5ABC");
+    auto* tabs = child<QTabBar>(f.get(), "TabSet");
+    QStringList copied;
+    for (int i = 0; i < 2; ++i) {
+      tabs->setCurrentIndex(i);
+      copied << text(f.get(), "IOTAEdit");
+    }
+    copied.sort();
+    QCOMPARE(copied, QStringList({QString(), QStringLiteral("AF-004")}));
+  }
+
   // A whole-callsign exception of the country file decides the country and
   // the distance, not the prefix it starts with.
   void callsignExceptionGivesCountryAndDistance() {

@@ -74,15 +74,9 @@ void setService(int service)
 
 double g_baselineMs = 0;
 
-// The same keystroke with no callbook chosen: the dialog's own cost, for the ratio.
-void BM_KeystrokeNoCallbook(benchmark::State &state)
+// One letter typed and taken back, timed up to its repaint; the mean in ms.
+double timeKeystrokes(benchmark::State &state, QLineEdit *edit)
 {
-    setService(0);
-    TSaisiForm form(nullptr);
-    form.show();
-    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("IndicEdit"));
-    edit->setText(QStringLiteral("DL1AB"));
-    emit edit->editingFinished();
     double total = 0;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -96,7 +90,20 @@ void BM_KeystrokeNoCallbook(benchmark::State &state)
         key(edit, Qt::Key_Backspace, QString());
         state.ResumeTiming();
     }
-    g_baselineMs = total * 1000 / double(state.iterations());
+    return total * 1000 / double(state.iterations());
+}
+
+// The same keystroke with no callbook chosen: the dialog's own cost, for the ratio.
+void BM_KeystrokeNoCallbook(benchmark::State &state)
+{
+    setService(0);
+    TSaisiForm form(nullptr);
+    form.show();
+    auto *edit = form.findChild<QLineEdit *>(QStringLiteral("IndicEdit"));
+    edit->setText(QStringLiteral("DL1AB"));
+    emit edit->editingFinished();
+    const double meanMs = timeKeystrokes(state, edit);
+    g_baselineMs = meanMs;
     state.counters["target_ms"] = kTargetMs;
     setService(1);
 }
@@ -113,23 +120,11 @@ void BM_KeystrokeWhileLookupHangs(benchmark::State &state)
         state.SkipWithError("the look-up never reached the server");
         return;
     }
-    double total = 0;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        key(edit, Qt::Key_C, QStringLiteral("C"));
-        QCoreApplication::processEvents();
-        const double s = t.nsecsElapsed() / 1e9;
-        total += s;
-        state.SetIterationTime(s);
-        state.PauseTiming();
-        key(edit, Qt::Key_Backspace, QString());
-        state.ResumeTiming();
-    }
+    const double meanMs = timeKeystrokes(state, edit);
     state.counters["connections"] = g_requests - before;
     // 1.0: the hanging look-up costs the keystroke nothing.
     if (g_baselineMs > 0)
-        state.counters["ratio_to_no_callbook"] = total * 1000 / double(state.iterations()) / g_baselineMs;
+        state.counters["ratio_to_no_callbook"] = meanMs / g_baselineMs;
     state.counters["target_ms"] = kTargetMs;
 }
 

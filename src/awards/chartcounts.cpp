@@ -32,10 +32,8 @@ const QStringList &mobileWords()
 
 QString ChartBar::hint(int n) const
 {
-    QString text = hintText.arg(n);
-    if (!frenchPlural(n))
-        text.replace(QStringLiteral(" QSO ont été effectués"), QStringLiteral(" QSO a été effectué"));
-    return text;
+    return madeVerb ? hintText.arg(n).arg(plural(n, u"a été effectué", u"ont été effectués"))
+                    : hintText.arg(n);
 }
 
 const std::array<ChartBar, kChartBandBars> &ChartBandBars()
@@ -59,20 +57,20 @@ const std::array<ChartBar, kChartModeBars> &ChartModeBars()
 {
     auto bar = [](const char *label, QRgb rgb, const char *hint) {
         return ChartBar{QString::fromUtf8(label), QColor(rgb),
-                        QStringLiteral("%1") + QString::fromUtf8(hint)};
+                        QStringLiteral("%1 QSO %2") + QString::fromUtf8(hint), true};
     };
     static const std::array<ChartBar, kChartModeBars> bars{
-        bar("CW", 0x00C206, " QSO ont été effectués en CW, CW/MOBILE ou CW/QRP/P"),
+        bar("CW", 0x00C206, " en CW, CW/MOBILE ou CW/QRP/P"),
         bar("SSB", 0x84CCFF,
-            " QSO ont été effectués en USB, LSB, SSB,\r\nSSB/MOBILE, SSB/QRP ou SSB/QRP/P"),
-        bar("TTY", 0x9995FF, " QSO ont été effectués en RTTY"),
-        bar("PSK", 0xC690FF, " QSO ont été effectués en PSK,\r\nPSK10, PSK31, PSK63, PSK125"),
-        bar("FM", 0xFFA492, " QSO ont été effectués en FM, FM/MOBILE,\r\nFM/QRP, FM/RELAIS"),
+            " en USB, LSB, SSB,\r\nSSB/MOBILE, SSB/QRP ou SSB/QRP/P"),
+        bar("TTY", 0x9995FF, " en RTTY"),
+        bar("PSK", 0xC690FF, " en PSK,\r\nPSK10, PSK31, PSK63, PSK125"),
+        bar("FM", 0xFFA492, " en FM, FM/MOBILE,\r\nFM/QRP, FM/RELAIS"),
         bar("QRP", 0xFFC079,
-            " QSO ont été effectués en QRP, CW/QRP,\r\nCW/QRP/P, SSB/QRP, SSB/QRP/P ou FM/QRP"),
-        bar("MOBILE", 0xF9FF81, " QSO ont été effectués en MOBILE"),
+            " en QRP, CW/QRP,\r\nCW/QRP/P, SSB/QRP, SSB/QRP/P ou FM/QRP"),
+        bar("MOBILE", 0xF9FF81, " en MOBILE"),
         bar("DIGIT.", 0x8BFFB2,
-            " QSO ont été effectués en mode digital\r\n(FT8, FT4, JT65, JT9, MSK144, Q65, MFSK, OLIVIA,"
+            " en mode digital\r\n(FT8, FT4, JT65, JT9, MSK144, Q65, MFSK, OLIVIA,"
             "\r\nPACKET, PACTOR, AMTOR, HELL, MT63...) ou en SSTV"),
     };
     return bars;

@@ -20,7 +20,8 @@ struct ChartBar {
     QString label;
     QColor colour;
     QString hint(int n) const;   // the bar's hint for count n
-    QString hintText;            // with %1 for the count
+    QString hintText;            // with %1 for the count (and %2 for the verb)
+    bool madeVerb = false;       // %2: "a été effectué" or "ont été effectués", agreeing with the count
 };
 
 const std::array<ChartBar, kChartBandBars> &ChartBandBars();

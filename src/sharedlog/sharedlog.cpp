@@ -258,6 +258,27 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
     m_versions = std::move(versions);
 }
 
+void SharedLogbook::close()
+{
+    m_conn.reset();
+    m_table = nullptr;
+    m_versions.clear();
+    emit statusChanged();
+}
+
+QString SharedLogbook::statusText() const
+{
+    if (!isOpen())
+        return {};
+    QString s = QStringLiteral("Carnet partagé %1").arg(m_params.displayName());
+    if (!isOnline())
+        s += QStringLiteral(" : hors ligne");
+    if (m_pending > 0)
+        s += (isOnline() ? QStringLiteral(" : ") : QStringLiteral(", "))
+            + (m_pending == 1 ? QStringLiteral("1 QSO en attente") : QStringLiteral("%1 QSO en attente").arg(m_pending));
+    return s;
+}
+
 void saveLocalCopy(const TraficTable &table, const QString &path)
 {
     table.SaveToFile(path);

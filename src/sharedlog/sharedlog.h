@@ -18,6 +18,16 @@
 //   // Back to a file:
 //   saveLocalCopy(*dm.Table(), path);      // throws TableError
 //
+// Once open, the object stays attached to the table until close(): every
+// append, edit and delete of the table is written to the server (the QSO
+// number comes from the server), and the others' changes arrive in the table
+// through its usual signals. Without the server, QSOs wait in a queue on
+// disk and are sent when it is back. A shared logbook has no file of its own:
+// the shell keeps LogbookModified clear while one is open.
+//
+//   connect(shared.get(), &SharedLogbook::statusChanged, bar, [&] { label->setText(shared->statusText()); });
+//   connect(shared.get(), &SharedLogbook::conflict, this, [](const QString &m) { ui.warn(m); });
+//
 // Every failure throws SharedLogError whose message() is the French text to
 // show; the table is then left as it was (nothing half loaded) and the
 // server as it was (each write is one transaction).
@@ -84,13 +94,39 @@ public:
     // text longer than its field).
     void open(const ConnectionParams &params, TraficTable &table);
 
-    bool isOpen() const { return m_conn != nullptr; }
+    // Detaches from the table (which keeps its records) and disconnects.
+    void close();
+
+    bool isOpen() const { return m_table != nullptr; }
+    // Connected to the server right now (false while the queue fills).
+    bool isOnline() const { return m_conn != nullptr; }
+    // QSOs and changes waiting in the offline queue.
+    int pendingCount() const { return m_pending; }
+    // One line for the status bar: "Carnet partagé club sur 192.168.1.10",
+    // "… : hors ligne, 3 QSO en attente".
+    QString statusText() const;
+    // Where the offline queue is kept (default: the program's data folder,
+    // one file per server, base and user). Set before open().
+    void setQueuePath(const QString &path) { m_queuePath = path; }
+    QString queuePath() const { return m_queuePath; }
     const ConnectionParams &params() const { return m_params; }
     // Number of QSOs the server held when opened.
     qint64 serverQsoCount() const { return m_loadedCount; }
 
+signals:
+    // Online state or queue length changed: statusText() has news.
+    void statusChanged();
+    // Another position changed the QSO this one tried to change: the table
+    // now shows the other's values; the message says so (French).
+    void conflict(const QString &message);
+    // A failure outside any call of the caller (French), e.g. a change the
+    // server refused; the table has been put back to the server's values.
+    void errorOccurred(const QString &message);
+
 private:
     ConnectionParams m_params;
+    QString m_queuePath;
+    int m_pending = 0;
     std::unique_ptr<PgConnection> m_conn;
     TraficTable *m_table = nullptr;
     qint64 m_loadedCount = 0;

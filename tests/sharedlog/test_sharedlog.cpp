@@ -272,5 +272,265 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSharedLog)
+// Two positions in one process, each with its own table and queue.
+class TestSharedSync : public QObject {
+    Q_OBJECT
+
+    test::PgServer m_pg;
+    int m_bases = 0;
+    QTemporaryDir m_dir;
+
+    struct Position {
+        TraficTable table;
+        SharedLogbook shared;
+        QStringList conflicts, errors;
+        Position(const ConnectionParams &p, const QString &queue)
+        {
+            shared.setQueuePath(queue);
+            QObject::connect(&shared, &SharedLogbook::conflict, &shared, [this](const QString &m) { conflicts << m; });
+            QObject::connect(&shared, &SharedLogbook::errorOccurred, &shared, [this](const QString &m) { errors << m; });
+            shared.open(p, table);
+        }
+        void append(const QString &call)
+        {
+            table.AppendRecord(fixtures::values({call}) + QVariantList(QsoField::Count97 - QsoField::Count));
+        }
+        void edit(qint64 number, const QString &note)
+        {
+            QVERIFY(table.GoToRow(table.LookupFirst(kByNumero, {number})));
+            table.Edit();
+            table.Fields(QsoField::Manager).SetAsString(note);
+        }
+        void remove(qint64 number)
+        {
+            QVERIFY(table.GoToRow(table.LookupFirst(kByNumero, {number})));
+            table.Delete();
+        }
+        QString note(qint64 number) const
+        {
+            const int row = table.LookupFirst(kByNumero, {number});
+            return row < 0 ? QStringLiteral("<absent>") : table.Data().asString(row, QsoField::Manager);
+        }
+    };
+
+    ConnectionParams m_p;
+
+    // A base with two QSOs (numbers 0 and 1).
+    void publishBase()
+    {
+        m_p = m_pg.params(m_pg.createDatabase(QStringLiteral("s%1").arg(++m_bases)));
+        TraficTable src;
+        src.CreateLogbook(true, LogbookLayout::V97);
+        src.AppendRecord(fixtures::values({QStringLiteral("F6AAA")}) + QVariantList(QsoField::Count97 - QsoField::Count));
+        src.AppendRecord(fixtures::values({QStringLiteral("DL1ZZ")}) + QVariantList(QsoField::Count97 - QsoField::Count));
+        SharedLogbook::publish(m_p, src);
+    }
+    std::unique_ptr<Position> position(const QString &name)
+    {
+        return std::make_unique<Position>(m_p, m_dir.filePath(QStringLiteral("%1-%2.queue").arg(name).arg(m_bases)));
+    }
+    QString server(const QString &sql) { return m_pg.sql(sql, m_p.database); }
+
+private slots:
+    void initTestCase()
+    {
+        if (!m_pg.start()) {
+            if (m_pg.binariesMissing())
+                QSKIP(qPrintable(m_pg.skipReason()));
+            QFAIL(qPrintable(m_pg.skipReason()));
+        }
+    }
+    void init() { QVERIFY(m_pg.start()); publishBase(); }
+    void cleanupTestCase() { m_pg.stop(); }
+
+    // Appends, edits and deletes reach the other position through NOTIFY;
+    // numbers come from the server, so two positions never share one.
+    void changesReachTheOtherPosition()
+    {
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        a->append(QStringLiteral("EA3XYZ"));
+        b->append(QStringLiteral("I2ABC"));    // before A's has arrived
+        QCOMPARE(a->table.Data().intValue(a->table.CurrentRow(), QsoField::NmrQso), 2);
+        QCOMPARE(b->table.Data().intValue(b->table.CurrentRow(), QsoField::NmrQso), 3);
+        QTRY_COMPARE(a->table.RecordCount(), 4);
+        QTRY_COMPARE(b->table.RecordCount(), 4);
+        QCOMPARE(fixtures::calls(a->table), fixtures::calls(b->table));
+
+        a->edit(3, QStringLiteral("QSL via bureau"));
+        a->table.Post();
+        QTRY_COMPARE(b->note(3), QStringLiteral("QSL via bureau"));
+        b->remove(0);
+        QTRY_COMPARE(a->note(0), QStringLiteral("<absent>"));
+        QCOMPARE(fixtures::calls(a->table), fixtures::calls(b->table));
+        QCOMPARE(server(QStringLiteral("SELECT string_agg(indicatif, ',' ORDER BY nmrqso) FROM qso")),
+                 QStringLiteral("DL1ZZ,EA3XYZ,I2ABC"));
+        QVERIFY(a->conflicts.isEmpty() && b->conflicts.isEmpty());
+        QVERIFY(a->errors.isEmpty() && b->errors.isEmpty());
+    }
+
+    // The operator's cursor stays on its record while the others' arrive.
+    void cursorStaysWhileOthersLog()
+    {
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        QVERIFY(a->table.GoToRow(a->table.LookupFirst(kByNumero, {0})));
+        b->append(QStringLiteral("EA3XYZ"));
+        b->remove(1);
+        QTRY_COMPARE(a->table.RecordCount(), 2);
+        QCOMPARE(a->table.Data().intValue(a->table.CurrentRow(), QsoField::NmrQso), 0);
+    }
+
+    // A change arriving while the operator edits waits for the post.
+    void othersWaitForTheEdit()
+    {
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        a->edit(1, QStringLiteral("en cours"));
+        b->append(QStringLiteral("EA3XYZ"));
+        QTest::qWait(300);
+        QCOMPARE(a->table.state(), TraficTable::State::Edit);
+        a->table.Post();
+        QTRY_COMPARE(a->table.RecordCount(), 3);
+        QTRY_COMPARE(b->note(1), QStringLiteral("en cours"));
+    }
+
+    // Two positions edit the same QSO: the second is told and sees the first's values.
+    void secondEditIsRefused_data()
+    {
+        QTest::addColumn<bool>("secondDeletes");
+        QTest::newRow("edit after edit") << false;
+        QTest::newRow("delete after edit") << true;
+    }
+    void secondEditIsRefused()
+    {
+        QFETCH(bool, secondDeletes);
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        a->edit(1, QStringLiteral("de A"));
+        if (!secondDeletes)
+            b->edit(1, QStringLiteral("de B"));
+        a->table.Post();
+        if (secondDeletes)
+            b->remove(1);
+        else
+            b->table.Post();
+        QCOMPARE(b->conflicts.size(), 1);
+        QVERIFY2(b->conflicts[0].contains(QStringLiteral("modifié sur un autre poste")), qPrintable(b->conflicts[0]));
+        QCOMPARE(b->note(1), QStringLiteral("de A"));
+        QCOMPARE(server(QStringLiteral("SELECT manager FROM qso WHERE nmrqso = 1")), QStringLiteral("de A"));
+        QTRY_COMPARE(a->note(1), QStringLiteral("de A"));
+        QVERIFY(a->conflicts.isEmpty());
+    }
+
+    void editOfADeletedQso()
+    {
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        b->edit(0, QStringLiteral("trop tard"));
+        a->remove(0);
+        b->table.Post();
+        QCOMPARE(b->conflicts.size(), 1);
+        QVERIFY(b->conflicts[0].contains(QStringLiteral("supprimé sur un autre poste")));
+        QCOMPARE(b->note(0), QStringLiteral("<absent>"));
+        QCOMPARE(server(QStringLiteral("SELECT count(*) FROM qso")), QStringLiteral("1"));
+    }
+
+    // Server stopped during logging: the QSOs wait on disk, then arrive once.
+    void offlineQueueArrivesOnce()
+    {
+        auto a = position(QStringLiteral("a"));
+        QStringList status;
+        connect(&a->shared, &SharedLogbook::statusChanged, this, [&] { status << a->shared.statusText(); });
+        m_pg.stop();
+        a->append(QStringLiteral("EA3XYZ"));
+        a->append(QStringLiteral("I2ABC"));
+        a->edit(0, QStringLiteral("hors ligne"));
+        a->table.Post();
+        QVERIFY(!a->shared.isOnline());
+        QCOMPARE(a->shared.pendingCount(), 3);
+        QVERIFY2(a->shared.statusText().contains(QStringLiteral("hors ligne, 3 QSO en attente")),
+                 qPrintable(a->shared.statusText()));
+        QCOMPARE(a->table.RecordCount(), 4);
+        QVERIFY(a->table.LookupFirst(kByNumero, {-1}) >= 0);   // numbered by the server later
+        QVERIFY(m_pg.start());
+        QTRY_COMPARE_WITH_TIMEOUT(a->shared.pendingCount(), 0, 15000);
+        QVERIFY(a->shared.isOnline());
+        QCOMPARE(server(QStringLiteral("SELECT string_agg(indicatif || ':' || nmrqso, ',' ORDER BY nmrqso) FROM qso")),
+                 QStringLiteral("F6AAA:0,DL1ZZ:1,EA3XYZ:2,I2ABC:3"));
+        QCOMPARE(server(QStringLiteral("SELECT manager FROM qso WHERE nmrqso = 0")), QStringLiteral("hors ligne"));
+        QCOMPARE(a->table.LookupFirst(kByNumero, {-1}), -1);
+        QCOMPARE(a->note(3), QString());
+        QVERIFY(a->conflicts.isEmpty());
+        QVERIFY(!QFile::exists(a->shared.queuePath()));
+    }
+
+    // The queue outlives the program; sending it again keeps one of each.
+    void queueSurvivesClosingAndResending()
+    {
+        const QString queue = m_dir.filePath(QStringLiteral("kept-%1.queue").arg(m_bases));
+        {
+            TraficTable t;
+            SharedLogbook s;
+            s.setQueuePath(queue);
+            s.open(m_p, t);
+            m_pg.stop();
+            t.AppendRecord(fixtures::values({QStringLiteral("EA3XYZ")}) + QVariantList(QsoField::Count97 - QsoField::Count));
+            t.AppendRecord(fixtures::values({QStringLiteral("I2ABC")}) + QVariantList(QsoField::Count97 - QsoField::Count));
+            QCOMPARE(s.pendingCount(), 2);
+        }   // the program closes without the server
+        QVERIFY(QFile::copy(queue, queue + QStringLiteral(".copie")));
+        QVERIFY(m_pg.start());
+        for (int round = 0; round < 2; ++round) {
+            // The second round sends the same queue again (a reply lost with the link).
+            if (round == 1)
+                QVERIFY(QFile::copy(queue + QStringLiteral(".copie"), queue));
+            TraficTable t;
+            SharedLogbook s;
+            s.setQueuePath(queue);
+            s.open(m_p, t);
+            QCOMPARE(s.pendingCount(), 0);
+            QCOMPARE(t.RecordCount(), 4);
+            QCOMPARE(server(QStringLiteral("SELECT string_agg(indicatif || ':' || nmrqso, ',' ORDER BY nmrqso) FROM qso")),
+                     QStringLiteral("F6AAA:0,DL1ZZ:1,EA3XYZ:2,I2ABC:3"));
+        }
+    }
+
+    // The link cut under a position: the next write is queued, then sent.
+    void droppedConnection()
+    {
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        const QString killed = server(QStringLiteral(
+            "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'trafilog'"));
+        QCOMPARE(killed, QStringLiteral("2"));
+        a->append(QStringLiteral("EA3XYZ"));
+        QTRY_COMPARE_WITH_TIMEOUT(b->table.RecordCount(), 3, 15000);
+        QTRY_COMPARE(a->shared.pendingCount(), 0);
+        QCOMPARE(server(QStringLiteral("SELECT count(*) FROM qso WHERE indicatif = 'EA3XYZ'")), QStringLiteral("1"));
+        QCOMPARE(fixtures::calls(a->table), fixtures::calls(b->table));
+    }
+
+    // A change made by hand on the server reaches the positions too.
+    void handEditArrives()
+    {
+        auto a = position(QStringLiteral("a"));
+        server(QStringLiteral("UPDATE qso SET manager = 'corrigé' WHERE nmrqso = 1"));
+        QTRY_COMPARE(a->note(1), QStringLiteral("corrigé"));
+        server(QStringLiteral("UPDATE qso SET indicatif = NULL WHERE nmrqso = 0"));
+        QTRY_COMPARE(a->errors.size(), 1);
+        QVERIFY2(a->errors[0].contains(QStringLiteral("QSO n° 0 du carnet partagé n'a pas pu être repris : pas d'indicatif")),
+                 qPrintable(a->errors[0]));
+        QCOMPARE(a->table.RecordCount(), 2);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    int status = 0;
+    {
+        TestSharedLog t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    {
+        TestSharedSync t;
+        status |= QTest::qExec(&t, argc, argv);
+    }
+    return status;
+}
 #include "test_sharedlog.moc"

@@ -6,8 +6,10 @@ namespace trafi {
 
 int markQslFields(TraficTable &table, const QList<int> &numbers, QslMark mark, QDate day)
 {
-    if (!hasExtendedFields(table.Data()))
+    if (mark.flag < 0 || mark.flag >= table.FieldCount())
         return -1;
+    if (mark.date >= table.FieldCount())
+        mark.date = -1; // a 9.6a logbook: the eQSL flag without its date
     if (numbers.isEmpty())
         return 0;
     const bool boolFlag = table.Data().fields[mark.flag].typeCode == ftBoolean;

@@ -6,9 +6,10 @@
 //
 //   const int n = markQslFields(table, numbers, {QsoField::LotwEnv, QsoField::LotwDateEnv}, today);
 //
-// Needs the 9.7 fields (the caller asks TDM::RequestExtended first); each
-// change is an Edit/Post of the table, so the logbook is marked modified and
-// the views get one reset.
+// The 9.7 fields need the upgrade (the caller asks TDM::RequestExtended
+// first); the eQSL flag is a 9.6a field, set alone when the date field is
+// missing. Each change is an Edit/Post of the table, so the logbook is
+// marked modified and the views get one reset.
 #include "logbook/logbooktable.h"
 
 #include <QDate>
@@ -22,7 +23,7 @@ struct QslMark {
 };
 
 // Returns how many QSOs changed (a QSO already marked on that day is left
-// alone); -1 when the table has no 9.7 fields.
+// alone); -1 when the table has no such flag field.
 int markQslFields(TraficTable &table, const QList<int> &numbers, QslMark mark, QDate day);
 
 } // namespace trafi

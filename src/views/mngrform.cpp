@@ -189,7 +189,7 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     const QFontMetrics hm(headerFont);
     const int firstWidth = qMax(58, hm.horizontalAdvance(QStringLiteral("PACKET")) + 8);
     const int bandWidth = std::max({32, hm.horizontalAdvance(QStringLiteral("160m")) + 6,
-                                hm.horizontalAdvance(QStringLiteral("CRELe")) + 4});
+                                hm.horizontalAdvance(QStringLiteral("CRELe")) + 6});
     m_grid->setColumnWidth(0, firstWidth);
     for (int c = 1; c < kQslColumnCount; ++c)
         m_grid->setColumnWidth(c, bandWidth);

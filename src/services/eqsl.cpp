@@ -8,7 +8,6 @@
 
 #include <QHash>
 #include <QRegularExpression>
-#include <QUrlQuery>
 
 #include <algorithm>
 #include <cmath>
@@ -97,16 +96,16 @@ QUrl eqslInboxUrl(const QUrl &base, const QString &user, const QString &password
                   const QDateTime &since)
 {
     QUrl url = base.resolved(QUrl(QStringLiteral("DownloadInBox.cfm")));
-    QUrlQuery q;
-    q.addQueryItem(QStringLiteral("UserName"), user.trimmed());
-    q.addQueryItem(QStringLiteral("Password"), password);
+    QList<std::pair<QString, QString>> items{{QStringLiteral("UserName"), user.trimmed()},
+                                             {QStringLiteral("Password"), password}};
     if (!nickname.trimmed().isEmpty())
-        q.addQueryItem(QStringLiteral("QTHNickname"), nickname.trimmed());
+        items.append({QStringLiteral("QTHNickname"), nickname.trimmed()});
     if (since.isValid())
-        q.addQueryItem(QStringLiteral("RcvdSince"), since.toUTC().toString(QStringLiteral("yyyyMMddHHmm")));
-    // Every reserved character encoded, '+' and '&' in a password included.
+        items.append({QStringLiteral("RcvdSince"), since.toUTC().toString(QStringLiteral("yyyyMMddHHmm"))});
+    // Every reserved character encoded from the raw text: a '%', '+' or '&'
+    // in a password stays itself (QUrlQuery would read "%26" as '&').
     QString encoded;
-    for (const auto &[key, value] : q.queryItems(QUrl::FullyDecoded)) {
+    for (const auto &[key, value] : items) {
         if (!encoded.isEmpty())
             encoded += QLatin1Char('&');
         encoded += QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=')

@@ -71,15 +71,15 @@ private slots:
 void TestEqsl::inboxUrlEncodesEverything()
 {
     const QUrl url = eqslInboxUrl(QUrl(QStringLiteral("https://www.eqsl.cc/qslcard/")), QStringLiteral("F5XYZ"),
-                                  QStringLiteral("p&ss=+ word"), QStringLiteral("Maison"),
+                                  QStringLiteral("p&ss=+ word%26"), QStringLiteral("Maison"),
                                   QDateTime(QDate(2026, 11, 1), QTime(6, 30), Qt::UTC));
     QCOMPARE(url.path(), QStringLiteral("/qslcard/DownloadInBox.cfm"));
     const QUrlQuery q(url);
-    QCOMPARE(q.queryItemValue(QStringLiteral("Password"), QUrl::FullyDecoded), QStringLiteral("p&ss=+ word"));
+    QCOMPARE(q.queryItemValue(QStringLiteral("Password"), QUrl::FullyDecoded), QStringLiteral("p&ss=+ word%26"));
     QCOMPARE(q.queryItemValue(QStringLiteral("UserName")), QStringLiteral("F5XYZ"));
     QCOMPARE(q.queryItemValue(QStringLiteral("QTHNickname")), QStringLiteral("Maison"));
     QCOMPARE(q.queryItemValue(QStringLiteral("RcvdSince")), QStringLiteral("202611010630"));
-    QVERIFY(url.toEncoded().contains("Password=p%26ss%3D%2B%20word"));
+    QVERIFY(url.toEncoded().contains("Password=p%26ss%3D%2B%20word%2526"));
     const QUrl bare = eqslInboxUrl(QUrl(QStringLiteral("https://www.eqsl.cc/qslcard/")), QStringLiteral("F5XYZ"),
                                    QStringLiteral("x"), QString(), QDateTime());
     QVERIFY(!QUrlQuery(bare).hasQueryItem(QStringLiteral("QTHNickname")));

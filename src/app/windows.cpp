@@ -20,6 +20,7 @@
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
+#include "services/serviceswindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
@@ -78,6 +79,7 @@ void RegisterAppShots()
     setupPage("rig-setup", "Radio");
     setupPage("dxcc-setup", "DXCC");
     setupPage("annuaire-setup", "Annuaire");
+    setupPage("services-setup", "Services en ligne");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());
         f->show();
@@ -193,6 +195,7 @@ void RegisterSubsystems()
     wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
+    RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
 }
 
 } // namespace trafi

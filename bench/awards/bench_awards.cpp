@@ -1,7 +1,8 @@
 // Award summaries, HF summary and chart counts on a generated logbook of
 // 100,000 QSOs (real DXCC list and award files), and the fill of the two
-// award maps. Targets: each summary <= 300 ms, chart counts <= 50 ms, a map
-// fill <= 100 ms; each benchmark prints its ratio to the target.
+// award maps. Targets: each summary (the LoTW view on a 9.7 logbook too)
+// <= 300 ms, chart counts <= 50 ms, a map fill <= 100 ms; each benchmark
+// prints its ratio to the target.
 #include "awards/awardlist.h"
 #include "awards/awardmaps.h"
 #include "awards/chartcounts.h"
@@ -56,9 +57,12 @@ QStringList codes(const QStringList &l, int n)
     return out;
 }
 
-TraficTable &logbook()
+// The 9.6a logbook; with v97, the same QSOs in a 9.7 logbook where LoTW
+// confirms a third of them.
+TraficTable &logbook(bool v97 = false)
 {
-    static TraficTable t;
+    static TraficTable tables[2];
+    TraficTable &t = tables[v97 ? 1 : 0];
     if (t.Active())
         return t;
     std::mt19937 rng(4242);
@@ -70,7 +74,7 @@ TraficTable &logbook()
                       ddfm = codes(lines("Ddfm.dta"), 2), difm = codes(lines("Difm.dta"), 5);
     std::uniform_int_distribution<int> b(0, 12), m(0, 10), day(0, 7300), minute(0, 1439),
         pct(0, 99), country(0, list().count() - 1), zone(1, 40);
-    t.CreateLogbook();
+    t.CreateLogbook(true, v97 ? LogbookLayout::V97 : LogbookLayout::V96a);
     t.DisableControls();
     const QDate start(2004, 1, 1);
     for (int i = 0; i < kQsos; ++i) {
@@ -81,11 +85,18 @@ TraficTable &logbook()
                                  : QVariant();
         };
         QVariant wd = pct(rng) < 50 ? pick(was) : pick(ddfm);
-        t.AppendRecord({QVariant(), QStringLiteral("F%1AB").arg(i % 10), start.addDays(day(rng)),
-                        QTime(mi / 60, mi % 60), bands[b(rng)], modes[m(rng)], "599", "579", c.FPYS,
-                        QStringLiteral("%1").arg(zone(rng), 2, 10, QLatin1Char('0')), c.FITU, c.FWAC,
-                        pick(iota), pick(difm), wd, QVariant(), pct(rng) < 40, pct(rng) < 60, false,
-                        false, QStringLiteral("JN18"), pct(rng) < 5, pct(rng) < 10, c.FADI});
+        QVariantList v{QVariant(), QStringLiteral("F%1AB").arg(i % 10), start.addDays(day(rng)),
+                       QTime(mi / 60, mi % 60), bands[b(rng)], modes[m(rng)], "599", "579", c.FPYS,
+                       QStringLiteral("%1").arg(zone(rng), 2, 10, QLatin1Char('0')), c.FITU, c.FWAC,
+                       pick(iota), pick(difm), wd, QVariant(), pct(rng) < 40, pct(rng) < 60, false,
+                       false, QStringLiteral("JN18"), pct(rng) < 5, pct(rng) < 10, c.FADI};
+        if (v97) {
+            while (v.size() < QsoField::LotwEnv)
+                v << QVariant();
+            const bool confirmed = pct(rng) < 33;
+            v << QStringLiteral("Y") << (confirmed ? QStringLiteral("Y") : QStringLiteral("N"));
+        }
+        t.AppendRecord(v);
     }
     t.EnableControls();
     t.SetIndexName(kByNumero);
@@ -115,6 +126,17 @@ void BM_DxccSummary(benchmark::State &state)
     t.SetIndexName(kByNumero);
 }
 BENCHMARK(BM_DxccSummary)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// The LoTW view on the 9.7 logbook: choice 0 (Mixte) and 1 (Phone), and on
+// the 9.6a logbook (QSL only), each within the other views' target.
+void BM_DxccLotwSummary(benchmark::State &state)
+{
+    TraficTable &t = logbook(state.range(1) != 0);
+    timed(state, 300, [&] {
+        benchmark::DoNotOptimize(RunDxccSummary(t, list(), DxccSummaryKind::Lotw, int(state.range(0))).lotw);
+    });
+}
+BENCHMARK(BM_DxccLotwSummary)->Args({0, 1})->Args({1, 1})->Args({0, 0})->Unit(benchmark::kMillisecond);
 
 void BM_HfSummary(benchmark::State &state)
 {

@@ -177,8 +177,11 @@ QString StationLastName()
 
 std::unique_ptr<TableReport> MakeDxccSummaryReport(const DxccSummary &s, const QString &call)
 {
-    auto r = baseReport(QStringLiteral("Bilan du DXCC"),
-                        QStringLiteral("Station ") + call + QStringLiteral(", bilan du DXCC"));
+    // The LoTW view says which countries LoTW confirms where the others say a QSL was sent.
+    const bool lotw = s.kind == DxccSummaryKind::Lotw;
+    auto r = baseReport(lotw ? QStringLiteral("Bilan LoTW du DXCC") : QStringLiteral("Bilan du DXCC"),
+                        QStringLiteral("Station ") + call
+                            + (lotw ? QStringLiteral(", bilan LoTW du DXCC") : QStringLiteral(", bilan du DXCC")));
     r->setOrientation(QPageLayout::Portrait);
     r->setColumns({{QStringLiteral("INDICATIF"), 3},
                    {QStringLiteral("DATE"), 2.4, Qt::AlignHCenter},
@@ -188,13 +191,14 @@ std::unique_ptr<TableReport> MakeDxccSummaryReport(const DxccSummary &s, const Q
                    {QStringLiteral("LUI"), 1.1, Qt::AlignHCenter},
                    {QStringLiteral("MOI"), 1.1, Qt::AlignHCenter},
                    {QStringLiteral("QSLR"), 1.2, Qt::AlignHCenter},
-                   {QStringLiteral("QSLE"), 1.2, Qt::AlignHCenter},
+                   {lotw ? QStringLiteral("LoTW") : QStringLiteral("QSLE"), 1.2, Qt::AlignHCenter},
                    {QStringLiteral("CONTREE DXCC"), 5}});
     const QList<DxccRow> rows = s.rows;
-    r->setRows(int(rows.size()), [rows](int i) {
+    r->setRows(int(rows.size()), [rows, lotw](int i) {
         const TQSO &q = rows[i].qso;
+        const bool fifth = lotw ? rows[i].column3.startsWith(u"LoTW") : q.Qsl_Env;
         return QStringList{q.Indicatif, q.Date, q.Heure.left(5), q.Bande, q.Mode, q.Rst_lui,
-                           q.Rst_moi, ouiNon(q.Qsl_Rec), ouiNon(q.Qsl_Env), q.Pays_dxcc};
+                           q.Rst_moi, ouiNon(q.Qsl_Rec), ouiNon(fifth), q.Pays_dxcc};
     });
     return r;
 }

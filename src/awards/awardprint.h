@@ -29,6 +29,7 @@ QString StationLastName();
 // ---- DXCC --------------------------------------------------------------------
 // The QSO list of the summary: title "Station <call>, bilan du DXCC", the last
 // column headed "CONTREE DXCC"; one line per listed country in list order.
+// The LoTW summary: "bilan LoTW du DXCC", its "LoTW" column where "QSLE" stands.
 std::unique_ptr<print::TableReport> MakeDxccSummaryReport(const DxccSummary &s, const QString &call);
 // Straight to the printer; PDF through the report's writer.
 bool PrintDxccSummary(const DxccSummary &s, QString *error);

@@ -79,6 +79,12 @@ bool DxccChoiceMatches(int choice, const QString &mode, const QString &band, con
     return band == DxccChoiceLabels().at(choice);
 }
 
+bool LotwConfirms(QStringView status)
+{
+    const QStringView t = status.trimmed();
+    return t.compare(u"Y", Qt::CaseInsensitive) == 0 || t.compare(u"V", Qt::CaseInsensitive) == 0;
+}
+
 DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummaryKind kind,
                            int choice, const DxccProgress &progress)
 {
@@ -122,6 +128,44 @@ DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummary
             if (progress)
                 progress(pos + 1, n);
         }
+    } else if (kind == DxccSummaryKind::Lotw) {
+        // A 9.6a logbook has no LoTW column: its countries count by QSL only.
+        const bool extended = hasExtendedFields(d);
+        auto matches = [&](int row) {
+            return choice == 0
+                   || DxccChoiceMatches(choice, d.asString(row, Q::Mode), d.asString(row, Q::Bande),
+                                        extended ? d.asString(row, Q::SousMode) : QString());
+        };
+        int pos = 0;
+        while (pos < n) {
+            const qint64 code = codeOf(d, table.RowAt(pos));
+            const bool counted = pending.remove(code);
+            int lotwRow = -1, qslRow = -1;
+            // The whole country: its first LoTW and its first QSL confirmation.
+            for (; pos < n; ++pos) {
+                const int row = table.RowAt(pos);
+                if (codeOf(d, row) != code)
+                    break;
+                if (counted && (lotwRow < 0 || qslRow < 0)) {
+                    const bool byLotw = lotwRow < 0 && extended && LotwConfirms(d.asString(row, Q::LotwRec));
+                    const bool byQsl = qslRow < 0 && d.asBoolean(row, Q::Qsl_Rec);
+                    if ((byLotw || byQsl) && matches(row)) {
+                        if (byLotw)
+                            lotwRow = row;
+                        if (byQsl)
+                            qslRow = row;
+                    }
+                }
+                if (progress)
+                    progress(pos + 1, n);
+            }
+            if (lotwRow >= 0) {
+                listRow(lotwRow, qslRow >= 0 ? QStringLiteral("LoTW + QSL") : QStringLiteral("LoTW"), false);
+                ++s.lotw;
+            } else if (qslRow >= 0) {
+                listRow(qslRow, QStringLiteral("QSL"), false);
+            }
+        }
     } else {
         const int flag = kind == DxccSummaryKind::EQsl ? int(Q::eQSL) : int(Q::Qsl_Rec);
         const QString label = DxccChoiceLabels().value(choice);
@@ -154,7 +198,11 @@ DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummary
 
 QString DxccColumn3Header(DxccSummaryKind kind)
 {
-    return kind == DxccSummaryKind::Contacted ? QStringLiteral("QSL") : QStringLiteral("BANDE");
+    switch (kind) {
+    case DxccSummaryKind::Contacted: return QStringLiteral("QSL");
+    case DxccSummaryKind::Lotw: return QStringLiteral("CONFIRMATION");
+    default: return QStringLiteral("BANDE");
+    }
 }
 
 QString DxccClosingMessage(const DxccSummary &s, const QString &fileName)
@@ -179,6 +227,12 @@ QString DxccClosingMessage(const DxccSummary &s, const QString &fileName)
                            u"contrées DXCC ont été confirmées par eQSL en ")
                + label
                + QStringLiteral(". ") + tail;
+    case DxccSummaryKind::Lotw:
+        return head
+               + countText(s.lotw, u"contrée DXCC a été confirmée par LoTW en ",
+                           u"contrées DXCC ont été confirmées par LoTW en ")
+               + label + QStringLiteral(", ")
+               + countText(s.contacted, u"contrée par QSL ou LoTW. ", u"contrées par QSL ou LoTW. ") + tail;
     }
     return {};
 }

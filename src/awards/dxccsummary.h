@@ -9,6 +9,10 @@
 //   ModeOrBand  same order; the first confirmed QSO that matches the choice,
 //               unless a confirmed QSO carrying IsDxcc comes first.
 //   EQsl        the "byIndicatif" order, left on it; eQSL is the confirmation.
+//   Lotw        sort "AdifCode;Date;Heure", back on "byNumero"; every country
+//               confirmed by QSL or by LoTW (received "Y" or "V") in the
+//               choice, with its first LoTW-confirmed QSO, else its first
+//               QSL-confirmed one. A 9.6a logbook has no LoTW: QSL only.
 //
 //   DxccSummary s = RunDxccSummary(table, dxccList(), DxccSummaryKind::Contacted);
 //   s.rows[i].qso ... s.rows[i].column3 ... s.contacted / s.confirmed
@@ -25,7 +29,7 @@ namespace trafi {
 class DxccList;
 class TraficTable;
 
-enum class DxccSummaryKind { Contacted, ModeOrBand, EQsl };
+enum class DxccSummaryKind { Contacted, ModeOrBand, EQsl, Lotw };
 
 // The sixteen choices of the mode or band dialog, in order ("Mixte",
 // "Phone", "CW", "Satellite", "RTTY", "Digital", "160m" ... "6m").
@@ -38,7 +42,8 @@ bool DxccChoiceMatches(int choice, const QString &mode, const QString &band, con
 
 struct DxccRow {
     TQSO qso;
-    QString column3;   // "Confirmé", "" or the chosen label
+    QString column3;   // "Confirmé", "", the chosen label, or how the
+                       // country is confirmed ("LoTW", "QSL", "LoTW + QSL")
 };
 
 struct DxccSummary {
@@ -47,7 +52,11 @@ struct DxccSummary {
     QList<DxccRow> rows;   // sorted by callsign (ordinal), ascending
     int contacted = 0;     // countries listed
     int confirmed = 0;     // of them, confirmed (Contacted kind only)
+    int lotw = 0;          // of them, confirmed by LoTW (Lotw kind only)
 };
+
+// A LoTW received status that confirms: "Y" (confirmed) or "V" (credited).
+bool LotwConfirms(QStringView status);
 
 // Progress: called with the number of records visited so far.
 using DxccProgress = std::function<void(int done, int total)>;
@@ -56,7 +65,7 @@ using DxccProgress = std::function<void(int done, int total)>;
 DxccSummary RunDxccSummary(TraficTable &table, const DxccList &list, DxccSummaryKind kind,
                            int choice = 0, const DxccProgress &progress = {});
 
-// Header of the fourth grid column: "QSL" or "BANDE".
+// Header of the fourth grid column: "QSL", "BANDE" or "CONFIRMATION".
 QString DxccColumn3Header(DxccSummaryKind kind);
 // The closing message; fileName without its folder.
 QString DxccClosingMessage(const DxccSummary &s, const QString &fileName);

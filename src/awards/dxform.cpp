@@ -149,6 +149,8 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
     m_bilanBtn = button(this, "BilanBtn", QStringLiteral("&Bilan du DXCC\nContactés/Confirmés"));
     m_bandBtn = button(this, "BandBtn", QStringLiteral("&Bilan du DXCC\neffectué par bande"));
     m_eqslBtn = button(this, "eQSLBtn", QStringLiteral("Bilan eQSL\nContactés/Confirmés"));
+    m_lotwBtn = button(this, "BilanLotwBtn", QStringLiteral("Bilan LoTW\nConfirmés LoTW ou QSL"),
+                       QStringLiteral("Contrées confirmées par LoTW,\net par QSL ou LoTW ensemble"));
     m_printBtn = button(this, "PrintBtn", QStringLiteral("&Imprimer"));
     m_pdfBtn = button(this, "PDFBtn", QStringLiteral("Format &PDF"));
     auto *rules = button(this, "DXCCRulesBtn", QStringLiteral("Règlement\n du DXCC"),
@@ -156,11 +158,12 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
     auto *lotw = button(this, "LOTWBtn", QStringLiteral("Règlement\n du LOTW"),
                         QStringLiteral("Règlement LOTW établi\npar l'ARRL (mise à jour 2010)"));
     auto *close = button(this, "CloseBtn", QStringLiteral("Fermer et Quitter"));
-    for (QPushButton *b : {m_bilanBtn, m_bandBtn, m_eqslBtn, rules, lotw, m_printBtn})
+    for (QPushButton *b : {m_bilanBtn, m_bandBtn, m_eqslBtn, m_lotwBtn, rules, lotw})
         b->setMinimumHeight(44);
     connect(m_bilanBtn, &QPushButton::clicked, this, &TDXForm::BilanBtnClick);
     connect(m_bandBtn, &QPushButton::clicked, this, &TDXForm::BandBtnClick);
     connect(m_eqslBtn, &QPushButton::clicked, this, &TDXForm::eQSLBtnClick);
+    connect(m_lotwBtn, &QPushButton::clicked, this, &TDXForm::BilanLotwBtnClick);
     connect(m_printBtn, &QPushButton::clicked, this, &TDXForm::PrintBtnClick);
     connect(m_pdfBtn, &QPushButton::clicked, this, &TDXForm::PDFBtnClick);
     connect(rules, &QPushButton::clicked, this, &TDXForm::DXCCRulesBtnClick);
@@ -185,11 +188,12 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
     btns->addWidget(m_bilanBtn, 0, 0);
     btns->addWidget(m_bandBtn, 0, 1);
     btns->addWidget(m_eqslBtn, 1, 0);
-    btns->addWidget(rules, 1, 1);
-    btns->addWidget(lotw, 2, 0);
-    btns->addWidget(m_printBtn, 2, 1);
-    btns->addWidget(m_pdfBtn, 3, 0);
-    btns->addWidget(close, 3, 1);
+    btns->addWidget(m_lotwBtn, 1, 1);
+    btns->addWidget(rules, 2, 0);
+    btns->addWidget(lotw, 2, 1);
+    btns->addWidget(m_printBtn, 3, 0);
+    btns->addWidget(m_pdfBtn, 3, 1);
+    btns->addWidget(close, 4, 0, 1, 2);
     right->addLayout(btns);
     right->addStretch();
     auto *body = new QHBoxLayout;
@@ -217,7 +221,7 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
     }
     resetGrid(QStringLiteral("QSL"));
     const bool any = !m_list.isEmpty();
-    setButtons(any, any, any);
+    setButtons(any, any, any, any);
     m_printBtn->setEnabled(false);
     m_pdfBtn->setEnabled(false);
     resize(900, 560);
@@ -225,11 +229,12 @@ TDXForm::TDXForm(TraficTable &table, const DxccList &list, QWidget *parent)
 
 TDXForm::~TDXForm() = default;
 
-void TDXForm::setButtons(bool bilan, bool band, bool eqsl)
+void TDXForm::setButtons(bool bilan, bool band, bool eqsl, bool lotw)
 {
     m_bilanBtn->setEnabled(bilan);
     m_bandBtn->setEnabled(band);
     m_eqslBtn->setEnabled(eqsl);
+    m_lotwBtn->setEnabled(lotw);
 }
 
 QString TDXForm::fileName() const
@@ -339,19 +344,25 @@ void TDXForm::runSummary(DxccSummaryKind kind, int choice)
     const bool listed = !m_summary.rows.isEmpty();
     switch (kind) {
     case DxccSummaryKind::Contacted:
-        setButtons(false, true, true);
+        setButtons(false, true, true, true);
         m_printBtn->setEnabled(listed);
         m_pdfBtn->setEnabled(listed);
         break;
     case DxccSummaryKind::ModeOrBand:
-        setButtons(true, false, true);
+        setButtons(true, false, true, true);
         m_printBtn->setEnabled(false);
         m_pdfBtn->setEnabled(false);
         break;
     case DxccSummaryKind::EQsl:
-        setButtons(true, true, false);
+        setButtons(true, true, false, true);
         m_printBtn->setEnabled(false);
         m_pdfBtn->setEnabled(false);
+        break;
+    case DxccSummaryKind::Lotw:
+        // The LoTW credits are printed as the contacted list is.
+        setButtons(true, true, true, false);
+        m_printBtn->setEnabled(listed);
+        m_pdfBtn->setEnabled(listed);
         break;
     }
 }
@@ -389,6 +400,19 @@ void TDXForm::eQSLBtnClick()
     if (UI().execDialog(&choix) != QDialog::Accepted)
         return;
     runSummary(DxccSummaryKind::EQsl, choix.choice());
+}
+
+void TDXForm::BilanLotwBtnClick()
+{
+    if (!ask(QStringLiteral("Faire le bilan LoTW"),
+             QStringLiteral("Cette option vous permet de connaître le nombre de contrées du DXCC "
+                            "qui ont été confirmées par LoTW (Logbook of The World de l'ARRL), et "
+                            "celles qui l'ont été par QSL ou par LoTW.\r\n\r\nSouhaitez-vous continuer ?")))
+        return;
+    TDxccChoix choix(this);
+    if (UI().execDialog(&choix) != QDialog::Accepted)
+        return;
+    runSummary(DxccSummaryKind::Lotw, choix.choice());
 }
 
 void TDXForm::BilanGridSelectCell(int row)

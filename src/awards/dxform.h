@@ -1,5 +1,5 @@
 #pragma once
-// TDXForm, "Bilan du DXCC": runs the three DXCC summaries over the open
+// TDXForm, "Bilan du DXCC": runs the four DXCC summaries over the open
 // logbook, lists one QSO per country, shows the QSO under the cursor, prints
 // the contacted/confirmed list or writes it as PDF, shows the rule texts.
 #include "awards/dxccsummary.h"
@@ -30,6 +30,7 @@ public:
     void BilanBtnClick();
     void BandBtnClick();
     void eQSLBtnClick();
+    void BilanLotwBtnClick();
     void PrintBtnClick();
     void PDFBtnClick();
     void DXCCRulesBtnClick();
@@ -47,14 +48,14 @@ private:
     void resetGrid(const QString &column3);
     void fillGrid();
     void applyColours();
-    void setButtons(bool bilan, bool band, bool eqsl);
+    void setButtons(bool bilan, bool band, bool eqsl, bool lotw);
     QString fileName() const;
 
     TraficTable &m_table;
     const DxccList &m_list;
     DxccSummary m_summary;
     QTableWidget *m_grid;
-    QPushButton *m_bilanBtn, *m_bandBtn, *m_eqslBtn, *m_printBtn, *m_pdfBtn;
+    QPushButton *m_bilanBtn, *m_bandBtn, *m_eqslBtn, *m_lotwBtn, *m_printBtn, *m_pdfBtn;
     QLabel *m_info;
     QLabel *m_call;
     QLabel *m_fields[9];

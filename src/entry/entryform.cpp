@@ -11,6 +11,7 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsoextra.h"
+#include "logbook/qsologged.h"
 #include "logbook/qsorecord.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
@@ -353,6 +354,7 @@ TEntryForm::SaveResult TEntryForm::appendEntry(QsoEntry &q, const QString &warni
         SaveQsoBtn->setEnabled(false);
         return SaveResult::Failed;
     }
+    NotifyQsoLogged(t->Data(), t->Data().rowCount() - 1);
     return SaveResult::Saved;
 }
 

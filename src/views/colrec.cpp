@@ -55,11 +55,11 @@ const ColDef kCols[GridColumnCount] = {
     {QsoField::Operateur,    "Operateur",    "OPERATEUR",   75, 0, tcolor::Black, false, "VK9/DLØABC/P", false},
     {QsoField::MonLocator,   "MonLocator",   "MON LOCATOR", 60, 1, tcolor::Black, false, "JN18eu12", false},
     {QsoField::Puissance,    "Puissance",    "PUISSANCE",   50, 2, tcolor::Black, false, "1500", false},
-    {QsoField::LotwEnv,      "LotwEnv",      "LoTW E",      38, 1, tcolor::Black, false, "Y", false},
-    {QsoField::LotwRec,      "LotwRec",      "LoTW R",      38, 1, tcolor::Black, false, "Y", false},
+    {QsoField::LotwEnv,      "LotwEnv",      "LoTW E",      38, 1, tcolor::Black, false, "Oui", false},
+    {QsoField::LotwRec,      "LotwRec",      "LoTW",        38, 1, tcolor::Black, false, "Oui"},
     {QsoField::LotwDateEnv,  "LotwDateEnv",  "DATE LoTW E", 60, 0, tcolor::Black, false, "28/12/2024", false},
     {QsoField::LotwDateRec,  "LotwDateRec",  "DATE LoTW R", 60, 0, tcolor::Black, false, "28/12/2024", false},
-    {QsoField::eQslEnv,      "eQslEnv",      "eQSL E",      38, 1, tcolor::Black, false, "Y", false},
+    {QsoField::eQslEnv,      "eQslEnv",      "eQSL E",      38, 1, tcolor::Black, false, "Oui", false},
     {QsoField::eQslDateEnv,  "eQslDateEnv",  "DATE eQSL E", 60, 0, tcolor::Black, false, "28/12/2024", false},
     {QsoField::eQslDateRec,  "eQslDateRec",  "DATE eQSL R", 60, 0, tcolor::Black, false, "28/12/2024", false},
     {QsoField::QslDateEnv,   "QslDateEnv",   "DATE QSL E",  60, 0, tcolor::Black, false, "28/12/2024", false},
@@ -67,9 +67,10 @@ const ColDef kCols[GridColumnCount] = {
     {QsoField::QslVia,       "QslVia",       "QSL VIA",     90, 0, tcolor::Black, false, "", false},
 };
 
-// Visual order: frequency after the band, submode after the mode.
+// Visual order: frequency after the band, submode after the mode, LoTW
+// received beside the paper and eQSL marks.
 const int kVisual[GridColumnCount] = {0, 1, 2, 3, 4, 21, 5, 22, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17,
-                                      18, 19, 20, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36,
+                                      18, 30, 19, 20, 23, 24, 25, 26, 27, 28, 29, 31, 32, 33, 34, 35, 36,
                                       37, 38};
 // clang-format on
 
@@ -178,6 +179,16 @@ int fieldGridColumn(int f)
 QString gridColumnFieldName(int n)
 {
     return (n >= 0 && n < GridColumnCount) ? QString::fromLatin1(kCols[n].name) : QString();
+}
+
+QString statusMark(QStringView letter, bool received)
+{
+    const QStringView t = letter.trimmed();
+    if (t.compare(u"Y", Qt::CaseInsensitive) == 0 || (received && t.compare(u"V", Qt::CaseInsensitive) == 0))
+        return QStringLiteral("Oui");
+    if (t.isEmpty() || t.compare(u"N", Qt::CaseInsensitive) == 0)
+        return QString();
+    return t.toString().toUpper();
 }
 
 QStringList columnBoxLabels()

@@ -8,8 +8,8 @@
 namespace trafi {
 
 // The 21 columns of a 9.6a logbook, then those of the fields 9.7 appends
-// (shown only for a 9.7 logbook; frequency and submode at first, the others
-// once chosen in the configuration dialog).
+// (shown only for a 9.7 logbook; frequency, submode and LoTW received at
+// first, the others once chosen in the configuration dialog).
 constexpr int GridColumnCount96a = 21;
 constexpr int GridColumnCount = 39;
 
@@ -64,6 +64,10 @@ int gridColumnVisualIndex(int n);
 int fieldGridColumn(int f);
 // Field name bound to grid column n ("ADIFCode" for the last one).
 QString gridColumnFieldName(int n);
+// What the grid shows for an ADIF QSL status letter (LoTW and eQSL sent,
+// LoTW received): "Oui" for Y (and V, credited, when received), nothing for
+// N or no letter, any other letter as it is (R requested, Q queued...).
+QString statusMark(QStringView letter, bool received);
 // The entries of the configuration dialog's column list.
 QStringList columnBoxLabels();
 

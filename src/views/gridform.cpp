@@ -126,6 +126,9 @@ QVariant GridStyleModel::data(const QModelIndex &index, int role) const
             const QVariant v = QIdentityProxyModel::data(index, Qt::EditRole);
             return v.toBool() ? QStringLiteral("Oui") : QString();
         }
+        const int field = index.column();
+        if (field == QsoField::LotwRec || field == QsoField::LotwEnv || field == QsoField::eQslEnv)
+            return statusMark(QIdentityProxyModel::data(index, Qt::EditRole).toString(), field == QsoField::LotwRec);
         return QIdentityProxyModel::data(index, role);
     }
     case Qt::CheckStateRole: return QVariant();

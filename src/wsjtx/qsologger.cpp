@@ -4,6 +4,7 @@
 #include "entry/references.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsoextra.h"
+#include "logbook/qsologged.h"
 #include "logbook/qsorecord.h"
 #include "wsjtx/messagelog.h"
 
@@ -122,6 +123,7 @@ QString QsoLogger::tryLog(const ReceivedQso &q)
     } catch (const std::exception &) {
         return QStringLiteral("Erreur lors de l'enregistrement !!!");
     }
+    NotifyQsoLogged(t->Data(), t->Data().rowCount() - 1);
     m_log->add(QStringLiteral("QSO %1 enregistré.").arg(describe(q)));
     emit logged(q);
     return QString();

@@ -16,6 +16,7 @@ namespace trafi::awardtest {
 // The award tests' QSO: a French contact by F6AAA unless they say otherwise.
 struct Q : fixtures::Qso {
     Q() { call = QStringLiteral("F6AAA"); }
+    QString lotw;   // LoTW received status ("Y", "V", "N"...), 9.7 logbooks only
 };
 
 inline void fill(TraficTable &t, const QList<Q> &qsos)
@@ -23,6 +24,21 @@ inline void fill(TraficTable &t, const QList<Q> &qsos)
     t.CreateLogbook(true);
     for (const Q &q : qsos)
         t.AppendRecord(fixtures::values(q));
+    t.SetIndexName(kByNumero);
+    t.First();
+}
+
+// The same in a 9.7 logbook, with the LoTW received status.
+inline void fill97(TraficTable &t, const QList<Q> &qsos)
+{
+    t.CreateLogbook(true, LogbookLayout::V97);
+    for (const Q &q : qsos) {
+        QVariantList v = fixtures::values(q);
+        while (v.size() < QsoField::LotwRec)
+            v << QVariant();
+        v << (q.lotw.isEmpty() ? QVariant() : QVariant(q.lotw));
+        t.AppendRecord(v);
+    }
     t.SetIndexName(kByNumero);
     t.First();
 }

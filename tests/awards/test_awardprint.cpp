@@ -83,6 +83,7 @@ private slots:
     void cleanup();
 
     void dxccSummaryPdf();
+    void dxccLotwSummaryPdf();
     void dxccPdfButton();
     void iotaAndDifmApplications();
     void wasApplication();
@@ -147,6 +148,33 @@ void TestAwardPrint::dxccSummaryPdf()
     QVERIFY(squeeze(text).contains("F6XYZ 01/02/2024 08:07 20m CW 599 579 NON NON France"));
     QVERIFY(text.contains("Page 1"));
     QCOMPARE(r->documentTitle(), QStringLiteral("Bilan du DXCC"));
+}
+
+void TestAwardPrint::dxccLotwSummaryPdf()
+{
+    DxccList list;
+    awardtest::standardDxcc(list);
+    TraficTable t;
+    Q a;
+    a.call = "DL1ABC";
+    a.adif = 230;
+    a.country = "Germany";
+    a.lotw = "Y";
+    Q b;
+    b.call = "F6XYZ";
+    b.qslRec = true;
+    awardtest::fill97(t, {b, a});
+    const DxccSummary s = RunDxccSummary(t, list, DxccSummaryKind::Lotw);
+    auto r = MakeDxccSummaryReport(s, "F5OK");
+    const QString path = outDir() + "/dxcc-lotw.pdf";
+    QString error;
+    QVERIFY2(r->writePdf(path, &error), qPrintable(error));
+    const QString text = squeeze(testing::pdfText(path));
+    QVERIFY2(text.contains("Station F5OK, bilan LoTW du DXCC"), qPrintable(text));
+    QVERIFY(text.contains("INDICATIF DATE HEURE BANDE MODE LUI MOI QSLR LoTW CONTREE DXCC"));
+    QVERIFY(text.contains("DL1ABC 01/02/2024 10:00 20m CW 599 579 NON OUI Germany"));
+    QVERIFY(text.contains("F6XYZ 01/02/2024 10:00 20m CW 599 579 OUI NON France"));
+    QCOMPARE(r->documentTitle(), QStringLiteral("Bilan LoTW du DXCC"));
 }
 
 void TestAwardPrint::dxccPdfButton()

@@ -31,6 +31,15 @@ Q qso(const QString &call, int adif, const QString &date, bool qsl = false,
     return q;
 }
 
+// A QSO of a 9.7 logbook with its LoTW received status.
+Q lotw(const QString &call, int adif, const QString &date, const QString &status, bool qsl = false,
+       const QString &mode = QStringLiteral("CW"), const QString &band = QStringLiteral("20m"))
+{
+    Q q = qso(call, adif, date, qsl, mode, band);
+    q.lotw = status;
+    return q;
+}
+
 } // namespace
 
 class TestDxccSummary : public QObject {
@@ -45,6 +54,9 @@ private slots:
     void modeOrBand_data();
     void modeOrBand();
     void eqslUsesFlagAndCallsignOrder();
+    void lotwConfirmedByLotwOrQsl_data();
+    void lotwConfirmedByLotwOrQsl();
+    void lotwOn96aLogbookCountsQslOnly();
     void tableOrderAfterwards_data();
     void tableOrderAfterwards();
     void emptyLogbook();
@@ -190,6 +202,77 @@ void TestDxccSummary::eqslUsesFlagAndCallsignOrder()
                             "savoir plus."));
 }
 
+void TestDxccSummary::lotwConfirmedByLotwOrQsl_data()
+{
+    QTest::addColumn<QList<Q>>("qsos");
+    QTest::addColumn<int>("choice");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("byLotw");
+    QTest::newRow("LoTW, QSL, both, neither")
+        << QList<Q>{lotw("DL1A", 230, "01/01/2022", "", true), lotw("DL1B", 230, "02/01/2022", "Y"),
+                    lotw("F6A", 227, "03/01/2022", "Y"), lotw("G4A", 223, "04/01/2022", "N", true),
+                    lotw("JA1A", 339, "05/01/2022", "N"), lotw("W1AW", 291, "06/01/2022", "R")}
+        << 0
+        << QStringList{"DL1B@02/01/2022 10:00=LoTW + QSL", "F6A@03/01/2022 10:00=LoTW",
+                       "G4A@04/01/2022 10:00=QSL"}
+        << 2;
+    QTest::newRow("V credits as Y does, in any case")
+        << QList<Q>{lotw("F6A", 227, "03/01/2022", "v"), lotw("DL1A", 230, "01/01/2022", "y")} << 0
+        << QStringList{"DL1A@01/01/2022 10:00=LoTW", "F6A@03/01/2022 10:00=LoTW"} << 2;
+    QTest::newRow("earliest LoTW confirmation by date")
+        << QList<Q>{lotw("DL1B", 230, "05/03/2023", "Y"), lotw("DL1C", 230, "01/03/2023", "", true),
+                    lotw("DL1A", 230, "02/03/2023", "Y")}
+        << 0 << QStringList{"DL1A@02/03/2023 10:00=LoTW + QSL"} << 1;
+    QTest::newRow("20m: LoTW on 40m does not count, QSL on 20m does")
+        << QList<Q>{lotw("DL1A", 230, "01/01/2022", "Y", false, "CW", "40m"),
+                    lotw("DL1B", 230, "02/01/2022", "", true, "CW", "20m")}
+        << 10 << QStringList{"DL1B@02/01/2022 10:00=QSL"} << 0;
+    QTest::newRow("Phone: LoTW in FT8 skipped, later LoTW in SSB listed")
+        << QList<Q>{lotw("DL1A", 230, "01/01/2022", "Y", true, "FT8"),
+                    lotw("DL1B", 230, "02/01/2022", "Y", false, "SSB")}
+        << 1 << QStringList{"DL1B@02/01/2022 10:00=LoTW"} << 1;
+    QTest::newRow("unknown ADIF code never listed")
+        << QList<Q>{lotw("XX0A", 0, "01/01/2022", "Y", true), lotw("YY9Z", 999, "01/01/2022", "Y")} << 0
+        << QStringList{} << 0;
+    QTest::newRow("a QSO already used for the DXCC still counts")
+        << QList<Q>{[] { Q q = lotw("DL1A", 230, "01/01/2022", "Y"); q.dxcc = true; return q; }()} << 2
+        << QStringList{"DL1A@01/01/2022 10:00=LoTW"} << 1;
+}
+
+void TestDxccSummary::lotwConfirmedByLotwOrQsl()
+{
+    QFETCH(QList<Q>, qsos);
+    QFETCH(int, choice);
+    QFETCH(QStringList, expected);
+    QFETCH(int, byLotw);
+    TraficTable t;
+    awardtest::fill97(t, qsos);
+    const DxccSummary s = RunDxccSummary(t, m_list, DxccSummaryKind::Lotw, choice);
+    QCOMPARE(listed(s), expected);
+    QCOMPARE(s.contacted, expected.size());
+    QCOMPARE(s.lotw, byLotw);
+    QCOMPARE(t.IndexName(), QString::fromUtf16(kByNumero));
+}
+
+void TestDxccSummary::lotwOn96aLogbookCountsQslOnly()
+{
+    TraficTable t;
+    awardtest::fill(t, {qso("DL1A", 230, "01/01/2022", true), qso("F6A", 227, "01/01/2022"),
+                        qso("W1AW", 291, "02/01/2022", true)});
+    int lastDone = 0;
+    const DxccSummary s =
+        RunDxccSummary(t, m_list, DxccSummaryKind::Lotw, 0, [&](int done, int) { lastDone = done; });
+    QCOMPARE(listed(s), (QStringList{"DL1A@01/01/2022 10:00=QSL", "W1AW@02/01/2022 10:00=QSL"}));
+    QCOMPARE(s.lotw, 0);
+    QCOMPARE(lastDone, 3);
+    QVERIFY(!hasExtendedFields(t.Data()));   // read as it is, not upgraded
+    QCOMPARE(DxccColumn3Header(DxccSummaryKind::Lotw), QStringLiteral("CONFIRMATION"));
+    QCOMPARE(DxccClosingMessage(s, "v.tfb"),
+             QStringLiteral("L'analyse du fichier v.tfb est terminée. 0 contrée DXCC a été confirmée par "
+                            "LoTW en Mixte, 2 contrées par QSL ou LoTW. Cliquez dans la liste ci-contre "
+                            "pour en savoir plus."));
+}
+
 void TestDxccSummary::tableOrderAfterwards_data()
 {
     QTest::addColumn<int>("kind");
@@ -197,6 +280,7 @@ void TestDxccSummary::tableOrderAfterwards_data()
     QTest::newRow("contacted") << int(DxccSummaryKind::Contacted) << QString::fromUtf16(kByNumero);
     QTest::newRow("mode or band") << int(DxccSummaryKind::ModeOrBand) << QString::fromUtf16(kByNumero);
     QTest::newRow("eqsl") << int(DxccSummaryKind::EQsl) << QString::fromUtf16(kByIndicatif);
+    QTest::newRow("lotw") << int(DxccSummaryKind::Lotw) << QString::fromUtf16(kByNumero);
 }
 
 void TestDxccSummary::tableOrderAfterwards()

@@ -55,7 +55,7 @@ bool enabled(QWidget *w, const char *name)
 QString buttonStates(QWidget *w)
 {
     QString s;
-    for (const char *n : {"BilanBtn", "BandBtn", "eQSLBtn", "PrintBtn", "PDFBtn"})
+    for (const char *n : {"BilanBtn", "BandBtn", "eQSLBtn", "BilanLotwBtn", "PrintBtn", "PDFBtn"})
         s += enabled(w, n) ? QLatin1Char('1') : QLatin1Char('0');
     return s;
 }
@@ -74,6 +74,7 @@ private slots:
     void dxContactedSummary();
     void dxAnswerNoChangesNothing();
     void dxBandSummaryAndCancel();
+    void dxLotwSummary();
     void dxStateTable_data();
     void dxStateTable();
     void dxRules_data();
@@ -115,13 +116,13 @@ void TestStatWindows::cleanup()
 void TestStatWindows::dxOpeningStates()
 {
     TDXForm f(m_table, m_list);
-    QCOMPARE(buttonStates(&f), QStringLiteral("11100"));
+    QCOMPARE(buttonStates(&f), QStringLiteral("111100"));
     QCOMPARE(f.findChild<QLabel *>("Label79")->text(), QString());
     QCOMPARE(f.grid()->rowCount(), 25);
     QCOMPARE(cell(f.grid(), 0, 1), QStringLiteral("INDICATIF"));
     DxccList empty;
     TDXForm g(m_table, empty);
-    QCOMPARE(buttonStates(&g), QStringLiteral("00000"));
+    QCOMPARE(buttonStates(&g), QStringLiteral("000000"));
 }
 
 void TestStatWindows::dxContactedSummary()
@@ -153,7 +154,7 @@ void TestStatWindows::dxContactedSummary()
              QStringLiteral("L'analyse du fichier Essai.tfb est terminée. 3 contrées DXCC ont été "
                             "contactées. 2 contrées ont été confirmées. Cliquez dans la liste "
                             "ci-contre pour en savoir plus."));
-    QCOMPARE(buttonStates(&f), QStringLiteral("01111"));
+    QCOMPARE(buttonStates(&f), QStringLiteral("011111"));
     QCOMPARE(m_table.IndexName(), QString::fromUtf16(kByNumero));
     // Row 1 is selected and shown; choosing row 2 shows France's QSO.
     QCOMPARE(f.findChild<QLabel *>("L1")->text(), QStringLiteral("DL1A"));
@@ -173,7 +174,7 @@ void TestStatWindows::dxAnswerNoChangesNothing()
     m_ui->answerTask(QMessageBox::No);
     f.findChild<QPushButton *>("BilanBtn")->click();
     QCOMPARE(cell(f.grid(), 1, 1), QString());
-    QCOMPARE(buttonStates(&f), QStringLiteral("11100"));
+    QCOMPARE(buttonStates(&f), QStringLiteral("111100"));
     QCOMPARE(m_ui->beeps.size(), 1);   // the information sound before the question
 }
 
@@ -201,16 +202,56 @@ void TestStatWindows::dxBandSummaryAndCancel()
     });
     f.findChild<QPushButton *>("eQSLBtn")->click();
     QCOMPARE(cell(g, 1, 3), QStringLiteral("Phone"));
-    QCOMPARE(buttonStates(&f), QStringLiteral("10100"));
+    QCOMPARE(buttonStates(&f), QStringLiteral("101100"));
+}
+
+void TestStatWindows::dxLotwSummary()
+{
+    // A 9.6a logbook: the paper QSLs count, LoTW none; the file is not upgraded.
+    TDXForm f(m_table, m_list);
+    m_ui->answerTask(QMessageBox::Yes);
+    m_ui->answerDialog([](QDialog *d) {
+        qobject_cast<TDxccChoix *>(d)->setChoice(0);
+        d->findChild<QPushButton *>("OKBtn")->click();
+        return -1;
+    });
+    f.findChild<QPushButton *>("BilanLotwBtn")->click();
+    bool asked = false;
+    for (const ShownText &s : m_ui->shown)
+        asked = asked || (s.kind == "task" && s.text.contains("Faire le bilan LoTW"));
+    QVERIFY(asked);
+    QTableWidget *g = f.grid();
+    QCOMPARE(cell(g, 0, 3), QStringLiteral("CONFIRMATION"));
+    QCOMPARE(g->rowCount(), 3);
+    QCOMPARE(cell(g, 1, 1), QStringLiteral("DL1A"));
+    QCOMPARE(cell(g, 2, 1), QStringLiteral("F6A"));
+    QCOMPARE(cell(g, 2, 3), QStringLiteral("QSL"));
+    QCOMPARE(f.findChild<QLabel *>("Label79")->text(),
+             QStringLiteral("L'analyse du fichier Essai.tfb est terminée. 0 contrée DXCC a été confirmée par "
+                            "LoTW en Mixte, 2 contrées par QSL ou LoTW. Cliquez dans la liste ci-contre pour "
+                            "en savoir plus."));
+    QVERIFY(!hasExtendedFields(m_table.Data()));
+
+    // A 9.7 logbook: France by LoTW and QSL, Germany by LoTW alone.
+    Q f1 = qso("F6A", 227, "03/01/2021", true, "USB");
+    f1.lotw = "Y";
+    Q dl = qso("DL1A", 230, "01/01/2021");
+    dl.lotw = "V";
+    awardtest::fill97(m_table, {f1, dl, qso("W1AW", 291, "01/01/2022")});
+    f.runSummary(DxccSummaryKind::Lotw, 0);
+    QCOMPARE(cell(g, 1, 3), QStringLiteral("LoTW"));
+    QCOMPARE(cell(g, 2, 3), QStringLiteral("LoTW + QSL"));
+    QVERIFY(f.findChild<QLabel *>("Label79")->text().contains("2 contrées DXCC ont été confirmées par LoTW en Mixte, 2 contrées par QSL ou LoTW."));
 }
 
 void TestStatWindows::dxStateTable_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("states");
-    QTest::newRow("contacted") << int(DxccSummaryKind::Contacted) << "01111";
-    QTest::newRow("mode or band") << int(DxccSummaryKind::ModeOrBand) << "10100";
-    QTest::newRow("eqsl") << int(DxccSummaryKind::EQsl) << "11000";
+    QTest::newRow("contacted") << int(DxccSummaryKind::Contacted) << "011111";
+    QTest::newRow("mode or band") << int(DxccSummaryKind::ModeOrBand) << "101100";
+    QTest::newRow("eqsl") << int(DxccSummaryKind::EQsl) << "110100";
+    QTest::newRow("lotw") << int(DxccSummaryKind::Lotw) << "111011";
 }
 
 void TestStatWindows::dxStateTable()

@@ -7,6 +7,7 @@
 
 #include "entry/saisiform.h"
 #include "logbook/qsoextra.h"
+#include "logbook/qsologged.h"
 #include "entry/smallform.h"
 
 #include "entrytestutil.h"
@@ -331,7 +332,12 @@ class TestEntryDialogs : public QObject {
     QCOMPARE(child<QLineEdit>(f.get(), "RSTLuiEdit")->text(), given);
     QCOMPARE(child<QLineEdit>(f.get(), "RSTMoiEdit")->text(), received);
     QCOMPARE(child<QPushButton>(f.get(), "SaveQsoBtn")->isEnabled(), saved);
+    // Club Log's real-time upload hears of each saved QSO, and only of those.
+    QStringList heard;
+    AddQsoLoggedListener([&heard](const TableData& d, int row) { heard << d.asString(row, QsoField::Indicatif); });
     save(f.get());
+    ClearQsoLoggedListeners();
+    QCOMPARE(heard, saved ? QStringList{"F4XYZ"} : QStringList{});
     QCOMPARE(env.table().RecordCount(), saved ? 8 : 7);
     if (saved) {
       QCOMPARE(env.qso(8).Rst_lui, given);

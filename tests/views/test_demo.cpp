@@ -74,6 +74,40 @@ private slots:
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u", ")));
     }
 
+    // The 9.7 demo: the same QSOs, with their frequencies and electronic
+    // confirmations; a confirmation only for what was sent, never before it.
+    void demo97HoldsTheSameQsosAndTheirConfirmations()
+    {
+        TDM a, b;
+        a.OpenLogbook(QStringLiteral(TRAFI_DATA_DIR "/Demo.tfb"));
+        b.OpenLogbook(QStringLiteral(TRAFI_DATA_DIR "/Demo97.tfb"));
+        TraficTable &t96 = *a.Table();
+        TraficTable &t97 = *b.Table();
+        QVERIFY(!hasExtendedFields(t96.Data()));
+        QVERIFY(hasExtendedFields(t97.Data()));
+        QCOMPARE(t97.RecordCount(), t96.RecordCount());
+        int lotw = 0, eqsl = 0;
+        for (int row = 0; row < t97.RecordCount(); ++row) {
+            const RecordRef r = t97.Record(row), o = t96.Record(row);
+            for (int f = 0; f < QsoField::Count; ++f)
+                QCOMPARE(r.AsString(f), o.AsString(f));
+            QVERIFY(r.AsFloat(QsoField::Frequence) > 1.8);
+            if (r.AsString(QsoField::LotwRec) == u"Y") {
+                ++lotw;
+                QCOMPARE(r.AsString(QsoField::LotwEnv), QStringLiteral("Y"));
+                QVERIFY(r.AsFloat(QsoField::LotwDateRec) >= r.AsFloat(QsoField::LotwDateEnv));
+                QVERIFY(r.AsFloat(QsoField::LotwDateEnv) > r.AsFloat(QsoField::Date));
+            }
+            if (r.AsBoolean(QsoField::eQSL)) {
+                ++eqsl;
+                QCOMPARE(r.AsString(QsoField::eQslEnv), QStringLiteral("Y"));
+                QVERIFY(r.AsFloat(QsoField::eQslDateRec) > r.AsFloat(QsoField::Date));
+            }
+        }
+        QVERIFY(lotw >= 40);
+        QVERIFY(eqsl >= 20);
+    }
+
     void generatorIsReproducible()
     {
         DxccList dxcc;

@@ -307,6 +307,10 @@ private slots:
             v[QsoField::Frequence] = 14.2705;
             v[QsoField::SousMode] = QStringLiteral("USB");
             v[QsoField::QslVia] = QStringLiteral("EA5XX");
+            v[QsoField::LotwEnv] = QStringLiteral("Y");
+            v[QsoField::LotwRec] = QStringLiteral("V");
+            t.AppendRecord(v);
+            v[QsoField::LotwRec] = QStringLiteral("N");
             t.AppendRecord(v);
             t.SaveToFile(path);
         }
@@ -328,6 +332,14 @@ private slots:
         QCOMPARE(m->data(m->index(0, QsoField::Frequence)).toString(), QStringLiteral("14.2705"));
         QCOMPARE(m->data(m->index(0, QsoField::SousMode)).toString(), QStringLiteral("USB"));
         QCOMPARE(m->headerData(QsoField::Frequence, Qt::Horizontal).toString(), QStringLiteral("FREQ MHz"));
+        // LoTW received from the start, beside eQSL: credited or confirmed shows "Oui".
+        QVERIFY(!v->isColumnHidden(QsoField::LotwRec));
+        QCOMPARE(visual(QsoField::LotwRec), visual(QsoField::eQSL) + 1);
+        QCOMPARE(m->headerData(QsoField::LotwRec, Qt::Horizontal).toString(), QStringLiteral("LoTW"));
+        QCOMPARE(m->data(m->index(0, QsoField::LotwRec)).toString(), QStringLiteral("Oui"));
+        QCOMPARE(m->data(m->index(1, QsoField::LotwRec)).toString(), QString());
+        QVERIFY(v->isColumnHidden(QsoField::LotwEnv));
+        QCOMPARE(m->data(m->index(0, QsoField::LotwEnv)).toString(), QStringLiteral("Oui"));
         // Chosen in the configuration dialog: the QSL route shows.
         m_ui->answerDialog([](QDialog *d) {
             auto *box = d->findChild<QListWidget *>("ColBox");

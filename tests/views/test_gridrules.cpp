@@ -80,14 +80,40 @@ private slots:
             QCOMPARE(c[i].align, 0);
         for (int i = 0; i < GridColumnCount96a; ++i)
             QCOMPARE(c[i].bold, (i <= 7) || (i >= 9 && i <= 11));
-        // 9.7: frequency and submode shown (bold, beside band and mode), the others hidden.
+        // 9.7: frequency and submode shown (bold, beside band and mode), LoTW
+        // received shown beside eQSL, the others hidden.
         for (int i = GridColumnCount96a; i < GridColumnCount; ++i) {
             const bool first = gridColumnField(i) == QsoField::Frequence || gridColumnField(i) == QsoField::SousMode;
-            QCOMPARE(c[i].visible, first);
+            QCOMPARE(c[i].visible, first || gridColumnField(i) == QsoField::LotwRec);
             QCOMPARE(c[i].bold, first);
         }
         QCOMPARE(gridColumnVisualIndex(21), gridColumnVisualIndex(4) + 1);
+        const int lotw = fieldGridColumn(QsoField::LotwRec);
+        QCOMPARE(c[lotw].title, QStringLiteral("LoTW"));
+        QCOMPARE(gridColumnVisualIndex(lotw), gridColumnVisualIndex(18) + 1);
         QCOMPARE(columnBoxLabels().size(), GridColumnCount);
+    }
+
+    void statusMarks_data()
+    {
+        QTest::addColumn<QString>("letter");
+        QTest::addColumn<bool>("received");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("Y") << "Y" << true << "Oui";
+        QTest::newRow("y sent") << "y" << false << "Oui";
+        QTest::newRow("V received: credited") << "V" << true << "Oui";
+        QTest::newRow("V sent: not a sent status") << "V" << false << "V";
+        QTest::newRow("N") << "N" << true << "";
+        QTest::newRow("none") << "" << true << "";
+        QTest::newRow("R requested") << "R" << true << "R";
+        QTest::newRow("q queued") << "q" << false << "Q";
+    }
+    void statusMarks()
+    {
+        QFETCH(QString, letter);
+        QFETCH(bool, received);
+        QFETCH(QString, shown);
+        QCOMPARE(statusMark(letter, received), shown);
     }
 
     // Copies go to a lasting per-user folder, never the temporary one, under

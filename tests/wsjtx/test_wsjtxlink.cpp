@@ -6,6 +6,7 @@
 #include "wsjtx/workedindex.h"
 #include "wsjtx/wsjtxmessages.h"
 #include "logbook/qsoextra.h"
+#include "logbook/qsologged.h"
 
 #include <QNetworkInterface>
 #include <QSignalSpy>
@@ -259,12 +260,19 @@ void TestWsjtxLink::qsosReachTheLogbookFieldByField()
     QFETCH(Records, records);
     Link link;
     QVERIFY(link.rx.listening());
+    // Club Log's real-time upload hears of each QSO logged, once.
+    QStringList heard;
+    AddQsoLoggedListener([&heard](const TableData &d, int row) { heard << d.asString(row, QsoField::Indicatif); });
     Sender tx(link.rx.boundPort());
     for (const QByteArray &d : datagrams)
         tx.send(d);
     QTRY_COMPARE(link.rx.handled(), datagrams.size());
+    ClearQsoLoggedListeners();
     QVERIFY2(link.pending.count() == 0, qPrintable(link.lines()));
     QCOMPARE(link.table.RecordCount(), records.size());
+    QCOMPARE(heard.size(), records.size());
+    for (int row = 0; row < records.size(); ++row)
+        QCOMPARE(heard[row], records[row][0]);
     for (int row = 0; row < records.size(); ++row)
         for (int c = 0; c < records[row].size(); ++c)
             QCOMPARE(link.field(row, kColumns[c]), records[row][c]);

@@ -148,9 +148,58 @@ QString report(Rng &rng, const QString &mode)
 
 } // namespace
 
+// Where on the band each mode is worked, in MHz (CW, FT8 and RTTY/PSK, phone).
+struct BandPlan {
+    const char *band;
+    double cw, ft8, data, phone;
+};
+const BandPlan kPlans[] = {
+    {"160m", 1.825, 1.840, 1.838, 1.870},    {"80m", 3.520, 3.573, 3.580, 3.700},
+    {"40m", 7.020, 7.074, 7.040, 7.150},     {"30m", 10.115, 10.136, 10.142, 10.130},
+    {"20m", 14.025, 14.074, 14.080, 14.200}, {"17m", 18.080, 18.100, 18.105, 18.140},
+    {"15m", 21.030, 21.074, 21.080, 21.250}, {"12m", 24.900, 24.915, 24.920, 24.950},
+    {"10m", 28.030, 28.074, 28.080, 28.450}, {"6m", 50.090, 50.313, 50.300, 50.150},
+    {"2m", 144.050, 144.174, 144.140, 144.300},
+};
+
+// The 9.7 fields of one QSO: a frequency in the mode's part of the band, the
+// sideband, LoTW uploads of all but the last days and the answers they got,
+// eQSLs sent now and then (always when one was received).
+void extendedFields(Rng &rng, DemoQso &q, const QDate &last)
+{
+    for (const BandPlan &p : kPlans) {
+        if (q.band != QLatin1String(p.band))
+            continue;
+        const double base = q.mode == QLatin1String("CW")    ? p.cw
+                            : q.mode == QLatin1String("FT8") ? p.ft8
+                            : q.mode == QLatin1String("SSB") ? p.phone
+                                                             : p.data;
+        // FT8 keeps its dial frequency; the others spread over a few kHz.
+        const int khz = qRound(base * 1000) + (q.mode == QLatin1String("FT8") ? 0 : rng.below(20));
+        q.freqMhz = khz / 1000.0;
+        if (q.mode == QLatin1String("SSB"))
+            q.submode = q.freqMhz < 10 ? QStringLiteral("LSB") : QStringLiteral("USB");
+    }
+    if (q.date.daysTo(last) > 10 || rng.chance(30)) {
+        q.lotwSent = QStringLiteral("Y");
+        q.lotwSentDate = q.date.addDays(1 + rng.below(10));
+        const int answers = q.mode == QLatin1String("FT8") ? 60 : q.mode == QLatin1String("CW") ? 40 : 30;
+        q.lotwRcvd = rng.chance(answers) ? QStringLiteral("Y") : QStringLiteral("N");
+        if (q.lotwRcvd == QLatin1String("Y"))
+            q.lotwRcvdDate = q.lotwSentDate.addDays(rng.below(45));
+    }
+    if (q.eqsl || rng.chance(50)) {
+        q.eqslSent = QStringLiteral("Y");
+        q.eqslSentDate = q.date.addDays(1 + rng.below(20));
+        if (q.eqsl)
+            q.eqslRcvdDate = q.date.addDays(2 + rng.below(60));
+    }
+}
+
 QVector<DemoQso> makeDemoQsos(const DxccList &dxcc, int count, quint32 seed, const QDate &first)
 {
     Rng rng(seed);
+    Rng extended(seed ^ 0x5bd1e995u);
     struct Entry {
         const TPAYSDXCC *rec;
         int weight;
@@ -237,6 +286,9 @@ QVector<DemoQso> makeDemoQsos(const DxccList &dxcc, int count, quint32 seed, con
         q.eqsl = rng.chance(mode == QLatin1String("FT8") ? 40 : 12);
         out.append(q);
     }
+    const QDate last = out.isEmpty() ? first : out.last().date;
+    for (DemoQso &q : out)
+        extendedFields(extended, q, last);
     return out;
 }
 

@@ -18,6 +18,15 @@ struct DemoQso {
     bool qslRec = false, qslEnv = false, eqsl = false;
     QString locator;
     qint32 adif = 0;
+    // What a 9.7 logbook adds: the frequency, the submode, the electronic
+    // confirmations (ADIF status letters and their dates). Drawn from their
+    // own stream, so the fields above are those of a 9.6a demo.
+    double freqMhz = 0;
+    QString submode;
+    QString lotwSent, lotwRcvd;   // "Y", "N" or empty
+    QDate lotwSentDate, lotwRcvdDate;
+    QString eqslSent;
+    QDate eqslSentDate, eqslRcvdDate;
 };
 
 // Invents `count` contacts of a fictitious French station, from `first` on,

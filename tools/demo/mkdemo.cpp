@@ -1,6 +1,7 @@
 // Writes the demo logbook shipped in data/: invented contacts of a fictitious
-// French station, countries from the DXCC list.
-//   trafi_mkdemo <Dxcc.dta> <Demo.tfb> [count] [seed]
+// French station, countries from the DXCC list. With --v97, the same contacts
+// in a 9.7 logbook with frequencies, submodes, LoTW and eQSL confirmations.
+//   trafi_mkdemo [--v97] <Dxcc.dta> <Demo.tfb> [count] [seed]
 #include "demoqsos.h"
 
 #include "dxcc/dxcclist.h"
@@ -15,10 +16,11 @@ using namespace trafi;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool v97 = args.removeAll(QStringLiteral("--v97")) > 0;
     QTextStream err(stderr);
     if (args.size() < 3) {
-        err << "usage: trafi_mkdemo <Dxcc.dta> <Demo.tfb> [count] [seed]\n";
+        err << "usage: trafi_mkdemo [--v97] <Dxcc.dta> <Demo.tfb> [count] [seed]\n";
         return 2;
     }
     DxccList dxcc;
@@ -32,12 +34,28 @@ int main(int argc, char *argv[])
     const QVector<DemoQso> qsos = makeDemoQsos(dxcc, count, seed, QDate(2024, 6, 1));
 
     TraficTable table;
-    table.CreateLogbook(true);
+    table.CreateLogbook(true, v97 ? LogbookLayout::V97 : LogbookLayout::V96a);
+    auto text = [](const QString &s) { return s.isEmpty() ? QVariant() : QVariant(s); };
+    auto date = [](const QDate &d) { return d.isValid() ? QVariant(d) : QVariant(); };
     try {
         for (const DemoQso &q : qsos) {
-            table.AppendRecord({QVariant(), q.call, q.date, q.time, q.band, q.mode, q.rstSent, q.rstRcvd,
-                                q.country, q.cq, q.itu, q.wac, q.iota, q.difm, q.wasDdfm, q.info, q.qslRec,
-                                q.qslEnv, false, false, q.locator, false, q.eqsl, q.adif});
+            QVariantList v{QVariant(), q.call, q.date, q.time, q.band, q.mode, q.rstSent, q.rstRcvd,
+                           q.country, q.cq, q.itu, q.wac, q.iota, q.difm, q.wasDdfm, q.info, q.qslRec,
+                           q.qslEnv, false, false, q.locator, false, q.eqsl, q.adif};
+            if (v97) {
+                v.resize(QsoField::Count97);
+                namespace F = QsoField;
+                v[F::Frequence] = q.freqMhz > 0 ? QVariant(q.freqMhz) : QVariant();
+                v[F::SousMode] = text(q.submode);
+                v[F::LotwEnv] = text(q.lotwSent);
+                v[F::LotwRec] = text(q.lotwRcvd);
+                v[F::LotwDateEnv] = date(q.lotwSentDate);
+                v[F::LotwDateRec] = date(q.lotwRcvdDate);
+                v[F::eQslEnv] = text(q.eqslSent);
+                v[F::eQslDateEnv] = date(q.eqslSentDate);
+                v[F::eQslDateRec] = date(q.eqslRcvdDate);
+            }
+            table.AppendRecord(v);
         }
         table.SetIndexName(kByNumero);
         table.SaveToFile(args[2]);

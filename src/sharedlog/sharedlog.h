@@ -1,0 +1,141 @@
+#pragma once
+// The shared logbook: one logbook kept in a PostgreSQL database and used by
+// several operating positions at once. The in-memory table (TraficTable)
+// stays the program's view; SharedLogbook fills it from the server and,
+// once attached, writes every append, edit and delete of it back.
+//
+//   ConnectionParams p;                    // server, port, base, user, password
+//   p.host = "192.168.1.10"; p.database = "club"; p.user = "f6abc"; p.password = pw;
+//
+//   // Create the shared logbook from the open .tfb (refused if the base has one):
+//   SharedLogbook::publish(p, *dm.Table());
+//
+//   // Open it: the table gets every QSO (byNumero current, last record current).
+//   auto shared = std::make_unique<SharedLogbook>();
+//   shared->open(p, *dm.Table());          // throws SharedLogError
+//   // ... the windows work on dm.Table() as on any logbook ...
+//
+//   // Back to a file:
+//   saveLocalCopy(*dm.Table(), path);      // throws TableError
+//
+// Once open, the object stays attached to the table until close(): every
+// append, edit and delete of the table is written to the server (the QSO
+// number comes from the server), and the others' changes arrive in the table
+// through its usual signals. Without the server, QSOs wait in a queue on
+// disk and are sent when it is back. A shared logbook has no file of its own:
+// the shell keeps LogbookModified clear while one is open.
+//
+//   connect(shared.get(), &SharedLogbook::statusChanged, bar, [&] { label->setText(shared->statusText()); });
+//   connect(shared.get(), &SharedLogbook::conflict, this, [](const QString &m) { ui.warn(m); });
+//
+// Every failure throws SharedLogError whose message() is the French text to
+// show; the table is then left as it was (nothing half loaded) and the
+// server as it was (each write is one transaction).
+#include "logbook/logbooktable.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <unordered_map>
+
+namespace trafi {
+
+// Where the shared logbook lives. host: a name, an address, or a folder
+// holding the server's unix socket (starts with "/").
+struct ConnectionParams {
+    QString host = QStringLiteral("localhost");
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;             // from the keychain; never stored in settings
+    // TLS: "prefer" uses it when the server offers it; "require",
+    // "verify-full" refuse a server without it; "disable" never.
+    QString sslMode = QStringLiteral("prefer");
+    int connectTimeoutSeconds = 5;
+    // Text shown in titles and the status bar: "club sur 192.168.1.10".
+    QString displayName() const;
+};
+
+class SharedLogError : public std::exception {
+public:
+    explicit SharedLogError(QString message);
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_what;
+};
+
+// The schema version this program writes and reads.
+inline constexpr int kSharedSchemaVersion = 1;
+
+class PgConnection;
+
+class SharedLogbook : public QObject {
+    Q_OBJECT
+public:
+    explicit SharedLogbook(QObject *parent = nullptr);
+    ~SharedLogbook() override;
+
+    // Creates the shared logbook in the (empty) base from every record of
+    // the table, in one transaction: the fields and indexes of the table,
+    // the 9.7 fields added when it has not got them, the QSO numbers kept.
+    // Refused when the base already holds a shared logbook or two QSOs
+    // share a number.
+    static void publish(const ConnectionParams &params, const TraficTable &table);
+
+    // Reads the whole shared logbook once into the table (replacing what it
+    // held), byNumero current, last record current. Refused with a French
+    // message for a wrong password, an unreachable server, a base of another
+    // schema version, or a QSO that the table cannot hold (no callsign, a
+    // text longer than its field).
+    void open(const ConnectionParams &params, TraficTable &table);
+
+    // Detaches from the table (which keeps its records) and disconnects.
+    void close();
+
+    bool isOpen() const { return m_table != nullptr; }
+    // Connected to the server right now (false while the queue fills).
+    bool isOnline() const { return m_conn != nullptr; }
+    // QSOs and changes waiting in the offline queue.
+    int pendingCount() const { return m_pending; }
+    // One line for the status bar: "Carnet partagé club sur 192.168.1.10",
+    // "… : hors ligne, 3 QSO en attente".
+    QString statusText() const;
+    // Where the offline queue is kept (default: the program's data folder,
+    // one file per server, base and user). Set before open().
+    void setQueuePath(const QString &path) { m_queuePath = path; }
+    QString queuePath() const { return m_queuePath; }
+    const ConnectionParams &params() const { return m_params; }
+    // Number of QSOs the server held when opened.
+    qint64 serverQsoCount() const { return m_loadedCount; }
+
+signals:
+    // Online state or queue length changed: statusText() has news.
+    void statusChanged();
+    // Another position changed the QSO this one tried to change: the table
+    // now shows the other's values; the message says so (French).
+    void conflict(const QString &message);
+    // A failure outside any call of the caller (French), e.g. a change the
+    // server refused; the table has been put back to the server's values.
+    void errorOccurred(const QString &message);
+
+private:
+    ConnectionParams m_params;
+    QString m_queuePath;
+    int m_pending = 0;
+    std::unique_ptr<PgConnection> m_conn;
+    TraficTable *m_table = nullptr;
+    qint64 m_loadedCount = 0;
+    qint64 m_lastChange = 0;
+    // Row version of each QSO as last read, by number.
+    std::unordered_map<qint32, qint64> m_versions;
+};
+
+// Writes the table (every record, in its current order) to a .tfb file.
+void saveLocalCopy(const TraficTable &table, const QString &path);
+
+} // namespace trafi

@@ -21,6 +21,7 @@
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
+#include "services/lotwcommands.h"
 #include "services/serviceswindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
@@ -297,6 +298,7 @@ void RegisterSubsystems()
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
     RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
+    RegisterLotwCommands(); // LoTW confirmations: download, report import, unmatched list
 }
 
 } // namespace trafi

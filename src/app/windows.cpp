@@ -25,6 +25,7 @@
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
+#include "app/sharedlogcommands.h"
 #include "views/viewswindows.h"
 #include "rig/rigwindows.h"
 #include "wsjtx/wsjtxwindows.h"
@@ -193,6 +194,7 @@ void RegisterSubsystems()
     wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
+    RegisterSharedLogCommands(); // shared logbook on a PostgreSQL server
 }
 
 } // namespace trafi

@@ -21,6 +21,7 @@
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
+#include "services/qslcommands.h"
 #include "services/serviceswindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
@@ -297,6 +298,7 @@ void RegisterSubsystems()
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
     RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
+    RegisterQslUploadCommands(); // LoTW (TrustedQSL), eQSL and Club Log uploads, Club Log in real time
 }
 
 } // namespace trafi

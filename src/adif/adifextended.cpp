@@ -10,6 +10,7 @@
 #include "support/win1252.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -17,78 +18,6 @@
 namespace trafi::adif {
 
 namespace {
-
-// Tags a 9.7 record takes into its columns; the first 18 are those of
-// the scanner (Tag), in the same order.
-enum X : int {
-    xCall, xQsoDate, xTimeOn, xBand, xFreq, xMode, xRstRcvd, xRstSent, xQslRcvd, xQslSent,
-    xName, xNom, xQth, xComment, xGrid, xIota, xState, xDxcc,
-    xFreqRx, xSubmode, xTimeOff, xStation, xOperator, xMyGrid, xTxPwr, xLotwSent, xLotwRcvd,
-    xLotwSDate, xLotwRDate, xEqslSent, xEqslRcvd, xEqslSDate, xEqslRDate, xQslSDate, xQslRDate,
-    xQslVia, xOwnMode, xOwnBand, xOwnSubmode,
-    xCount
-};
-
-struct Known {
-    std::string_view name;
-    int id;
-};
-// Sorted by name for the binary search.
-constexpr Known kKnown[] = {
-    {"APP_TRAFILOG_BAND", xOwnBand}, {"APP_TRAFILOG_MODE", xOwnMode},
-    {"APP_TRAFILOG_SUBMODE", xOwnSubmode}, {"BAND", xBand}, {"CALL", xCall},
-    {"COMMENT", xComment}, {"DXCC", xDxcc}, {"EQSL_QSLRDATE", xEqslRDate},
-    {"EQSL_QSLSDATE", xEqslSDate}, {"EQSL_QSL_RCVD", xEqslRcvd}, {"EQSL_QSL_SENT", xEqslSent},
-    {"FREQ", xFreq}, {"FREQ_RX", xFreqRx}, {"GRIDSQUARE", xGrid}, {"IOTA", xIota},
-    {"LOTW_QSLRDATE", xLotwRDate}, {"LOTW_QSLSDATE", xLotwSDate}, {"LOTW_QSL_RCVD", xLotwRcvd},
-    {"LOTW_QSL_SENT", xLotwSent}, {"MODE", xMode}, {"MY_GRIDSQUARE", xMyGrid}, {"NAME", xName},
-    {"NOM", xNom}, {"OPERATOR", xOperator}, {"QSLRDATE", xQslRDate}, {"QSLSDATE", xQslSDate},
-    {"QSL_RCVD", xQslRcvd}, {"QSL_SENT", xQslSent}, {"QSL_VIA", xQslVia}, {"QSO_DATE", xQsoDate},
-    {"QTH", xQth}, {"RST_RCVD", xRstRcvd}, {"RST_SENT", xRstSent}, {"STATE", xState},
-    {"STATION_CALLSIGN", xStation}, {"SUBMODE", xSubmode}, {"TIME_OFF", xTimeOff},
-    {"TIME_ON", xTimeOn}, {"TX_PWR", xTxPwr},
-};
-
-int knownIdLookup(QByteArrayView name);
-
-// The records of a file repeat their tag names as written: the last ones
-// looked up are remembered by their exact bytes.
-int knownId(QByteArrayView name)
-{
-    struct Slot {
-        char bytes[24];
-        qsizetype size = -1;
-        int id = -1;
-    };
-    thread_local Slot cache[64];
-    if (name.size() > qsizetype(sizeof cache[0].bytes))
-        return -1;
-    const auto h = (size_t(name.size()) * 31 + (name.isEmpty() ? 0 : uchar(name.front()) * 7 + uchar(name.back())))
-        & 63;
-    Slot &slot = cache[h];
-    if (slot.size == name.size() && std::memcmp(slot.bytes, name.data(), size_t(name.size())) == 0)
-        return slot.id;
-    const int id = knownIdLookup(name);
-    std::memcpy(slot.bytes, name.data(), size_t(name.size()));
-    slot.size = name.size();
-    slot.id = id;
-    return id;
-}
-
-int knownIdLookup(QByteArrayView name)
-{
-    char buf[24];
-    if (name.size() < 3 || name.size() > qsizetype(sizeof buf))
-        return -1;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char c = name[i];
-        buf[i] = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
-    }
-    const std::string_view key(buf, size_t(name.size()));
-    const auto it = std::lower_bound(std::begin(kKnown), std::end(kKnown), key,
-                                     [](const Known &k, std::string_view v) { return k.name < v; });
-    return it != std::end(kKnown) && it->name == key ? it->id : -1;
-}
 
 inline bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -144,16 +73,18 @@ bool fitsColumn(const RawRecord &rec, QByteArrayView v, int width, QByteArray &s
 
 void appendUtf8(QByteArray &out, const RawRecord &rec, QByteArrayView v)
 {
-    if (rec.utf8 || isAscii(v)) {
+    if (rec.utf8 || isAscii(v))
         out.append(v);
-    } else {
-        QByteArray u;
-        win1252ToUtf8(v, &u);
-        out.append(u);
-    }
+    else
+        win1252ToUtf8(v, &out);
 }
 
-void appendNumber(QByteArray &out, qsizetype n) { out.append(QByteArray::number(n)); }
+void appendNumber(QByteArray &out, qsizetype n)
+{
+    char digits[24];
+    const auto r = std::to_chars(std::begin(digits), std::end(digits), n);
+    out.append(digits, qsizetype(r.ptr - digits));
+}
 
 // Appends one element; returns where it starts (its line break included).
 qsizetype memoAdd(QByteArray &memo, const RawRecord &rec, const RawField &f)
@@ -164,16 +95,14 @@ qsizetype memoAdd(QByteArray &memo, const RawRecord &rec, const RawField &f)
     memo.append('<');
     appendUtf8(memo, rec, f.name);
     memo.append(':');
-    const qsizetype lenAt = memo.size();
+    // UTF-16 units of the value as the memo holds it: a Windows-1252 byte is one.
+    appendNumber(memo, rec.utf8 ? utf16Length(f.value) : f.value.size());
     if (!f.type.isEmpty()) {
         memo.append(':');
         appendUtf8(memo, rec, f.type);
     }
     memo.append('>');
-    const qsizetype valueAt = memo.size();
     appendUtf8(memo, rec, f.value);
-    const qsizetype units = utf16Length(QByteArrayView(memo).sliced(valueAt));
-    memo.insert(lenAt, QByteArray::number(units));
     return from;
 }
 
@@ -238,7 +167,7 @@ void convertExtended(const RawRecord &rec, QsoBytes &bytes, QTime &heure, Extend
     QByteArrayView ownModeValue, ownSubmodeValue, submodeValue, freqValue, modeValue;
     for (size_t i = 0; i < rec.fields.size(); ++i) {
         const RawField &f = rec.fields[i];
-        const int id = knownId(f.name);
+        const int id = f.id;
         if (id < 0 || seen[id])
             continue; // a second occurrence goes to the memo as it is
         // The scanner's columns take the first non-empty occurrence.
@@ -406,7 +335,7 @@ bool adifNeedsExtended(QByteArrayView data)
         for (const RawField &f : rec.fields) {
             if (f.value.isEmpty())
                 continue;
-            const int id = knownId(f.name);
+            const int id = f.id;
             auto longer = [&](int width) { return !fitsColumn(rec, f.value, width, scratch); };
             switch (id) {
             case xCall: if (longer(12)) return true; break;

@@ -174,6 +174,33 @@ int convertKey(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedR
     return slot;
 }
 
+// The stored form of a locator as standardLocator gives it, for the usual
+// ASCII values; false when the text needs the full rule. `out` receives the
+// stored form when it differs; `v` is left to point at the value otherwise.
+bool standardLocatorBytes(QByteArrayView &v, QByteArray &out)
+{
+    const qsizetype n = v.size();
+    // Blanks or other bytes at an end would be trimmed: the full rule then.
+    if (n == 0 || uchar(v[0]) <= ' ' || uchar(v[n - 1]) <= ' ' || !isAscii(v))
+        return false;
+    auto up = [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; };
+    auto letter = [&](qsizetype i, char last) { return up(v[i]) >= 'A' && up(v[i]) <= last; };
+    const bool standard = (n == 4 || n == 6 || n == 8) && letter(0, 'R') && letter(1, 'R')
+        && digit(v[2]) && digit(v[3]) && (n < 6 || (letter(4, 'X') && letter(5, 'X')))
+        && (n < 8 || (digit(v[6]) && digit(v[7])));
+    if (!standard)
+        return true; // kept as it is
+    char form[8];
+    for (qsizetype i = 0; i < n; ++i)
+        form[i] = (i == 4 || i == 5) ? char(up(v[i]) + 32) : up(v[i]);
+    if (QByteArrayView(form, n) != v) {
+        out.resize(0);
+        out.append(form, n);
+        v = out;
+    }
+    return true;
+}
+
 } // namespace
 
 void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, ConvertedRecord &out,
@@ -191,7 +218,7 @@ void convertRecord(const RawRecord &rec, const BandFromFrequency &bandOf, Conver
     b.locator = value(Tag::Gridsquare);
     b.iota = value(Tag::Iota);
     // One stored form for what other programs write in any case or spelling.
-    if (!b.locator.isEmpty()) {
+    if (!b.locator.isEmpty() && !standardLocatorBytes(b.locator, out.standardLocator)) {
         const QString typed = fromCp1252(b.locator);
         const QString standard = trafi::standardLocator(typed);
         if (standard != typed) {

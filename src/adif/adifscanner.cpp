@@ -40,25 +40,91 @@ QByteArrayView trimmed(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
+int knownTagId(QByteArrayView name)
+{
+    // By length, then by the first letters: the name is looked up once per
+    // field of a file of a million records.
+    const qsizetype n = name.size();
+    if (n < 3 || n > 20)
+        return -1;
+    char u[20];
+    for (qsizetype i = 0; i < n; ++i)
+        u[i] = upper(name[i]);
+    auto is = [&u]<size_t N>(const char (&text)[N], qsizetype from = 0) {
+        return std::memcmp(u + from, text, N - 1) == 0;
+    };
+    switch (n) {
+    case 3:
+        return is("NOM") ? xNom : is("QTH") ? xQth : -1;
+    case 4:
+        switch (u[0]) {
+        case 'B': return is("BAND") ? xBand : -1;
+        case 'C': return is("CALL") ? xCall : -1;
+        case 'D': return is("DXCC") ? xDxcc : -1;
+        case 'F': return is("FREQ") ? xFreq : -1;
+        case 'I': return is("IOTA") ? xIota : -1;
+        case 'M': return is("MODE") ? xMode : -1;
+        case 'N': return is("NAME") ? xName : -1;
+        default: return -1;
+        }
+    case 5:
+        return is("STATE") ? xState : -1;
+    case 6:
+        return is("TX_PWR") ? xTxPwr : -1;
+    case 7:
+        switch (u[0]) {
+        case 'C': return is("COMMENT") ? xComment : -1;
+        case 'F': return is("FREQ_RX") ? xFreqRx : -1;
+        case 'Q': return is("QSL_VIA") ? xQslVia : -1;
+        case 'S': return is("SUBMODE") ? xSubmode : -1;
+        case 'T': return is("TIME_ON") ? xTimeOn : -1;
+        default: return -1;
+        }
+    case 8:
+        switch (u[0]) {
+        case 'O': return is("OPERATOR") ? xOperator : -1;
+        case 'R': return is("RST_SENT") ? xRstSent : is("RST_RCVD") ? xRstRcvd : -1;
+        case 'T': return is("TIME_OFF") ? xTimeOff : -1;
+        case 'Q':
+            return is("QSO_DATE")   ? xQsoDate
+                 : is("QSL_SENT") ? xQslSent
+                 : is("QSL_RCVD") ? xQslRcvd
+                 : is("QSLSDATE") ? xQslSDate
+                 : is("QSLRDATE") ? xQslRDate
+                                  : -1;
+        default: return -1;
+        }
+    case 10:
+        return is("GRIDSQUARE") ? xGrid : -1;
+    case 13: {
+        const bool lotw = is("LOTW_");
+        if (!lotw && !is("EQSL_"))
+            return is("MY_GRIDSQUARE") ? xMyGrid : -1;
+        if (is("QSL_SENT", 5))
+            return lotw ? xLotwSent : xEqslSent;
+        if (is("QSL_RCVD", 5))
+            return lotw ? xLotwRcvd : xEqslRcvd;
+        if (is("QSLSDATE", 5))
+            return lotw ? xLotwSDate : xEqslSDate;
+        if (is("QSLRDATE", 5))
+            return lotw ? xLotwRDate : xEqslRDate;
+        return -1;
+    }
+    case 16:
+        return is("STATION_CALLSIGN") ? xStation : -1;
+    case 17:
+        return is("APP_TRAFILOG_BAND") ? xOwnBand : is("APP_TRAFILOG_MODE") ? xOwnMode : -1;
+    case 20:
+        return is("APP_TRAFILOG_SUBMODE") ? xOwnSubmode : -1;
+    default:
+        return -1;
+    }
+}
+
 int tagIndex(QByteArrayView name)
 {
-    static constexpr std::string_view names[TagCount] = {
-        "CALL", "QSO_DATE", "TIME_ON", "BAND", "FREQ", "MODE", "RST_RCVD", "RST_SENT",
-        "QSL_RCVD", "QSL_SENT", "NAME", "NOM", "QTH", "COMMENT", "GRIDSQUARE", "IOTA",
-        "STATE", "DXCC"};
-    if (name.size() < 3 || name.size() > 10)
-        return -1;
-    for (int i = 0; i < TagCount; ++i) {
-        const std::string_view n = names[i];
-        if (name.size() != qsizetype(n.size()) || upper(name[0]) != n[0])
-            continue;
-        qsizetype k = 1;
-        while (k < name.size() && upper(name[k]) == n[size_t(k)])
-            ++k;
-        if (k == name.size())
-            return i;
-    }
-    return -1;
+    const int id = knownTagId(name);
+    return id < TagCount ? id : -1;
 }
 
 void RawRecord::clear()
@@ -306,12 +372,13 @@ bool AdifScanner::next(RawRecord &rec)
             break;
         case Tok::Field: {
             ++rec.fieldCount;
+            const QByteArrayView v = trimmed(value);
+            const int id = knownTagId(name);
             if (m_keepFields)
-                rec.fields.push_back({name, type, trimmed(value)});
-            const int t = tagIndex(name);
-            if (t >= 0 && !rec.present[t]) {
-                rec.present[t] = true;
-                rec.values[t] = trimmed(value);
+                rec.fields.push_back({name, type, v, id});
+            if (id >= 0 && id < TagCount && !rec.present[size_t(id)]) {
+                rec.present[size_t(id)] = true;
+                rec.values[size_t(id)] = v;
             }
             break;
         }

@@ -26,13 +26,28 @@ enum class Tag : int {
 };
 constexpr int TagCount = static_cast<int>(Tag::Count);
 
-// Maps a tag name (any case) to the tags above; -1 when not read.
+// Every tag a 9.7 record takes into its columns: the first TagCount are
+// those of Tag, in the same order; the others only a 9.7 logbook reads.
+enum KnownTag : int {
+    xCall, xQsoDate, xTimeOn, xBand, xFreq, xMode, xRstRcvd, xRstSent, xQslRcvd, xQslSent,
+    xName, xNom, xQth, xComment, xGrid, xIota, xState, xDxcc,
+    xFreqRx, xSubmode, xTimeOff, xStation, xOperator, xMyGrid, xTxPwr, xLotwSent, xLotwRcvd,
+    xLotwSDate, xLotwRDate, xEqslSent, xEqslRcvd, xEqslSDate, xEqslRDate, xQslSDate, xQslRDate,
+    xQslVia, xOwnMode, xOwnBand, xOwnSubmode,
+    xCount
+};
+static_assert(int(xDxcc) + 1 == TagCount);
+
+// Maps a tag name (any case) to KnownTag; -1 for any other tag.
+int knownTagId(QByteArrayView name);
+// Maps a tag name (any case) to the tags of Tag; -1 when not read.
 int tagIndex(QByteArrayView name);
 
 // A field as written: name, optional type indicator, value (blanks at both
-// ends removed).
+// ends removed), and its KnownTag (-1 for any other tag).
 struct RawField {
     QByteArrayView name, type, value;
+    int id = -1;
 };
 
 // One record as found in the file: views into the scanned bytes.

@@ -400,10 +400,33 @@ void TMAIN::createMenus()
                                          "LoTW...)"));
     connect(upgrade, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("UpgradeLogbookClick")); });
+    // The confirmation services, open with a logbook like the interchange commands.
+    QMenu *online = edit->addMenu(QStringLiteral("Confirmations en &ligne"));
+    online->setObjectName(QStringLiteral("ConfirmationsMenu"));
+    struct OnlineCommand {
+        const char *name, *text, *tip, *handler;
+    };
+    for (const OnlineCommand &c : {
+             OnlineCommand{"ActionLotwUpload", "Envoyer à &LoTW", "Signer avec TrustedQSL et envoyer à LoTW les QSO "
+                           "qui n'y sont pas encore", "LotwUploadClick"},
+             OnlineCommand{"ActionEqslDownload", "&Télécharger les confirmations eQSL",
+                           "Marquer les QSO confirmés par les eQSL reçues", "EqslDownloadClick"},
+             OnlineCommand{"ActionEqslUpload", "Envoyer à &eQSL", "Envoyer à eQSL les QSO qui n'y sont pas encore",
+                           "EqslUploadClick"},
+             OnlineCommand{"ActionClubLogUpload", "Envoyer le carnet à &Club Log",
+                           "Envoyer tous les QSO du carnet à Club Log", "ClubLogUploadClick"},
+         }) {
+        QAction *a = online->addAction(QString::fromUtf8(c.text));
+        a->setObjectName(QLatin1String(c.name));
+        a->setStatusTip(QString::fromUtf8(c.tip));
+        const QString handler = QLatin1String(c.handler);
+        connect(a, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    }
     connect(edit, &QMenu::aboutToShow, upgrade,
-            [this, upgrade, dupes] {
+            [this, upgrade, dupes, online] {
                 upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
                 dupes->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
+                online->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
             });
     edit->addSeparator();
     edit->addAction(action(QStringLiteral("ActionWsjtxPending")));

@@ -40,6 +40,7 @@ public:
             ++bits;
         bits_ = bits;
         slots_.assign(size_t(1) << bits, Slot{});
+        present_.assign(std::max<size_t>(1, (size_t(2) << bits) / 64), 0);
         used_ = 0;
         for (size_t i = 0; i < records.size(); ++i)
             add(records, int(i));
@@ -64,12 +65,19 @@ public:
                 return;
         }
         slots_[s] = Slot{i, tag};
+        const size_t b = presentBit(hash);
+        present_[b >> 6] |= quint64(1) << (b & 63);
         ++used_;
     }
 
     int find(const std::vector<std::unique_ptr<TPAYSDXCC>> &records, QStringView key, quint64 hash) const
     {
         if (slots_.empty())
+            return -1;
+        // Most keys looked up are not there (the longer leading parts of a
+        // callsign): the small bit set answers without touching the slots.
+        const size_t b = presentBit(hash);
+        if (!((present_[b >> 6] >> (b & 63)) & 1))
             return -1;
         const quint32 tag = tagOf(hash);
         for (size_t s = slotOf(hash);; s = (s + 1) & mask()) {
@@ -92,9 +100,15 @@ private:
     static quint32 tagOf(quint64 h) { return quint32(h >> 32); }
     size_t mask() const { return slots_.size() - 1; }
     size_t slotOf(quint64 h) const { return size_t((h * 0x9E3779B97F4A7C15ULL) >> (64 - bits_)); }
+    // One bit more than the slot: a set of two bits per slot, a few KiB.
+    size_t presentBit(quint64 h) const
+    {
+        return size_t((h * 0x9E3779B97F4A7C15ULL) >> (63 - bits_)) & ((size_t(2) << bits_) - 1);
+    }
 
     QString TPAYSDXCC::*field_;
     std::vector<Slot> slots_;
+    std::vector<quint64> present_; // bit per presentBit() of the keys held
     size_t used_ = 0;
     int bits_ = 4;
 };

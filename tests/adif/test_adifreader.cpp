@@ -83,6 +83,7 @@ private slots:
     void utf8Header();
     void recordCountEstimate_data();
     void recordCountEstimate();
+    void knownTagNames();
 };
 
 // Shapes written by other programs: how many records are found and their callsigns.
@@ -378,6 +379,14 @@ void TestAdifReader::locatorsAndIotaStoredTheStandardWay_data()
     QTest::newRow("upper case") << QByteArray("<GRIDSQUARE:6>JN18DU <IOTA:6>EU-005") << "JN18du" << "EU-005";
     QTest::newRow("square only") << QByteArray("<GRIDSQUARE:4>jn18 <IOTA:4>AF 4") << "JN18" << "AF-004";
     QTest::newRow("not standard: as read") << QByteArray("<GRIDSQUARE:5>Paris <IOTA:4>EU-X") << "Paris" << "EU-X";
+    QTest::newRow("extended square") << QByteArray("<GRIDSQUARE:8>jn18DU47") << "JN18du47" << "";
+    QTest::newRow("already standard") << QByteArray("<GRIDSQUARE:6>JN18du") << "JN18du" << "";
+    QTest::newRow("8 characters, no digits at the end: as read")
+        << QByteArray("<GRIDSQUARE:8>jn18euaa") << "jn18euaa" << "";
+    QTest::newRow("field letter past R: as read") << QByteArray("<GRIDSQUARE:6>sn18du") << "sn18du" << "";
+    QTest::newRow("subsquare letter past X: as read") << QByteArray("<GRIDSQUARE:6>jn18dy") << "jn18dy" << "";
+    // Windows-1252 no-break space: trimmed as a blank.
+    QTest::newRow("no-break space at the end") << QByteArray("<GRIDSQUARE:7>jn18du\xA0") << "JN18du" << "";
 }
 
 void TestAdifReader::locatorsAndIotaStoredTheStandardWay()
@@ -599,6 +608,41 @@ void TestAdifReader::recordCountEstimate()
     // The same bytes anywhere in a larger buffer, with no mark after them.
     QByteArray padded = QByteArray(7, 'x') + data + QByteArray(3, '<');
     QCOMPARE(estimateRecordCount(QByteArrayView(padded).sliced(7, data.size())), qsizetype(count));
+}
+
+// Every tag the import takes into a column, in any case; near misses are other tags.
+void TestAdifReader::knownTagNames()
+{
+    const std::pair<const char *, int> known[] = {
+        {"CALL", xCall}, {"QSO_DATE", xQsoDate}, {"TIME_ON", xTimeOn}, {"BAND", xBand},
+        {"FREQ", xFreq}, {"MODE", xMode}, {"RST_RCVD", xRstRcvd}, {"RST_SENT", xRstSent},
+        {"QSL_RCVD", xQslRcvd}, {"QSL_SENT", xQslSent}, {"NAME", xName}, {"NOM", xNom},
+        {"QTH", xQth}, {"COMMENT", xComment}, {"GRIDSQUARE", xGrid}, {"IOTA", xIota},
+        {"STATE", xState}, {"DXCC", xDxcc}, {"FREQ_RX", xFreqRx}, {"SUBMODE", xSubmode},
+        {"TIME_OFF", xTimeOff}, {"STATION_CALLSIGN", xStation}, {"OPERATOR", xOperator},
+        {"MY_GRIDSQUARE", xMyGrid}, {"TX_PWR", xTxPwr}, {"LOTW_QSL_SENT", xLotwSent},
+        {"LOTW_QSL_RCVD", xLotwRcvd}, {"LOTW_QSLSDATE", xLotwSDate}, {"LOTW_QSLRDATE", xLotwRDate},
+        {"EQSL_QSL_SENT", xEqslSent}, {"EQSL_QSL_RCVD", xEqslRcvd}, {"EQSL_QSLSDATE", xEqslSDate},
+        {"EQSL_QSLRDATE", xEqslRDate}, {"QSLSDATE", xQslSDate}, {"QSLRDATE", xQslRDate},
+        {"QSL_VIA", xQslVia}, {"APP_TRAFILOG_MODE", xOwnMode}, {"APP_TRAFILOG_BAND", xOwnBand},
+        {"APP_TRAFILOG_SUBMODE", xOwnSubmode}};
+    QCOMPARE(int(std::size(known)), int(xCount));
+    for (const auto &[name, id] : known) {
+        const QByteArray upper(name);
+        for (const QByteArray &written : {upper, upper.toLower(), upper.left(1) + upper.mid(1).toLower()}) {
+            QCOMPARE(knownTagId(written), id);
+            QCOMPARE(tagIndex(written), id < TagCount ? id : -1);
+        }
+        // One letter more, one less, the last one changed: not this tag.
+        QCOMPARE(knownTagId(upper + 'X'), -1);
+        QCOMPARE(knownTagId(upper.chopped(1)), -1);
+        QByteArray changed = upper;
+        changed.back() = changed.back() == 'Q' ? 'R' : 'Q';
+        QCOMPARE(knownTagId(changed), -1);
+    }
+    for (const char *other : {"APP_LOTW_MODE", "LOTW_QSLXDATE", "EQSL_QSL_SEND", "RST_SEND", "CALLSIGN",
+                              "MY_GRIDSQUARF", "TIME_OF", "", "C", "STATION_CALLSIGN_INTL"})
+        QCOMPARE(knownTagId(other), -1);
 }
 
 QTEST_GUILESS_MAIN(TestAdifReader)

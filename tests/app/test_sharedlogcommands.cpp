@@ -119,6 +119,8 @@ private slots:
     void initTestCase()
     {
         Settings::useFolder(settingsDir());
+        // The offline queue goes to the data folder: this test's own.
+        qputenv("XDG_DATA_HOME", m_tmp.filePath("data").toLocal8Bit());
         TdmCreate();
         m_server = m_pg.start();
         if (!m_server && !m_pg.binariesMissing())

@@ -23,7 +23,7 @@ void EqslInboxDownload::start(const ServiceSettings &s, const QDateTime &since, 
     r.url = m_page;
     r.stallMs = s.timeoutMs;
     r.maxBytes = 1024 * 1024; // a short page
-    emit step(QStringLiteral("Demande des eQSL reçues à eQSL.cc..."));
+    emit step(QStringLiteral("Demande des eQSL reçues à eQSL.cc…"));
     m_fetch->start(r);
 }
 
@@ -57,7 +57,7 @@ void EqslInboxDownload::answered(const HttpResult &r)
     file.service = QStringLiteral("eQSL");
     file.url = link.url;
     file.stallMs = m_settings.timeoutMs;
-    emit step(QStringLiteral("Téléchargement du fichier des eQSL reçues..."));
+    emit step(QStringLiteral("Téléchargement du fichier des eQSL reçues…"));
     m_fetch->start(file);
 }
 

@@ -108,14 +108,15 @@ void LotwUploadClick(IShell &shell)
         return;
     const ServiceSettings s = ReadServiceSettings();
     QPointer<TServiceProgressForm> form =
-        progressWindow(shell, kLotwTitle, QStringLiteral("Signature et envoi de %1 QSO par TrustedQSL...").arg(n));
-    auto *up = new TqslUpload(form);
+        progressWindow(shell, kLotwTitle, QStringLiteral("Signature et envoi de %1 QSO par TrustedQSL…").arg(n));
+    auto *up = new TqslUpload(parent); // outlives the window: says the outcome after "Annuler"
     QObject::connect(form, &TServiceProgressForm::cancelRequested, up, &TqslUpload::cancel);
     QObject::connect(up, &TqslUpload::output, form, [form](const QString &line) {
         if (form)
             form->setStep(QStringLiteral("TrustedQSL : %1").arg(line));
     });
-    QObject::connect(up, &TqslUpload::finished, form, [form, batch, parent](const TqslOutcome &o) {
+    QObject::connect(up, &TqslUpload::finished, up, [up, form, batch, parent](const TqslOutcome &o) {
+        up->deleteLater();
         closeWindow(form);
         TraficTable *t = openTable();
         if (o.markSent && t && applyTqslOutcome(*t, batch, o, todayUtc()) > 0)
@@ -149,11 +150,12 @@ void EqslDownloadClick(IShell &shell)
         // A 9.6a logbook keeps the eQSL mark without its date when not converted.
         dm->RequestExtended();
         QPointer<TServiceProgressForm> form =
-            progressWindow(*sh, kEqslInTitle, QStringLiteral("Demande des eQSL reçues à eQSL.cc..."));
-        auto *job = new EqslInboxDownload(form);
+            progressWindow(*sh, kEqslInTitle, QStringLiteral("Demande des eQSL reçues à eQSL.cc…"));
+        auto *job = new EqslInboxDownload(parent);
         form->follow(job->fetch());
         QObject::connect(job, &EqslInboxDownload::step, form, &TServiceProgressForm::setStep);
-        QObject::connect(job, &EqslInboxDownload::finished, form, [form, parent](const EqslInbox &inbox) {
+        QObject::connect(job, &EqslInboxDownload::finished, job, [job, form, parent](const EqslInbox &inbox) {
+            job->deleteLater();
             closeWindow(form);
             TraficTable *t = openTable();
             if (!inbox.error.isEmpty() || !t) {
@@ -200,11 +202,12 @@ void EqslUploadClick(IShell &shell)
                            QStringLiteral("Envoyer à eQSL %1 QSO qui n'y sont pas encore ?").arg(n), false))
             return;
         QPointer<TServiceProgressForm> form =
-            progressWindow(*sh, kEqslOutTitle, QStringLiteral("Envoi de %1 QSO à eQSL.cc...").arg(n));
-        auto *job = new EqslUpload(form);
+            progressWindow(*sh, kEqslOutTitle, QStringLiteral("Envoi de %1 QSO à eQSL.cc…").arg(n));
+        auto *job = new EqslUpload(parent);
         form->follow(job->fetch());
-        QObject::connect(job, &EqslUpload::finished, form,
-                         [form, parent, batch, n](const EqslUploadAnswer &answer, const QString &error) {
+        QObject::connect(job, &EqslUpload::finished, job,
+                         [job, form, parent, batch, n](const EqslUploadAnswer &answer, const QString &error) {
+                             job->deleteLater();
                              closeWindow(form);
                              TraficTable *t = openTable();
                              if (!error.isEmpty() || !t) {
@@ -259,10 +262,11 @@ void ClubLogUploadClick(IShell &shell)
         const QByteArray adif = adif::exportTable(*table, dxccList(), adif::Zeros::Plain, QStringLiteral("Club Log"),
                                                   todayUtc());
         QPointer<TServiceProgressForm> form =
-            progressWindow(*sh, kClubLogTitle, QStringLiteral("Envoi du carnet (%1 QSO) à Club Log...").arg(n));
-        auto *fetch = new THttpFetch(form);
+            progressWindow(*sh, kClubLogTitle, QStringLiteral("Envoi du carnet (%1 QSO) à Club Log…").arg(n));
+        auto *fetch = new THttpFetch(parent);
         form->follow(fetch);
-        QObject::connect(fetch, &THttpFetch::finished, form, [form, parent, n](const HttpResult &r) {
+        QObject::connect(fetch, &THttpFetch::finished, fetch, [fetch, form, parent, n](const HttpResult &r) {
+            fetch->deleteLater();
             closeWindow(form);
             const ClubLogAnswer a = clublogAnswer(r);
             if (a.verdict == ClubLogVerdict::Done)

@@ -11,7 +11,11 @@
 #include "logbook/qsologged.h"
 #include "logbook/qsorecord.h"
 #include "online/secretstore.h"
+#include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
+
+#include <QApplication>
+#include <QPushButton>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -32,13 +36,13 @@ QByteArray page(const QByteArray &body)
     return HttpServer::ok("<HTML><BODY>\r\n" + body + "\r\n</BODY></HTML>", "text/html");
 }
 
-QString standIn(const QString &dir, int code)
+QString standIn(const QString &dir, int code, const QByteArray &wait = {})
 {
     const QString path = dir + QStringLiteral("/tqsl");
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write("#!/bin/sh\necho 'Final Status: Code(" + QByteArray::number(code) + ")' >&2\nexit "
-            + QByteArray::number(code) + "\n");
+    f.write("#!/bin/sh\necho 'Signing'\n" + wait + "echo 'Final Status: Code(" + QByteArray::number(code)
+            + ")' >&2\nexit " + QByteArray::number(code) + "\n");
     f.close();
     f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     return path;
@@ -58,6 +62,8 @@ private slots:
     void eqslMissingPassword();
     void clublogWholeLog();
     void clublogRealtime();
+    void cancelSaysSoAndChangesNothing_data();
+    void cancelSaysSoAndChangesNothing();
 
 private:
     void configure(const std::function<void(ServiceSettings &)> &change);
@@ -227,6 +233,48 @@ void TestQslCommands::clublogRealtime()
     NotifyQsoLogged(d, 1);
     QTRY_COMPARE(m_server->requests.size(), 4);
     QCOMPARE(m_ui->shown.size(), 1);
+}
+
+void TestQslCommands::cancelSaysSoAndChangesNothing_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("LoTW, tqsl waiting") << QStringLiteral("LotwUploadClick") << QStringLiteral("Envoi à LoTW annulé");
+    QTest::newRow("eQSL inbox, server silent") << QStringLiteral("EqslDownloadClick") << QStringLiteral("annulé");
+    QTest::newRow("eQSL upload, server silent") << QStringLiteral("EqslUploadClick") << QStringLiteral("annulé");
+    QTest::newRow("Club Log, server silent") << QStringLiteral("ClubLogUploadClick") << QStringLiteral("annulé");
+}
+
+void TestQslCommands::cancelSaysSoAndChangesNothing()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, says);
+    m_server->handler = [](const HttpServer::Request &) { return QByteArray(); }; // never answers
+    const QString tqsl = standIn(m_dir.path(), 0, "exec sleep 30\n");
+    configure([&](ServiceSettings &s) {
+        s.tqslPath = tqsl;
+        s.timeoutMs = 30000;
+    });
+    m_shell->runCommand(command);
+    TServiceProgressForm *form = nullptr;
+    QVERIFY(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *f = qobject_cast<TServiceProgressForm *>(w); f && f->isVisible())
+                form = f;
+        return form != nullptr;
+    }, 5000));
+    QTest::qWait(200); // the exchange or tqsl under way
+    const int before = int(m_ui->shown.size());
+    form->findChild<QPushButton *>(QStringLiteral("CancelBtn"))->click();
+    QVERIFY(QTest::qWaitFor([&] { return m_ui->shown.size() > before; }, 5000));
+    QVERIFY2(lastText().contains(says), qPrintable(lastText()));
+    QCOMPARE(m_ui->shown.last().icon, MsgIcon::Warning);
+    for (int row = 0; row < 2; ++row) {
+        const RecordRef r = m_dm->Table()->Record(row);
+        QVERIFY(r.AsString(QsoField::LotwEnv).isEmpty());
+        QVERIFY(r.AsString(QsoField::eQslEnv).isEmpty());
+        QVERIFY(!r.AsBoolean(QsoField::eQSL));
+    }
 }
 
 QTEST_MAIN(TestQslCommands)

@@ -22,12 +22,14 @@
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
 #include "services/lotwcommands.h"
+#include "services/qslcommands.h"
 #include "services/serviceswindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
+#include "app/sharedlogcommands.h"
 #include "views/viewswindows.h"
 #include "views/gridform.h"
 #include "views/mngrform.h"
@@ -298,7 +300,9 @@ void RegisterSubsystems()
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
     RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
+    RegisterQslUploadCommands(); // LoTW (TrustedQSL), eQSL and Club Log uploads, Club Log in real time
     RegisterLotwCommands(); // LoTW confirmations: download, report import, unmatched list
+    RegisterSharedLogCommands(); // shared logbook on a PostgreSQL server
 }
 
 } // namespace trafi

@@ -65,8 +65,8 @@ void RegisterServiceWindows()
         LotwUnmatchedRow b{confirmation("VK2ABC", QDate(2025, 7, 2), QTime(21, 5), "20m", "FT8"),
                            QStringLiteral("autre mode"), -1, {}};
         closest(3, 0, true, b);
-        LotwUnmatchedRow c{confirmation("ZS6XYZ", QDate(2025, 8, 30), QTime(18, 12), "2190m", "CW"),
-                           QStringLiteral("bande inconnue du programme"), -1, {}};
+        LotwUnmatchedRow c{confirmation("ZS6XYZ", QDate(2025, 8, 30), QTime(18, 12), "20m", "CW"),
+                           QStringLiteral("indicatif absent du journal"), -1, {}};
         rows << a << b << c;
         LotwUnmatchedList() = rows;
         QWidget *w = LotwUnmatchedClick(s);

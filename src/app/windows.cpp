@@ -28,6 +28,7 @@
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
+#include "app/sharedlogcommands.h"
 #include "views/viewswindows.h"
 #include "views/gridform.h"
 #include "views/mngrform.h"
@@ -299,6 +300,7 @@ void RegisterSubsystems()
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
     RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
     RegisterQslUploadCommands(); // LoTW (TrustedQSL), eQSL and Club Log uploads, Club Log in real time
+    RegisterSharedLogCommands(); // shared logbook on a PostgreSQL server
 }
 
 } // namespace trafi

@@ -577,6 +577,9 @@ void TMAIN::createStatusBar()
     sb->addPermanentWidget(m_panels[4]);
     m_panels[1]->setMinimumWidth(160);
     m_panels[2]->setMinimumWidth(110);
+    // The hints give way to the logbook's line when the bar is short.
+    if (auto *hint = m_panels[0]->findChild<QLabel *>(QStringLiteral("Panel0Text")))
+        hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void TMAIN::setStatusText(int panel, const QString &text)
@@ -591,6 +594,9 @@ void TMAIN::setStatusText(int panel, const QString &text)
         return;
     }
     m_panels[panel]->setText(text);
+    // The logbook's panel grows for a longer line (a shared logbook's status).
+    if (panel == 1)
+        m_panels[1]->setMinimumWidth(qMax(160, m_panels[1]->sizeHint().width()));
 }
 
 QString TMAIN::statusText(int panel) const

@@ -1,6 +1,7 @@
 #include "app/sharedlogcommands.h"
 
 #include "app/logbookcommands.h"
+#include "views/gridform.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "sharedlog/sharedform.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
 #include <QTimer>
@@ -265,6 +267,33 @@ void RegisterSharedLogCommands()
     ShellRegistry::registerCommand(QStringLiteral("OpenSharedClick"), [](IShell &s) { OpenSharedClick(s); });
     ShellRegistry::registerCommand(QStringLiteral("PublishSharedClick"), [](IShell &s) { PublishSharedClick(s); });
     ShellRegistry::registerCommand(QStringLiteral("SaveLocalCopyClick"), [](IShell &s) { SaveLocalCopyClick(s); });
+
+    // The dialog as a club member fills it.
+    ShellRegistry::registerShot(QStringLiteral("sharedlog-open"), [](IShell &s) -> QWidget * {
+        auto *f = new TSharedForm(TSharedForm::Purpose::Open, s.mainWidget());
+        f->findChild<QLineEdit *>(QStringLiteral("ServerEdit"))->setText(QStringLiteral("192.168.1.10"));
+        f->findChild<QLineEdit *>(QStringLiteral("DatabaseEdit"))->setText(QStringLiteral("club"));
+        f->findChild<QLineEdit *>(QStringLiteral("UserEdit"))->setText(QStringLiteral("f6kop"));
+        f->findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("motdepasse"));
+        f->show();
+        return f;
+    });
+    ShellRegistry::registerShot(QStringLiteral("sharedlog-publish"), [](IShell &s) -> QWidget * {
+        auto *f = new TSharedForm(TSharedForm::Purpose::Publish, s.mainWidget());
+        f->show();
+        return f;
+    });
+    // The main window of a position that lost the server: the demo logbook
+    // stands in for the shared one (the gallery runs without a server), the
+    // status line and the titles as the program writes them.
+    ShellRegistry::registerShot(QStringLiteral("sharedlog-status"), [](IShell &s) -> QWidget * {
+        const QString caption = QStringLiteral("Carnet partagé club sur 192.168.1.10");
+        s.setStatusText(1, caption + QStringLiteral(" : hors ligne, 3 QSO en attente"));
+        s.mainWidget()->setWindowTitle(s.mainWidget()->windowTitle() + QStringLiteral(" - ") + caption);
+        if (TGridForm *g = GridOf(s))
+            g->setWindowTitle(caption);
+        return nullptr;
+    });
 }
 
 } // namespace trafi

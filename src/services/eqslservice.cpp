@@ -69,9 +69,15 @@ QString EqslApplied::text() const
                                  .arg(cards)
                                  .arg(matched)
                                  .arg(changed);
-    if (!unmatched.isEmpty())
-        t += QStringLiteral("\n%1 eQSL sans QSO certain dans le carnet : rien n'a été changé pour elles.")
+    if (!unmatched.isEmpty()) {
+        t += QStringLiteral("\n\n%1 eQSL sans QSO certain dans le carnet (rien n'a été changé pour elles) :")
                  .arg(unmatched.size());
+        constexpr int kShown = 10;
+        for (const QString &line : unmatchedLines.first(std::min<qsizetype>(kShown, unmatchedLines.size())))
+            t += QStringLiteral("\n- ") + line;
+        if (unmatchedLines.size() > kShown)
+            t += QStringLiteral("\n- … et %1 autre(s).").arg(unmatchedLines.size() - kShown);
+    }
     return t;
 }
 
@@ -84,6 +90,13 @@ EqslApplied applyEqslInbox(TraficTable &table, const EqslInbox &inbox, QDate tod
     const LotwMatchResult result = LotwMatcher(table.Data()).match(inbox.cards);
     done.matched = int(result.matches.size());
     done.unmatched = result.unmatched;
+    for (const LotwUnmatched &u : result.unmatched) {
+        const LotwConfirmation &c = inbox.cards.at(u.confirmation);
+        done.unmatchedLines << QStringLiteral("%1 %2 %3 %4 %5 : %6")
+                                   .arg(c.call, c.qsoDate.toString(QStringLiteral("dd/MM/yyyy")),
+                                        c.timeOn.toString(QStringLiteral("hh:mm")), c.band,
+                                        c.submode.isEmpty() ? c.mode : c.submode, u.text());
+    }
     const int changed = markQslFields(table, matchedNumbers(table.Data(), result),
                                       {QsoField::eQSL, QsoField::eQslDateRec}, today);
     done.changed = std::max(changed, 0);

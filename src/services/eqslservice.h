@@ -50,7 +50,8 @@ struct EqslApplied {
     int matched = 0;      // cards that found their QSO
     int changed = 0;      // QSOs newly marked
     QList<LotwUnmatched> unmatched;
-    QString text() const; // French summary
+    QStringList unmatchedLines;  // "F6ABC 01/11/2026 10:12 20m SSB : écart d'heure de 31 min"
+    QString text() const; // French summary, the first unmatched cards named
 };
 
 // Matches the cards to the logbook and marks the QSOs found (eQSL received

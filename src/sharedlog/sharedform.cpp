@@ -87,16 +87,23 @@ TSharedForm::TSharedForm(Purpose purpose, QWidget *parent) : QDialog(parent)
     setModal(true);
 
     auto *top = new QVBoxLayout(this);
-    auto *intro = new QLabel(this);
+    auto *title = new QLabel(purpose == Purpose::Open ? QStringLiteral("Ouvrir un carnet de trafic partagé")
+                                                      : QStringLiteral("Publier ce carnet sur un serveur"),
+                             this);
+    title->setObjectName(QStringLiteral("TitleLabel"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *intro = new QLabel(purpose == Purpose::Open
+                                 ? QStringLiteral("Plusieurs postes peuvent noter leurs QSO en même temps "
+                                                  "dans ce carnet, tenu par un serveur PostgreSQL.")
+                                 : QStringLiteral("Tous les QSO du carnet ouvert sont copiés dans la base, "
+                                                  "qui doit être vide. Les autres postes pourront ensuite "
+                                                  "l'ouvrir."),
+                             this);
     intro->setObjectName(QStringLiteral("IntroLabel"));
     intro->setWordWrap(true);
-    intro->setText(purpose == Purpose::Open
-                       ? QStringLiteral("<b>Ouvrir un carnet de trafic partagé</b><br>Plusieurs postes "
-                                        "peuvent noter leurs QSO en même temps dans ce carnet, "
-                                        "tenu par un serveur PostgreSQL.")
-                       : QStringLiteral("<b>Publier ce carnet sur un serveur</b><br>Tous les QSO du "
-                                        "carnet ouvert sont copiés dans la base, qui doit être vide. "
-                                        "Les autres postes pourront ensuite l'ouvrir."));
+    top->addWidget(title);
     top->addWidget(intro);
 
     auto *box = new QGroupBox(QStringLiteral("Serveur PostgreSQL"), this);

@@ -312,7 +312,50 @@ private slots:
         QVERIFY(!settingsBytes(settingsDir()).contains(p.database.toUtf8() + ".tfb"));
     }
 
-    void openWithAQuotedPasswordAndRefusals()
+    // Each refusal through the command: its French message, nothing open,
+    // no password kept.
+    void openRefusals_data()
+    {
+        QTest::addColumn<QString>("why");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "password" << "mot de passe";
+        QTest::newRow("no shared logbook in the base") << "empty" << "ne contient pas de carnet partagé";
+        QTest::newRow("newer schema") << "newer" << "version plus récente de TRAFILOG";
+        QTest::newRow("server unreachable") << "unreachable" << "Impossible de se connecter";
+    }
+    void openRefusals()
+    {
+        QFETCH(QString, why);
+        QFETCH(QString, message);
+        needServer();
+        ConnectionParams p = m_pg.params(freshBase());
+        if (why != "empty") {
+            TraficTable t;
+            t.LoadFromFile(m_tmp.filePath("W.tfb"));
+            SharedLogbook::publish(p, t);
+        }
+        if (why == "password")
+            p.password = "faux";
+        else if (why == "newer")
+            QCOMPARE(m_pg.sql("UPDATE schema_version SET version = 99", p.database), QString());
+        else if (why == "unreachable") {
+            p.host = "127.0.0.1";
+            p.port = 1;
+        }
+        TMAIN m;
+        m.FichierOuvert(false);
+        answerForm(typedFor(p));
+        m.action("ActionOpenShared")->trigger();
+        QVERIFY(!SharedLogbookOpen());
+        QVERIFY(!m.fileOpen());
+        QVERIFY(!table().Active());
+        QVERIFY(m.action("ActionOpenShared")->isEnabled());
+        QCOMPARE(m_ui->last()->title, QString("Attention !"));
+        QVERIFY2(m_ui->last()->text.contains(message), qPrintable(m_ui->last()->text));
+        QVERIFY(m_secrets->values.isEmpty());
+    }
+
+    void openWithAPasswordOfSpacesAndQuotes()
     {
         needServer();
         const ConnectionParams p = m_pg.params(freshBase());
@@ -322,42 +365,24 @@ private slots:
             SharedLogbook::publish(p, t);
         }
         // A second position whose password would break a connection string.
-        const QString pw = " a b'c\"d\\ e=f ";
+        const QString pw = " a b'c\"d\\ e=f host=x ";
         QString literal = pw;
         literal.replace("'", "''");
         QCOMPARE(m_pg.sql("CREATE ROLE \"poste deux\" LOGIN SUPERUSER PASSWORD '" + literal + "'"), QString());
 
         TMAIN m;
         m.FichierOuvert(false);
-        // A wrong password: its message, nothing open, nothing kept.
         Typed t = typedFor(p);
         t.user = "poste deux";
-        t.password = "faux";
-        answerForm(t);
-        m.action("ActionOpenShared")->trigger();
-        QVERIFY(!SharedLogbookOpen());
-        QVERIFY(!m.fileOpen());
-        QVERIFY(!table().Active());
-        QCOMPARE(m_ui->last()->title, QString("Attention !"));
-        QVERIFY2(m_ui->last()->text.contains("mot de passe"), qPrintable(m_ui->last()->text));
-        QVERIFY(m_secrets->values.isEmpty());
-
-        // A base without a shared logbook: said so.
-        Typed empty = typedFor(p);
-        empty.database = freshBase();
-        answerForm(empty);
-        m.action("ActionOpenShared")->trigger();
-        QVERIFY(!SharedLogbookOpen());
-        QCOMPARE(m_ui->last()->title, QString("Attention !"));
-
         t.password = pw;
         answerForm(t);
         m.action("ActionOpenShared")->trigger();
-        QVERIFY2(SharedLogbookOpen(), qPrintable(m_ui->last()->text));
+        QVERIFY2(SharedLogbookOpen(), qPrintable(m_ui->texts().join(" | ")));
         QCOMPARE(table().RecordCount(), 3);
         QCOMPARE(CurrentSharedLogbook()->params().password, pw);
+        QCOMPARE(m_secrets->values.value(sharedLogPasswordKey(CurrentSharedLogbook()->params())), pw);
 
-        // Publishing is for a file: refused here, and the exit closes it.
+        // Publishing is for a file; the exit closes the shared logbook.
         QVERIFY(!m.action("ActionPublish")->isEnabled());
         m_ui->answer(QMessageBox::Yes); // quit
         QVERIFY(m.close());

@@ -62,6 +62,7 @@ private slots:
     void eqslMissingPassword();
     void clublogWholeLog();
     void clublogRealtime();
+    void oldLogbookNotConverted();
     void cancelSaysSoAndChangesNothing_data();
     void cancelSaysSoAndChangesNothing();
 
@@ -233,6 +234,39 @@ void TestQslCommands::clublogRealtime()
     NotifyQsoLogged(d, 1);
     QTRY_COMPARE(m_server->requests.size(), 4);
     QCOMPARE(m_ui->shown.size(), 1);
+}
+
+// A 9.6a logbook the operator does not convert: nothing is sent (there is
+// nowhere to keep the mark), but eQSL cards still set the 9.6a eQSL flag.
+void TestQslCommands::oldLogbookNotConverted()
+{
+    TDM::setUpgradeAsker([] { return false; });
+    m_dm->Table()->CreateLogbook(true, LogbookLayout::V96a);
+    m_dm->Table()->AppendRecord(fixtures::values({QStringLiteral("F6ABC"), QStringLiteral("01/11/2026"),
+                                                 QStringLiteral("10:00"), QStringLiteral("20m"), QStringLiteral("SSB")}));
+    const QString tqsl = standIn(m_dir.path(), 0);
+    configure([&](ServiceSettings &s) { s.tqslPath = tqsl; });
+    for (const char *command : {"LotwUploadClick", "EqslUploadClick"}) {
+        m_ui->clear();
+        m_shell->runCommand(QLatin1String(command));
+        QVERIFY(waitForMessage());
+        QVERIFY2(lastText().startsWith(QStringLiteral("Sans le format 9.7")), qPrintable(lastText()));
+    }
+    QCOMPARE(m_server->requests.size(), 0);
+
+    m_server->handler = [](const HttpServer::Request &r) {
+        return r.path.endsWith(u".cfm") ? page("<A HREF=\"in.adi\">x</A>")
+                                        : HttpServer::ok("<EOH>" + field("CALL", "F6ABC") + field("QSO_DATE", "20261101")
+                                                         + field("TIME_ON", "1000") + field("BAND", "20M")
+                                                         + field("MODE", "SSB") + "<EOR>");
+    };
+    m_ui->clear();
+    m_shell->runCommand(QStringLiteral("EqslDownloadClick"));
+    QVERIFY(waitForMessage());
+    QVERIFY2(lastText().contains(QStringLiteral("1 QSO marqué(s)")), qPrintable(lastText()));
+    QVERIFY(m_dm->Table()->Record(0).AsBoolean(QsoField::eQSL));
+    QCOMPARE(m_dm->Table()->FieldCount(), int(QsoField::Count));
+    TDM::setUpgradeAsker(nullptr);
 }
 
 void TestQslCommands::cancelSaysSoAndChangesNothing_data()

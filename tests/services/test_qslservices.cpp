@@ -170,6 +170,8 @@ void TestQslServices::eqslInbox()
     if (marked) {
         QCOMPARE(applied.unmatched.size(), 1);
         QVERIFY(applied.text().contains(QStringLiteral("2 eQSL reçue(s), 1 rapprochée(s)")));
+        QVERIFY2(applied.text().contains(QStringLiteral("- G4AAA 01/11/2026 13:00 15m FT8 : écart d'heure de 60 min")),
+                 qPrintable(applied.text()));
     }
 }
 

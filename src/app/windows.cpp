@@ -21,11 +21,15 @@
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
+#include "services/lotwcommands.h"
+#include "services/qslcommands.h"
+#include "services/serviceswindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
+#include "app/sharedlogcommands.h"
 #include "views/viewswindows.h"
 #include "views/gridform.h"
 #include "views/mngrform.h"
@@ -178,6 +182,7 @@ void RegisterAppShots()
     setupPage("rig-setup", "Radio");
     setupPage("dxcc-setup", "DXCC");
     setupPage("annuaire-setup", "Annuaire");
+    setupPage("services-setup", "Services en ligne");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());
         f->show();
@@ -294,6 +299,10 @@ void RegisterSubsystems()
     wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
+    RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
+    RegisterQslUploadCommands(); // LoTW (TrustedQSL), eQSL and Club Log uploads, Club Log in real time
+    RegisterLotwCommands(); // LoTW confirmations: download, report import, unmatched list
+    RegisterSharedLogCommands(); // shared logbook on a PostgreSQL server
 }
 
 } // namespace trafi

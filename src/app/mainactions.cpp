@@ -409,6 +409,12 @@ void TMAIN::createMenus()
     for (const OnlineCommand &c : {
              OnlineCommand{"ActionLotwUpload", "Envoyer à &LoTW", "Signer avec TrustedQSL et envoyer à LoTW les QSO "
                            "qui n'y sont pas encore", "LotwUploadClick"},
+             OnlineCommand{"ActionLotwDownload", "Télécharger les confirmations L&oTW",
+                           "Marquer les QSO confirmés par LoTW depuis le dernier téléchargement", "LotwDownloadClick"},
+             OnlineCommand{"ActionLotwImport", "&Importer un rapport LoTW...",
+                           "Marquer les QSO confirmés d'après un fichier lotwreport.adi enregistré", "LotwImportClick"},
+             OnlineCommand{"ActionLotwUnmatched", "Confirmations LoTW non &rapprochées",
+                           "Confirmations LoTW qui n'ont pas trouvé de QSO certain", "LotwUnmatchedClick"},
              OnlineCommand{"ActionEqslDownload", "&Télécharger les confirmations eQSL",
                            "Marquer les QSO confirmés par les eQSL reçues", "EqslDownloadClick"},
              OnlineCommand{"ActionEqslUpload", "Envoyer à &eQSL", "Envoyer à eQSL les QSO qui n'y sont pas encore",

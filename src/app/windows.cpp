@@ -21,6 +21,7 @@
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
+#include "services/lotwcommands.h"
 #include "services/qslcommands.h"
 #include "services/serviceswindows.h"
 #include "ui/childwindows.h"
@@ -300,6 +301,7 @@ void RegisterSubsystems()
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
     RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
     RegisterQslUploadCommands(); // LoTW (TrustedQSL), eQSL and Club Log uploads, Club Log in real time
+    RegisterLotwCommands(); // LoTW confirmations: download, report import, unmatched list
     RegisterSharedLogCommands(); // shared logbook on a PostgreSQL server
 }
 

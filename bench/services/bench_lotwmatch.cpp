@@ -1,10 +1,17 @@
 // 100,000 LoTW confirmations matched against a 1,000,000-QSO 9.7 logbook:
 // index by call, then the band, mode and time rules (target <= 2 s for the
 // index and the matching). The reading of the same confirmations as a
-// lotwreport.adi is timed apart.
+// lotwreport.adi is timed apart, and so are the same confirmations read as
+// an eQSL inbox file and the marking of the matched QSOs in the logbook
+// table (Edit/Post of each, as the eQSL download does), and the files of
+// a first upload of the whole logbook to LoTW and to eQSL.
 // Run: build/bench/services/bench_lotwmatch
+#include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
+#include "services/eqsl.h"
 #include "services/lotwmatch.h"
+#include "services/qslmarks.h"
+#include "services/tqslupload.h"
 #include "support/daynumbers.h"
 #include "qsogen.h"
 
@@ -62,6 +69,7 @@ int main()
     std::uniform_int_distribution<int> pick(0, kQsos - 1), shift(-20, 20);
     QByteArray adi = "ARRL Logbook of the World Status Report\n<APP_LoTW_LASTQSL:19>2026-12-10 14:22:05\n"
                      "<APP_LoTW_NUMREC:6>100000\n<eoh>\n";
+    QByteArray inbox = "ADIF 3 Export from eQSL.cc\n<PROGRAMID:21>eQSL.cc DownloadInBox\n<EOH>\n";
     QList<LotwConfirmation> confirmations;
     confirmations.reserve(kConfirmations);
     for (int i = 0; i < kConfirmations; ++i) {
@@ -85,6 +93,11 @@ int main()
             + field("QSO_DATE", c.qsoDate.toString(u"yyyyMMdd").toLatin1())
             + field("TIME_ON", c.timeOn.toString(u"HHmmss").toLatin1()) + field("QSL_RCVD", "Y")
             + field("QSLRDATE", "20261210") + "\n<eor>\n";
+        inbox += field("CALL", call) + field("QSO_DATE", c.qsoDate.toString(u"yyyyMMdd").toLatin1())
+            + field("TIME_ON", c.timeOn.toString(u"HHmm").toLatin1()) + field("BAND", c.band.toUpper().toLatin1())
+            + field("MODE", c.mode.toLatin1())
+            + (c.submode.isEmpty() ? QByteArray() : field("SUBMODE", c.submode.toLatin1())) + field("QSL_SENT", "Y")
+            + "<EOR>\n";
         confirmations.append(std::move(c));
     }
 
@@ -108,5 +121,30 @@ int main()
                 index, kConfirmations, total, total <= 2.0 ? "OK" : "TOO SLOW");
     std::printf("matched %lld, unmatched %lld\n", qlonglong(result.matches.size()),
                 qlonglong(result.unmatched.size()));
+
+    t0 = std::chrono::steady_clock::now();
+    const EqslInbox eqsl = readEqslInbox(inbox, QDate(2026, 12, 13));
+    const double eqslRead = seconds(t0);
+    std::printf("eQSL inbox of %lld cards (%.1f MB) read: %.3f s\n", qlonglong(eqsl.cards.size()), inbox.size() / 1e6,
+                eqslRead);
+
+    const QList<int> numbers = matchedNumbers(t, result);
+    TableData copy(t);
+    copy.indexes = logbookIndexDefs();
+    TraficTable table;
+    table.LoadFromData(std::move(copy));
+    table.SetIndexName(kByNumero);
+    t0 = std::chrono::steady_clock::now();
+    const int marked = markQslFields(table, numbers, {QsoField::eQSL, QsoField::eQslDateRec}, QDate(2026, 12, 13));
+    std::printf("%d QSOs marked eQSL received in the table: %.3f s\n", marked, seconds(t0));
+
+    t0 = std::chrono::steady_clock::now();
+    const LotwBatch lotw = pendingLotwUpload(t, QDateTime(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC));
+    std::printf("LoTW upload file of %lld QSOs (%.1f MB): %.3f s\n", qlonglong(lotw.numbers.size()),
+                lotw.adif.size() / 1e6, seconds(t0));
+    t0 = std::chrono::steady_clock::now();
+    const EqslBatch out = pendingEqslUpload(t, QStringLiteral("Maison"), QDateTime(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC));
+    std::printf("eQSL upload file of %lld QSOs (%.1f MB): %.3f s\n", qlonglong(out.numbers.size()),
+                out.adif.size() / 1e6, seconds(t0));
     return total <= 2.0 ? 0 : 1;
 }

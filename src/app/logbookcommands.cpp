@@ -1,4 +1,5 @@
 #include "app/logbookcommands.h"
+#include "app/sharedlogcommands.h"
 #include "support/numtext.h"
 #include "views/colform.h"
 #include "views/colrec.h"
@@ -359,10 +360,11 @@ void EmptyMRUList(IShell &shell)
 void MRUListClick(IShell &shell, QAction *item)
 {
     const QString path = itemPath(item);
-    if (table().Active() && !State().CurrentPath.isEmpty()) {
+    if (table().Active() && !OpenLogbookCaption().isEmpty()) {
         if (!UI().question(shell.mainWidget(), kConfirmation,
-                           QStringLiteral("Fermer le fichier de trafic\r\n") + State().CurrentPath
-                               + QStringLiteral(" ?"),
+                           (SharedLogbookOpen() ? QStringLiteral("Fermer le carnet de trafic\r\n")
+                                                : QStringLiteral("Fermer le fichier de trafic\r\n"))
+                               + OpenLogbookCaption() + QStringLiteral(" ?"),
                            true))
             return;
         if (!CloseTheFile(shell))
@@ -436,6 +438,12 @@ void SaveFileAsClick(IShell &shell)
 
 void CloseFileClick(IShell &shell)
 {
+    if (SharedLogbookOpen()) {
+        if (UI().question(shell.mainWidget(), kConfirmation,
+                          QStringLiteral("Fermer ce carnet de trafic ?\r\n") + SharedLogbookCaption(), true))
+            CloseTheFile(shell);
+        return;
+    }
     if (UI().question(shell.mainWidget(), kConfirmation,
                       QStringLiteral("Fermer ce fichier de trafic ?\r\n") + State().CurrentPath, true))
         CloseTheFile(shell);
@@ -467,6 +475,8 @@ bool CloseTheFile(IShell &shell)
         }
     }
     const QString path = State().CurrentPath;
+    // The shared logbook lets go of the table first: closing it is no delete.
+    DetachSharedLogbook(shell);
     dm().CloseLogbook();
 
     // A new logbook never saved has no file: nothing to reopen.
@@ -694,7 +704,7 @@ void RegisterLogbookCommands()
 {
     ShellRegistry::registerWindow(ChildWindow::Grid, [](const WindowRequest &r) -> QWidget * {
         auto *g = new TGridForm(*dm().Table(), dm().Source(), r.shell, r.parent);
-        g->setWindowTitle(State().CurrentPath);
+        g->setWindowTitle(OpenLogbookCaption());
         return g;
     });
     ShellRegistry::registerCommand(QStringLiteral("NewFileClick"), [](IShell &s) { NewFileClick(s); });

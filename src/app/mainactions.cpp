@@ -17,6 +17,7 @@
 #include "ui/childwindows.h"
 #include "ui/shellstate.h"
 #include "ui/shellregistry.h"
+#include "app/sharedlogcommands.h"
 
 #include <QAction>
 #include <QImage>
@@ -111,7 +112,7 @@ QIcon glyphIcon(const QColor &color, const QString &glyph)
 }
 
 namespace {
-enum class Rule { Always, NoFile, File, Modified, MRU, GridClosed, HelpExists, FileGrid };
+enum class Rule { Always, NoFile, File, Modified, MRU, GridClosed, HelpExists, FileGrid, FileNotShared, Shared };
 
 struct ActionDef {
     const char *name;
@@ -128,7 +129,7 @@ const ActionDef kActions[] = {
     {"ActionEmptyMRU", "&Vider la liste", "Vider la liste des fichiers récents", "", Rule::MRU},
     {"ActionClose", "&Fermer ce fichier", "Fermer ce fichier", "", Rule::File},
     {"ActionSave", "&Enregistrer", "Enregistrer le fichier", "Ctrl+S", Rule::Modified},
-    {"ActionSaveAs", "Enregistrer &sous", "Sauvegarder ce fichier sous un autre nom...", "", Rule::File},
+    {"ActionSaveAs", "Enregistrer &sous", "Sauvegarder ce fichier sous un autre nom...", "", Rule::FileNotShared},
     {"ActionConfig", "O&ptions", "Options de configuration par défaut", "", Rule::Always},
     {"ActionExit", "&Quitter TRAFILOG", "Quitter TRAFILOG v9.6a", "", Rule::Always},
     {"ActionSaisie", "&Saisir des QSO", "Saisir un nouveau QSO", "Ctrl+I", Rule::File},
@@ -170,6 +171,13 @@ const ActionDef kActions[] = {
     {"ActionCluster", "&Connexion WebCluster", "Connexion à des serveurs WebCluster", "", Rule::Always},
     {"ActionWsjtxPending", "QSO reçus de &WSJT-X", "QSO reçus de WSJT-X ou de JTDX à vérifier", "", Rule::Always},
     {"ActionChart", "&Graphique", "Bilan sous forme de graphique\npar bande et par mode", "", Rule::File},
+    {"ActionOpenShared", "Ouvrir un carnet &partagé…",
+     "Ouvrir un carnet de trafic partagé sur un serveur PostgreSQL...", "", Rule::NoFile},
+    {"ActionPublish", "P&ublier ce carnet sur un serveur…",
+     "Copier ce carnet sur un serveur PostgreSQL pour le partager entre plusieurs postes...", "",
+     Rule::FileNotShared},
+    {"ActionLocalCopy", "Enregistrer une copie &locale…",
+     "Enregistrer le carnet partagé dans un fichier de trafic sur cet ordinateur...", "", Rule::Shared},
 };
 } // namespace
 
@@ -279,6 +287,9 @@ void TMAIN::createActions()
     icon("ActionDiplomes", glyphIcon(QColor(200, 160, 0), QStringLiteral("\u2605")));
     icon("ActionBilan", glyphIcon(QColor(20, 120, 140), QStringLiteral("HF")));
     icon("ActionChart", glyphIcon(QColor(60, 80, 170), QStringLiteral("\u2590")));
+    icon("ActionOpenShared", glyphIcon(QColor(0, 120, 120), QStringLiteral("\u21C5")));
+    icon("ActionPublish", glyphIcon(QColor(0, 120, 120), QStringLiteral("\u2191")));
+    icon("ActionLocalCopy", glyphIcon(QColor(0, 120, 120), QStringLiteral("\u2193")));
     icon("ActionPrint", glyphIcon(QColor(90, 90, 90), QStringLiteral("P")));
     icon("ActionContrees", st->standardIcon(QStyle::SP_FileDialogListView));
     icon("ActionPropag", glyphIcon(QColor(220, 110, 0), QStringLiteral("\u223F")));
@@ -326,6 +337,9 @@ void TMAIN::createActions()
     connectHook("ActionMerge", QStringLiteral("FusionMenuClick"));
     connectHook("ActionUpdates", QStringLiteral("GetUpdateInfo"));
     connectHook("ActionWsjtxPending", QStringLiteral("WsjtxPendingClick"));
+    connectHook("ActionOpenShared", QStringLiteral("OpenSharedClick"));
+    connectHook("ActionPublish", QStringLiteral("PublishSharedClick"));
+    connectHook("ActionLocalCopy", QStringLiteral("SaveLocalCopyClick"));
 
     // Commands that open a child window.
     connectWindow("ActionGrid", ChildWindow::Grid);
@@ -361,13 +375,14 @@ void TMAIN::createMenus()
     };
     QMenu *file = bar->addMenu(QStringLiteral("&Fichier"));
     file->setObjectName(QStringLiteral("FichierMenu"));
-    add(file, {"ActionNew", "ActionOpen"});
+    add(file, {"ActionNew", "ActionOpen", "ActionOpenShared"});
     m_mruMenu = file->addMenu(QStringLiteral("&Réouvrir"));
     m_mruMenu->setObjectName(QStringLiteral("ReouvrirMenu"));
     // The files go on top, newest first; emptying the list comes last.
     m_mruMenu->addSeparator();
     m_mruMenu->addAction(action(QStringLiteral("ActionEmptyMRU")));
-    add(file, {"ActionClose", "ActionSave", "ActionSaveAs", "ActionConfig", "ActionExit"});
+    add(file, {"ActionClose", "ActionSave", "ActionSaveAs", nullptr, "ActionPublish", "ActionLocalCopy", nullptr,
+               "ActionConfig", "ActionExit"});
 
     QMenu *edit = bar->addMenu(QStringLiteral("&Edition"));
     edit->setObjectName(QStringLiteral("EditionMenu"));
@@ -385,10 +400,39 @@ void TMAIN::createMenus()
                                          "LoTW...)"));
     connect(upgrade, &QAction::triggered, this,
             [this] { runCommand(QStringLiteral("UpgradeLogbookClick")); });
+    // The confirmation services, open with a logbook like the interchange commands.
+    QMenu *online = edit->addMenu(QStringLiteral("Confirmations en &ligne"));
+    online->setObjectName(QStringLiteral("ConfirmationsMenu"));
+    struct OnlineCommand {
+        const char *name, *text, *tip, *handler;
+    };
+    for (const OnlineCommand &c : {
+             OnlineCommand{"ActionLotwUpload", "Envoyer à &LoTW", "Signer avec TrustedQSL et envoyer à LoTW les QSO "
+                           "qui n'y sont pas encore", "LotwUploadClick"},
+             OnlineCommand{"ActionLotwDownload", "Télécharger les confirmations L&oTW",
+                           "Marquer les QSO confirmés par LoTW depuis le dernier téléchargement", "LotwDownloadClick"},
+             OnlineCommand{"ActionLotwImport", "&Importer un rapport LoTW...",
+                           "Marquer les QSO confirmés d'après un fichier lotwreport.adi enregistré", "LotwImportClick"},
+             OnlineCommand{"ActionLotwUnmatched", "Confirmations LoTW non &rapprochées",
+                           "Confirmations LoTW qui n'ont pas trouvé de QSO certain", "LotwUnmatchedClick"},
+             OnlineCommand{"ActionEqslDownload", "&Télécharger les confirmations eQSL",
+                           "Marquer les QSO confirmés par les eQSL reçues", "EqslDownloadClick"},
+             OnlineCommand{"ActionEqslUpload", "Envoyer à &eQSL", "Envoyer à eQSL les QSO qui n'y sont pas encore",
+                           "EqslUploadClick"},
+             OnlineCommand{"ActionClubLogUpload", "Envoyer le carnet à &Club Log",
+                           "Envoyer tous les QSO du carnet à Club Log", "ClubLogUploadClick"},
+         }) {
+        QAction *a = online->addAction(QString::fromUtf8(c.text));
+        a->setObjectName(QLatin1String(c.name));
+        a->setStatusTip(QString::fromUtf8(c.tip));
+        const QString handler = QLatin1String(c.handler);
+        connect(a, &QAction::triggered, this, [this, handler] { runCommand(handler); });
+    }
     connect(edit, &QMenu::aboutToShow, upgrade,
-            [this, upgrade, dupes] {
+            [this, upgrade, dupes, online] {
                 upgrade->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
                 dupes->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
+                online->setEnabled(action(QStringLiteral("ActionMerge"))->isEnabled());
             });
     edit->addSeparator();
     edit->addAction(action(QStringLiteral("ActionWsjtxPending")));
@@ -533,6 +577,9 @@ void TMAIN::createStatusBar()
     sb->addPermanentWidget(m_panels[4]);
     m_panels[1]->setMinimumWidth(160);
     m_panels[2]->setMinimumWidth(110);
+    // The hints give way to the logbook's line when the bar is short.
+    if (auto *hint = m_panels[0]->findChild<QLabel *>(QStringLiteral("Panel0Text")))
+        hint->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
 void TMAIN::setStatusText(int panel, const QString &text)
@@ -547,6 +594,9 @@ void TMAIN::setStatusText(int panel, const QString &text)
         return;
     }
     m_panels[panel]->setText(text);
+    // The logbook's panel grows for a longer line (a shared logbook's status).
+    if (panel == 1)
+        m_panels[1]->setMinimumWidth(qMax(160, m_panels[1]->sizeHint().width()));
 }
 
 QString TMAIN::statusText(int panel) const
@@ -581,6 +631,8 @@ bool TMAIN::allowed(const QString &name) const
         case Rule::GridClosed: return m_fileOpen && !(w & quint16(ChildWindow::Grid));
         case Rule::HelpExists: return QFileInfo::exists(m_helpFile);
         case Rule::FileGrid: return m_fileOpen && (w & quint16(ChildWindow::Grid));
+        case Rule::FileNotShared: return m_fileOpen && !SharedLogbookOpen();
+        case Rule::Shared: return m_fileOpen && SharedLogbookOpen();
         }
     }
     return true;

@@ -13,6 +13,7 @@
 #include "app/tipform.h"
 #include "app/logbookcommands.h"
 #include "app/openlogbook.h"
+#include "app/sharedlogcommands.h"
 #include "entry/entryform.h"
 #include "ui/printer.h"
 #include "dxcc/dxcclist.h"
@@ -322,15 +323,16 @@ void TMAIN::MainMessage(int code, qint64 value)
     switch (code) {
     case MainCode::RecordCount:
         setStatusText(2, countText(value, u"Contact", u"Contacts"));
-        enable("ActionSave", true);
-        enable("ActionSaveAs", true);
+        // A shared logbook has nothing to save: its changes are on the server.
+        enable("ActionSave", !SharedLogbookOpen());
+        enable("ActionSaveAs", !SharedLogbookOpen());
         break;
     case MainCode::BrowserFromGrid:
         enable("ActionModif", false);
         break;
     case MainCode::Changed:
-        enable("ActionSave", true);
-        enable("ActionSaveAs", true);
+        enable("ActionSave", !SharedLogbookOpen());
+        enable("ActionSaveAs", !SharedLogbookOpen());
         break;
     case MainCode::SaveNow:
         runCommand(QStringLiteral("EnregistreCeFichier"));
@@ -379,11 +381,18 @@ void TMAIN::FichierOuvert(bool open)
         TdmSetModified(false);
     }
     m_fileOpen = open;
+    const bool shared = open && SharedLogbookOpen();
+    if (shared)
+        setStatusText(1, SharedLogbookStatusText());
     enable("ActionNew", !open);
     enable("ActionOpen", !open);
+    enable("ActionOpenShared", !open);
+    enable("ActionPublish", open && !shared);
+    enable("ActionLocalCopy", shared);
+    enable("ActionSaveAs", open && !shared);
     enable("ActionGrid", open && !(st.OpenWindows & quint16(ChildWindow::Grid)));
     enable("ActionSave", logbookModified());
-    for (const char *n : {"ActionSaveAs", "ActionClose", "ActionSaisie", "ActionModif",
+    for (const char *n : {"ActionClose", "ActionSaisie", "ActionModif",
                           "ActionImporte", "ActionExporte", "ActionMerge", "ActionCherche",
                           "ActionPrint", "ActionDXCC", "ActionDiplomes", "ActionBilan",
                           "ActionMngr", "ActionEuroLoc", "ActionChart"})
@@ -394,6 +403,7 @@ void TMAIN::FichierOuvert(bool open)
         if (st.OpenWindows & quint16(i.kind))
             for (const QString &a : i.actions)
                 enable(a.toLatin1().constData(), false);
+    updateTitle();
 }
 
 bool TMAIN::logbookModified() const
@@ -797,7 +807,10 @@ static QString StationCallsignSetting()
 
 void TMAIN::updateTitle()
 {
-    setWindowTitle(ProgramTitle() + QStringLiteral(" - ") + StationCallsignSetting());
+    QString title = ProgramTitle() + QStringLiteral(" - ") + StationCallsignSetting();
+    if (SharedLogbookOpen())
+        title += QStringLiteral(" - ") + SharedLogbookCaption();
+    setWindowTitle(title);
     if (m_tray)
         m_tray->setToolTip(windowTitle() + QStringLiteral("\nNorvane Software\nCarnet de trafic radioamateur"));
 }

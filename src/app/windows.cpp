@@ -3,6 +3,7 @@
 #include "ui/duplicateminutes.h"
 
 #include "adif/adifcommands.h"
+#include "awards/dxform.h"
 #include "app/authorform.h"
 #include "app/mainform.h"
 #include "app/programforms.h"
@@ -20,16 +21,33 @@
 #include "print/printwindows.h"
 #include "search/searchwindows.h"
 #include "services/callbookwindows.h"
+#include "services/lotwcommands.h"
+#include "services/qslcommands.h"
+#include "services/serviceswindows.h"
 #include "ui/childwindows.h"
 #include "ui/shellregistry.h"
 #include "ui/taskdialog.h"
 #include "views/gridsearch.h"
 #include "app/logbookcommands.h"
+#include "app/sharedlogcommands.h"
 #include "views/viewswindows.h"
+#include "views/gridform.h"
+#include "views/mngrform.h"
+#include "views/qslsummary.h"
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
+#include "logbook/qsorecord.h"
+#include "ui/shellstate.h"
 #include "rig/rigwindows.h"
 #include "wsjtx/wsjtxwindows.h"
 
 #include <QAction>
+#include <QHash>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTabWidget>
 #include <QApplication>
 #include <QDialog>
@@ -41,6 +59,92 @@
 namespace trafi {
 
 namespace {
+// The LoTW views in the gallery: the 9.7 demo logbook (the same QSOs with
+// their LoTW and eQSL confirmations) in place of the 9.6a one.
+bool openDemo97(IShell &s)
+{
+    s.mainWidget()->setGeometry(0, 0, 1270, 890);
+    return CloseTheFile(s) && LoadLogbook(s, State().ProgramDir + QStringLiteral("Demo97.tfb"));
+}
+
+QWidget *frameOf(QWidget *w)
+{
+    if (w && qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        return w->parentWidget();
+    return w;
+}
+
+// The callsign whose QSOs show the most of the QSL manager: many QSOs,
+// confirmed by LoTW and by eQSL.
+QString confirmedCallsign(const TraficTable &t)
+{
+    QHash<QString, int> score;
+    QString best;
+    for (int row = 0; row < t.RecordCount(); ++row) {
+        const RecordRef r = t.Record(row);
+        if (!qslBandIndex(r.AsString(QsoField::Bande)) || !qslModeIndex(r.AsString(QsoField::Mode)))
+            continue;
+        const QString c = r.AsString(QsoField::Indicatif);
+        int &n = score[c];
+        // QSOs confirmed electronically first, then QSOs.
+        n += 1 + (r.AsString(QsoField::LotwRec) == u"Y" || r.AsBoolean(QsoField::eQSL) ? 100 : 0);
+        if (best.isEmpty() || n > score.value(best))
+            best = c;
+    }
+    return best;
+}
+
+QWidget *lotwManager(IShell &s, bool summary)
+{
+    if (!openDemo97(s))
+        return nullptr;
+    auto *w = qobject_cast<TMNGRForm *>(s.openChildWindow(ChildWindow::Manager));
+    TDM *dm = TDM::instance();
+    if (!w || !dm)
+        return nullptr;
+    w->findChild<QLineEdit *>(QStringLiteral("IndicEdit"))->setText(confirmedCallsign(*dm->Table()));
+    if (summary)
+        w->findChild<QTabWidget *>(QStringLiteral("PageControl"))->setCurrentIndex(1);
+    return frameOf(w);
+}
+
+void RegisterLotwShots()
+{
+    ShellRegistry::registerShot(QStringLiteral("dxcc-lotw"), [](IShell &s) -> QWidget * {
+        if (!openDemo97(s))
+            return nullptr;
+        auto *f = qobject_cast<TDXForm *>(s.openChildWindow(ChildWindow::DXCC));
+        if (!f)
+            return nullptr;
+        f->runSummary(DxccSummaryKind::Lotw, 0);
+        QWidget *frame = frameOf(f);
+        frame->move(0, 0);
+        frame->resize(900, 600);
+        return frame;
+    });
+    // The grid on the paper, eQSL and LoTW marks.
+    ShellRegistry::registerShot(QStringLiteral("grid-lotw"), [](IShell &s) -> QWidget * {
+        if (!openDemo97(s))
+            return nullptr;
+        TGridForm *g = GridOf(s);
+        if (!g)
+            return nullptr;
+        QWidget *frame = frameOf(g);
+        frame->move(0, 0);
+        frame->resize(1200, 560);
+        // Older QSOs (the last days are not confirmed yet), the marks at the right.
+        if (TDM *dm = TDM::instance())
+            dm->Table()->SetRecNo(dm->Table()->RecordCount() / 2);
+        QScrollBar *hs = g->grid()->horizontalScrollBar();
+        hs->setValue(hs->maximum());
+        return frame;
+    });
+    ShellRegistry::registerShot(QStringLiteral("qslmanager-lotw"),
+                                [](IShell &s) { return lotwManager(s, false); });
+    ShellRegistry::registerShot(QStringLiteral("qslmanager-lotw-bilan"),
+                                [](IShell &s) { return lotwManager(s, true); });
+}
+
 // The main window's own pictures in the window gallery. Dialogs are shown
 // without their modal loop so the picture can be taken.
 void RegisterAppShots()
@@ -78,6 +182,7 @@ void RegisterAppShots()
     setupPage("rig-setup", "Radio");
     setupPage("dxcc-setup", "DXCC");
     setupPage("annuaire-setup", "Annuaire");
+    setupPage("services-setup", "Services en ligne");
     ShellRegistry::registerShot(QStringLiteral("tips"), [](IShell &s) -> QWidget * {
         auto *f = new TTipForm(s.mainWidget());
         f->show();
@@ -178,6 +283,7 @@ void RegisterAppShots()
 void RegisterSubsystems()
 {
     RegisterAppShots();
+    RegisterLotwShots(); // the LoTW views on the 9.7 demo logbook
     RegisterLogbookCommands(); // logbook life, merge and sort, grid
     adif::RegisterAdifCommands(); // ADIF import and export
     RegisterEntryWindows(); // the full and the minimal entry dialogs
@@ -193,6 +299,10 @@ void RegisterSubsystems()
     wsjtx::RegisterWsjtxWindows(); // WSJT-X / JTDX link, QSOs to check
     rig::RegisterRigWindows(); // the radio through rigctld
     RegisterCallbook(); // callbook look-ups for the entry dialogs, their setup page
+    RegisterServiceWindows(); // LoTW, eQSL, Club Log: setup page, progress window
+    RegisterQslUploadCommands(); // LoTW (TrustedQSL), eQSL and Club Log uploads, Club Log in real time
+    RegisterLotwCommands(); // LoTW confirmations: download, report import, unmatched list
+    RegisterSharedLogCommands(); // shared logbook on a PostgreSQL server
 }
 
 } // namespace trafi

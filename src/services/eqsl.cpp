@@ -181,10 +181,14 @@ EqslInbox readEqslInbox(QByteArrayView bytes, QDate received)
     }
     scanner.setKeepFields(true);
     adif::RawRecord rec;
+    qsizetype counted = 0; // lines counted up to this offset, never again from the start
+    int line = 1;
     while (scanner.next(rec)) {
         LotwConfirmation c;
         c.ordinal = rec.ordinal;
-        c.line = scanner.lineOf(rec.start);
+        line += int(bytes.sliced(counted, rec.start - counted).count('\n'));
+        counted = rec.start;
+        c.line = line;
         c.confirmed = true;
         c.qslDate = received;
         QByteArrayView date, time;
@@ -321,30 +325,33 @@ QList<int> eqslAcceptedNumbers(const TableData &data, const EqslBatch &batch, co
         return {};
     if (answer.added == n)
         return batch.numbers;
-    // The rows of the batch, in batch order.
+    // The batch's QSOs by call, day and band: a refusal names one of them.
     QHash<int, int> rowOf;
     for (int row = 0; row < data.rowCount(); ++row)
         if (data.status(row) != rsDeleted)
             rowOf.insert(int(data.asInteger(row, QsoField::NmrQso)), row);
+    const auto key = [](const QByteArray &call, QDate date, const QString &band) {
+        return call + ' ' + dateKey(date).toLatin1() + ' ' + band.toUtf8();
+    };
+    QMultiHash<QByteArray, qsizetype> byKey;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int row = rowOf.value(batch.numbers[i], -1);
+        if (row >= 0)
+            byKey.insert(key(LotwMatcher::normalCall(data.textBytes(row, QsoField::Indicatif)), rowDate(data, row),
+                             bandWord(data.asString(row, QsoField::Bande))),
+                         i);
+    }
     std::vector<char> refused(size_t(n), 0);
     int notAdded = 0;
     for (const EqslRefused &r : answer.refused) {
         ++notAdded;
         if (r.duplicate)
             continue;
-        bool found = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const int row = rowOf.value(batch.numbers[i], -1);
-            if (row < 0)
-                continue;
-            if (LotwMatcher::normalCall(data.textBytes(row, QsoField::Indicatif)) != LotwMatcher::normalCall(r.call)
-                || rowDate(data, row) != r.date || bandWord(data.asString(row, QsoField::Bande)) != r.band)
-                continue;
-            refused[size_t(i)] = 1; // every QSO it may name
-            found = true;
-        }
-        if (!found)
+        const QList<qsizetype> named = byKey.values(key(LotwMatcher::normalCall(r.call), r.date, r.band));
+        if (named.isEmpty())
             return {};
+        for (qsizetype i : named)
+            refused[size_t(i)] = 1; // every QSO it may name
     }
     if (answer.added + notAdded != n)
         return {};

@@ -67,8 +67,11 @@ PgConnection::PgConnection(const ConnectionParams &p)
                             pw.constData(), ssl.constData(), timeout.constData(), "trafilog",
                             "UTF8", nullptr};
     m_conn = PQconnectdbParams(keys, values, 0);
-    if (PQstatus(m_conn) == CONNECTION_OK)
+    if (PQstatus(m_conn) == CONNECTION_OK) {
+        // Server notices would go to stderr; the errors that matter are thrown.
+        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
         return;
+    }
     const QString detail = serverText(PQerrorMessage(m_conn));
     QString msg;
     if (PQconnectionNeedsPassword(m_conn))

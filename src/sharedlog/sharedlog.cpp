@@ -4,7 +4,11 @@
 #include "logbook/tfbfile.h"
 #include "sharedlog/pgcopy.h"
 #include "sharedlog/pgconn.h"
+#include "sharedlog/queue.h"
 #include "sharedlog/schema.h"
+
+#include <QCryptographicHash>
+#include <QStandardPaths>
 
 #include <QSet>
 #include <QUuid>
@@ -46,7 +50,18 @@ QString problemsText(const QStringList &problems, qint64 total, const QString &i
 
 SharedLogbook::SharedLogbook(QObject *parent) : QObject(parent) {}
 
-SharedLogbook::~SharedLogbook() = default;
+SharedLogbook::~SharedLogbook()
+{
+    detach();
+}
+
+QString SharedLogbook::defaultQueuePath(const ConnectionParams &p)
+{
+    const QByteArray key = (p.host + u'\n' + QString::number(p.port) + u'\n' + p.database + u'\n' + p.user).toUtf8();
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/carnet-partage/")
+        + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().left(16))
+        + QStringLiteral(".queue");
+}
 
 // --- publish ------------------------------------------------------------------
 
@@ -136,6 +151,8 @@ void SharedLogbook::publish(const ConnectionParams &params, const TraficTable &t
 
 void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
 {
+    if (isOpen())
+        close();
     auto c = std::make_unique<PgConnection>(params);
     checkSchema(*c, params);
 
@@ -256,11 +273,27 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
     m_loadedCount = table.RecordCount();
     m_lastChange = lastChange;
     m_versions = std::move(versions);
+    if (m_queuePath.isEmpty())
+        m_queuePath = defaultQueuePath(params);
+    m_queue = std::make_unique<OfflineQueue>(m_queuePath);
+    try {
+        prepareSql();
+        attach();
+    } catch (const PgError &e) {
+        // Read, then lost: the table is whole; the queue waits for the server.
+        lost(e);
+    }
+    syncNow();
+    emit statusChanged();
 }
 
 void SharedLogbook::close()
 {
+    detach();
     m_conn.reset();
+    m_queue.reset();
+    m_pending = 0;
+    m_rowNumbers.clear();
     m_table = nullptr;
     m_versions.clear();
     emit statusChanged();

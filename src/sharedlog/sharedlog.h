@@ -40,6 +40,10 @@
 #include <memory>
 #include <unordered_map>
 
+struct pg_result;
+class QSocketNotifier;
+class QTimer;
+
 namespace trafi {
 
 // Where the shared logbook lives. host: a name, an address, or a folder
@@ -73,6 +77,10 @@ private:
 inline constexpr int kSharedSchemaVersion = 1;
 
 class PgConnection;
+class PgError;
+class OfflineQueue;
+struct Change;
+struct PgParam;
 
 class SharedLogbook : public QObject {
     Q_OBJECT
@@ -109,9 +117,15 @@ public:
     // one file per server, base and user). Set before open().
     void setQueuePath(const QString &path) { m_queuePath = path; }
     QString queuePath() const { return m_queuePath; }
+    static QString defaultQueuePath(const ConnectionParams &params);
     const ConnectionParams &params() const { return m_params; }
     // Number of QSOs the server held when opened.
     qint64 serverQsoCount() const { return m_loadedCount; }
+    // Reads the others' changes now (NOTIFY and a one-second poll call it;
+    // tests and tools may too). Deferred while the table is being edited.
+    void syncNow();
+    // Id of the last change of the server's change log read into the table.
+    qint64 lastChange() const { return m_lastChange; }
 
 signals:
     // Online state or queue length changed: statusText() has news.
@@ -124,6 +138,30 @@ signals:
     void errorOccurred(const QString &message);
 
 private:
+    void attach();
+    void detach();
+    void prepareSql();
+    void listen();
+    void readNotifications();
+    void heartbeat();
+    void lost(const PgError &e);
+    void flushQueue();
+    void tableEdit();
+    void tablePost();
+    void tableDelete();
+    void writeInserts(int firstRow);
+    void writeEdit(int row);
+    void writeDelete(qint32 number);
+    std::vector<PgParam> rowValues(const TableData &d, int row);
+    void send(Change c);
+    void apply(Change &c);
+    void placeNumber(qint64 local, qint32 server, qint64 version);
+    void renumberRow(qint64 from, qint64 to);
+    void handleConflict(const Change &c);
+    bool fetchOne(qint32 number, bool rethrow);
+    void applyRow(pg_result *res, int i, int col, qint32 number, bool force);
+    void resync();
+
     ConnectionParams m_params;
     QString m_queuePath;
     int m_pending = 0;
@@ -133,6 +171,16 @@ private:
     qint64 m_lastChange = 0;
     // Row version of each QSO as last read, by number.
     std::unordered_map<qint32, qint64> m_versions;
+    // NmrQso of each data row of the table, to tell which one a delete took.
+    std::vector<qint32> m_rowNumbers;
+    std::unique_ptr<OfflineQueue> m_queue;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_poll = nullptr;
+    int m_editRow = -1;
+    bool m_applying = false;       // the sync itself is changing the table
+    bool m_remoteWaiting = false;
+    int m_sinceTry = 0;            // seconds since the last reconnection attempt
+    QByteArray m_sqlInsert, m_sqlUpdate, m_sqlColumns, m_sqlNmr;
 };
 
 // Writes the table (every record, in its current order) to a .tfb file.

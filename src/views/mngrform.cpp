@@ -42,6 +42,7 @@ const QString kEnterCall = QStringLiteral("Entrez un indicatif...");
 const QColor kOddRow(0xD7, 0xE4, 0xF2);   // gradient inactive caption
 const QColor kEvenRow(0xFF, 0xFF, 0xE1);  // tooltip background
 const QColor kFilled(0xFF, 0x00, 0x00);
+const QColor kElectronic(0x00, 0x80, 0x00);   // confirmed by LoTW or eQSL
 
 class UpperValidator : public QValidator {
 public:
@@ -106,6 +107,12 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     m_qsl = new QLabel(station);
     m_qsl->setObjectName(QStringLiteral("QSLLbl"));
     m_qsl->setStyleSheet(QStringLiteral("color: #008000"));
+    // LoTW and eQSL under the paper QSL, so that both show at once.
+    m_elec = new QLabel(station);
+    m_elec->setObjectName(QStringLiteral("ELECLbl"));
+    m_elec->setStyleSheet(QStringLiteral("color: #004080"));
+    m_elec->setWordWrap(true);
+    m_elec->setMinimumWidth(10);
     m_dte = valuePanel("DTEPnl", station);
     m_hre = valuePanel("HREPnl", station);
     m_bde = valuePanel("BDEPnl", station);
@@ -145,10 +152,11 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     sl->addWidget(label(QStringLiteral("Report")), 3, 0);
     sl->addWidget(m_rpt, 3, 1);
     sl->addWidget(m_qsl, 4, 0, 1, 4);
-    sl->addWidget(label(QStringLiteral("Informations")), 5, 0, Qt::AlignTop);
-    sl->addWidget(m_nfo, 5, 1, 1, 3, Qt::AlignTop);
-    sl->setRowStretch(5, 1);
-    sl->addWidget(m_tabs, 6, 0, 1, 4);
+    sl->addWidget(m_elec, 5, 0, 1, 4);
+    sl->addWidget(label(QStringLiteral("Informations")), 6, 0, Qt::AlignTop);
+    sl->addWidget(m_nfo, 6, 1, 1, 3, Qt::AlignTop);
+    sl->setRowStretch(6, 1);
+    sl->addWidget(m_tabs, 7, 0, 1, 4);
     sl->setColumnStretch(1, 1);
     sl->setColumnStretch(3, 1);
     m_pages->addTab(station, QStringLiteral("Station"));
@@ -174,12 +182,14 @@ TMNGRForm::TMNGRForm(TraficTable &table, QWidget *parent) : QWidget(parent), m_t
     m_grid->horizontalHeader()->setMinimumSectionSize(10);
     for (int r = 0; r < kQslRowCount; ++r)
         m_grid->setRowHeight(r, 16);
-    // Headers are bold: the columns take the widest of them ("160m", "PACKET").
+    // Headers and filled cells are bold: the columns take the widest of them
+    // ("160m", "PACKET", a cell confirmed every way "CRELe").
     QFont headerFont = gf;
     headerFont.setBold(true);
     const QFontMetrics hm(headerFont);
     const int firstWidth = qMax(58, hm.horizontalAdvance(QStringLiteral("PACKET")) + 8);
-    const int bandWidth = qMax(32, hm.horizontalAdvance(QStringLiteral("160m")) + 6);
+    const int bandWidth = std::max({32, hm.horizontalAdvance(QStringLiteral("160m")) + 6,
+                                hm.horizontalAdvance(QStringLiteral("CRELe")) + 6});
     m_grid->setColumnWidth(0, firstWidth);
     for (int c = 1; c < kQslColumnCount; ++c)
         m_grid->setColumnWidth(c, bandWidth);
@@ -298,7 +308,7 @@ void TMNGRForm::clearSummary()
 
 void TMNGRForm::clearStation()
 {
-    for (QLabel *l : {m_stn, m_dte, m_hre, m_bde, m_mde, m_rpt, m_nfo, m_qsl})
+    for (QLabel *l : {m_stn, m_dte, m_hre, m_bde, m_mde, m_rpt, m_nfo, m_qsl, m_elec})
         l->clear();
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count() > 0)
@@ -350,7 +360,7 @@ void TMNGRForm::IndicEditChange()
                 continue;
             QTableWidgetItem *it = m_grid->item(r, c);
             it->setText(t);
-            it->setBackground(kFilled);
+            it->setBackground(st.electronic[size_t(r)][size_t(c)] ? kElectronic : kFilled);
             it->setForeground(Qt::white);
             it->setFont(bold);
         }
@@ -384,6 +394,7 @@ void TMNGRForm::TabSetChange(int index)
             showQso(row);
             const RecordRef r = m_table.Record(row);
             m_qsl->setText(qslStateText(r.AsBoolean(QsoField::Qsl_Rec), r.AsBoolean(QsoField::Qsl_Env)));
+            m_elec->setText(qslElectronicText(m_table, row));
         }
         m_table.EnableControls();
     }

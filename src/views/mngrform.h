@@ -51,7 +51,7 @@ private:
     QStatusBar *m_info;
     QLabel *m_infoText;
     QTabWidget *m_pages;
-    QLabel *m_stn, *m_dja, *m_qsl, *m_nfo;
+    QLabel *m_stn, *m_dja, *m_qsl, *m_elec, *m_nfo;
     QLabel *m_dte, *m_hre, *m_bde, *m_mde, *m_rpt;
     QTabBar *m_tabs;
     QTableWidget *m_grid;

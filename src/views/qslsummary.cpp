@@ -63,6 +63,53 @@ QString qslCellText(bool qslRec, bool qslEnv)
     return QStringLiteral(" CT");
 }
 
+QString qslCellText(bool qslRec, bool qslEnv, bool lotw, bool eqsl)
+{
+    const QString paper = qslCellText(qslRec, qslEnv);
+    if (!lotw && !eqsl)
+        return paper;
+    return paper.trimmed() + (lotw ? QStringLiteral("L") : QString()) + (eqsl ? QStringLiteral("e") : QString());
+}
+
+namespace {
+bool isYes(QStringView letter)
+{
+    return letter.trimmed().compare(u"Y", Qt::CaseInsensitive) == 0;
+}
+// A LoTW received status that confirms: Y, or V (credited).
+bool lotwConfirms(QStringView letter)
+{
+    return isYes(letter) || letter.trimmed().compare(u"V", Qt::CaseInsensitive) == 0;
+}
+QString onDate(const TableData &d, int row, int field)
+{
+    return d.isNull(row, field) ? QString() : QStringLiteral(" le ") + d.asString(row, field);
+}
+} // namespace
+
+QString qslElectronicText(const TraficTable &table, int row)
+{
+    const TableData &d = table.Data();
+    const QString eqsl = QStringLiteral("eQSL reçue");
+    if (!hasExtendedFields(d))
+        return d.asBoolean(row, QsoField::eQSL) ? eqsl : QStringLiteral("pas d'eQSL");
+    QString lotw;
+    if (lotwConfirms(d.asString(row, QsoField::LotwRec)))
+        lotw = QStringLiteral("LoTW confirmée") + onDate(d, row, QsoField::LotwDateRec);
+    else if (isYes(d.asString(row, QsoField::LotwEnv)))
+        lotw = QStringLiteral("LoTW envoyée, non confirmée");
+    else
+        lotw = QStringLiteral("LoTW non envoyée");
+    QString e;
+    if (d.asBoolean(row, QsoField::eQSL))
+        e = eqsl + onDate(d, row, QsoField::eQslDateRec);
+    else if (isYes(d.asString(row, QsoField::eQslEnv)))
+        e = QStringLiteral("eQSL envoyée");
+    else
+        e = QStringLiteral("pas d'eQSL");
+    return lotw + QStringLiteral(" - ") + e;
+}
+
 QString qslStateText(bool qslRec, bool qslEnv)
 {
     return (qslRec ? QStringLiteral("QSL déjà reçue") : QStringLiteral("QSL jamais reçue"))
@@ -74,7 +121,8 @@ QString qslSummaryHint()
     return QStringLiteral("CT= Station contactée sur cette bande et ce mode\r\n"
                           "CR= Station contactée et QSL reçue\r\n"
                           "CE= Station contactée et QSL envoyée\r\n"
-                          "CRE= Station contactée, QSL reçue et envoyée");
+                          "CRE= Station contactée, QSL reçue et envoyée\r\n"
+                          "L= confirmée par LoTW, e= eQSL reçue (fond vert)");
 }
 
 StationQsos lookupStation(const TraficTable &table, const QString &callsign)
@@ -86,6 +134,11 @@ StationQsos lookupStation(const TraficTable &table, const QString &callsign)
     const std::vector<int> rows = table.LookupRows(kByIndicatif, {callsign});
     const TableData &d = table.Data();
     const bool extended = hasExtendedFields(d);
+    // Per cell: the last QSO's paper flags, any QSO's electronic ones.
+    struct Flags {
+        bool seen = false, rec = false, env = false, lotw = false, eqsl = false;
+    };
+    std::array<std::array<Flags, kQslColumnCount>, kQslRowCount> flags{};
     for (int row : rows) {
         if (d.asString(row, QsoField::Indicatif) != callsign)
             continue;
@@ -93,10 +146,23 @@ StationQsos lookupStation(const TraficTable &table, const QString &callsign)
         const int band = qslBandIndex(d.asString(row, QsoField::Bande));
         const int mode = qslModeIndex(d.asString(row, QsoField::Mode),
                                       extended ? d.asString(row, QsoField::SousMode) : QString());
-        if (band > 0 && mode > 0)
-            out.cells[size_t(mode)][size_t(band)] =
-                qslCellText(d.asBoolean(row, QsoField::Qsl_Rec), d.asBoolean(row, QsoField::Qsl_Env));
+        if (band > 0 && mode > 0) {
+            Flags &f = flags[size_t(mode)][size_t(band)];
+            f.seen = true;
+            f.rec = d.asBoolean(row, QsoField::Qsl_Rec);
+            f.env = d.asBoolean(row, QsoField::Qsl_Env);
+            f.lotw = f.lotw || (extended && lotwConfirms(d.asString(row, QsoField::LotwRec)));
+            f.eqsl = f.eqsl || d.asBoolean(row, QsoField::eQSL);
+        }
     }
+    for (size_t m = 1; m < kQslRowCount; ++m)
+        for (size_t b = 1; b < kQslColumnCount; ++b) {
+            const Flags &f = flags[m][b];
+            if (!f.seen)
+                continue;
+            out.cells[m][b] = qslCellText(f.rec, f.env, f.lotw, f.eqsl);
+            out.electronic[m][b] = f.lotw || f.eqsl;
+        }
     return out;
 }
 

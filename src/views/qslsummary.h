@@ -27,6 +27,14 @@ int qslBandIndex(QStringView band);
 int qslModeIndex(QStringView mode, QStringView submode = {});
 // " CT", "CR", "CE" or "CRE".
 QString qslCellText(bool qslRec, bool qslEnv);
+// The electronic confirmations of a cell after its paper state: "L" (LoTW),
+// "e" (eQSL received) or "Le"; the paper code loses its leading blank then
+// ("CTL", "CRLe"). Unchanged without any.
+QString qslCellText(bool qslRec, bool qslEnv, bool lotw, bool eqsl);
+// The electronic state of one QSO, below the paper one: "LoTW confirmée le
+// 12/07/2024 - eQSL reçue le 03/07/2024" and the like; a 9.6a logbook has no
+// LoTW and no eQSL dates, so only "eQSL reçue" or "pas d'eQSL".
+QString qslElectronicText(const TraficTable &table, int row);
 // "QSL déjà reçue - QSL envoyée" and the three others.
 QString qslStateText(bool qslRec, bool qslEnv);
 // The summary grid's hint.
@@ -37,8 +45,11 @@ struct StationQsos {
     // callsign order ("byIndicatif"); empty when not in the logbook.
     std::vector<int> rows;
     // cells[mode][band], 1..10 and 1..9; empty text where no QSO falls. A
-    // later QSO overwrites an earlier one in the same cell.
+    // later QSO overwrites an earlier one's paper state in the same cell;
+    // an electronic confirmation of any of its QSOs stays.
     std::array<std::array<QString, kQslColumnCount>, kQslRowCount> cells;
+    // The cells confirmed by LoTW or eQSL.
+    std::array<std::array<bool, kQslColumnCount>, kQslRowCount> electronic{};
 };
 
 // The look-up (a binary search on "byIndicatif", which the caller may have

@@ -40,7 +40,7 @@ const QStringList kAlways{"ActionConfig", "ActionExit", "ActionCfgPrint", "Actio
 const QStringList kFile{"ActionClose", "ActionSaveAs", "ActionSaisie", "ActionModif", "ActionGrid",
                         "ActionCherche", "ActionImporte", "ActionExporte", "ActionMerge",
                         "ActionPrint", "ActionDXCC", "ActionDiplomes", "ActionBilan", "ActionMngr",
-                        "ActionEuroLoc", "ActionChart"};
+                        "ActionEuroLoc", "ActionChart", "ActionPublish"};
 
 const QStringList kBringForward{"ActionContrees", "ActionHours", "ActionLocators", "ActionRelais",
                                 "ActionPropag"};
@@ -151,7 +151,7 @@ private slots:
     void actionsMenusAndToolBar()
     {
         TMAIN m;
-        QCOMPARE(m.allActions().size(), 42);
+        QCOMPARE(m.allActions().size(), 45);
         QCOMPARE(m.action("ActionSaisie")->shortcut(), QKeySequence("Ctrl+I"));
         QCOMPARE(m.action("ActionGrid")->shortcut(), QKeySequence("Ctrl+L"));
         QCOMPARE(m.action("ActionHelp")->shortcut(), QKeySequence("F1"));
@@ -188,15 +188,17 @@ private slots:
         QVERIFY(m.InitApplication());
         checkEnabled(m, kAlways, true);
         checkEnabled(m, kFile, false);
-        checkEnabled(m, {"ActionNew", "ActionOpen"}, true);
-        checkEnabled(m, {"ActionSave", "ActionEmptyMRU", "ActionFastSearch"}, false);
+        checkEnabled(m, {"ActionNew", "ActionOpen", "ActionOpenShared"}, true);
+        checkEnabled(m, {"ActionSave", "ActionEmptyMRU", "ActionFastSearch", "ActionLocalCopy"}, false);
         QCOMPARE(m.windowTitle(), QString("TRAFILOG v9.6a - QX0AA"));
 
         State().CurrentName = "Mon Carnet.TFB";
         m.FichierOuvert(true);
         checkEnabled(m, kAlways, true);
         checkEnabled(m, kFile, true);
-        checkEnabled(m, {"ActionNew", "ActionOpen", "ActionSave", "ActionFastSearch"}, false);
+        checkEnabled(m, {"ActionNew", "ActionOpen", "ActionSave", "ActionFastSearch", "ActionOpenShared",
+                         "ActionLocalCopy"},
+                     false);
         QCOMPARE(m.statusText(1), QString("mon carnet.tfb"));
         QCOMPARE(m.statusText(2), QString("0 Contact"));
 

@@ -139,6 +139,7 @@ void TestEqsl::inboxMatchesAndMarks()
     QCOMPARE(in.cards.size(), 4);
     QCOMPARE(in.problems.size(), 1);
     QVERIFY(in.problems.first().contains(QStringLiteral("ZZ9ZZ sans date valable")));
+    QVERIFY2(in.problems.first().startsWith(QStringLiteral("Enregistrement 5 (ligne 10) : ")), qPrintable(in.problems.first()));
     const LotwMatchResult result = LotwMatcher(t.Data()).match(in.cards);
     QCOMPARE(result.matches.size(), 2);
     QCOMPARE(result.unmatched.size(), 2);

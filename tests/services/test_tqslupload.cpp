@@ -206,7 +206,7 @@ void TestTqslUpload::cancelStopsTqslAndMarksNothing()
     QSignalSpy lines(&up, &TqslUpload::output);
     QSignalSpy done(&up, &TqslUpload::finished);
     // Waits, as tqsl does on its certificate password, then would succeed.
-    up.start(standIn(dir.path(), 0, "sleep 30\n"), QString(), batch.adif, int(batch.numbers.size()));
+    up.start(standIn(dir.path(), 0, "exec sleep 30\n"), QString(), batch.adif, int(batch.numbers.size()));
     QVERIFY(lines.wait(5000));
     QVERIFY(up.isRunning());
     QElapsedTimer clock;

@@ -8,6 +8,8 @@
 #include "sharedlog/sharedlog.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 

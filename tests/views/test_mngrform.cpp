@@ -236,6 +236,109 @@ private slots:
         QCOMPARE(filledRow, row);
     }
 
+    void cellTexts_data()
+    {
+        QTest::addColumn<bool>("rec");
+        QTest::addColumn<bool>("env");
+        QTest::addColumn<bool>("lotw");
+        QTest::addColumn<bool>("eqsl");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("paper only keeps its blank") << false << false << false << false << " CT";
+        QTest::newRow("worked, LoTW") << false << false << true << false << "CTL";
+        QTest::newRow("received, eQSL") << true << false << false << true << "CRe";
+        QTest::newRow("every way") << true << true << true << true << "CRELe";
+        QTest::newRow("sent, LoTW") << false << true << true << false << "CEL";
+    }
+    void cellTexts()
+    {
+        QFETCH(bool, rec);
+        QFETCH(bool, env);
+        QFETCH(bool, lotw);
+        QFETCH(bool, eqsl);
+        QFETCH(QString, text);
+        QCOMPARE(qslCellText(rec, env, lotw, eqsl), text);
+        // The widest text shows whole in its cell.
+        m_form->show();
+        QTableWidget *g = m_form->summary();
+        QFont bold = g->font();
+        bold.setBold(true);
+        QVERIFY(QFontMetrics(bold).horizontalAdvance(text) + 2 <= g->columnWidth(1));
+    }
+
+    // A 9.7 logbook: LoTW and eQSL beside the paper QSL, on the station page
+    // and in the summary (where any QSO's electronic confirmation stays).
+    void electronicConfirmations()
+    {
+        auto row = [](Qso q, const char *lotwRec, const char *lotwDate, const char *lotwEnv, bool eqsl,
+                      const char *eqslDate) {
+            q.eqsl = eqsl;
+            QVariantList v = values(q);
+            v.resize(QsoField::Count97);
+            auto text = [](const char *t) { return *t ? QVariant(QString::fromLatin1(t)) : QVariant(); };
+            auto date = [](const char *t) {
+                return *t ? QVariant(QDate::fromString(QString::fromLatin1(t), "dd/MM/yyyy")) : QVariant();
+            };
+            v[QsoField::LotwRec] = text(lotwRec);
+            v[QsoField::LotwDateRec] = date(lotwDate);
+            v[QsoField::LotwEnv] = text(lotwEnv);
+            v[QsoField::eQslDateRec] = date(eqslDate);
+            return v;
+        };
+        {
+            TraficTable t;
+            t.CreateLogbook(true, LogbookLayout::V97);
+            Qso paper{"F5ABC", "01/02/2024", "10:15", "20m", "CW"};
+            paper.qslRec = true;
+            t.AppendRecord(row(paper, "Y", "12/02/2024", "Y", false, ""));
+            t.AppendRecord(row({"F5ABC", "03/02/2024", "11:00", "20m", "CW"}, "N", "", "Y", false, ""));
+            t.AppendRecord(row({"F5ABC", "04/02/2024", "12:00", "40m", "SSB"}, "", "", "", true, "20/02/2024"));
+            t.AppendRecord(row({"F5ABC", "05/02/2024", "12:00", "15m", "FT8"}, "V", "", "Y", true, ""));
+            t.SaveToFile(m_dir->filePath("E.tfb"));
+        }
+        m_form = nullptr;
+        m_shell.reset();
+        m_shell = std::make_unique<TestShell>();
+        QVERIFY(LoadLogbook(*m_shell, m_dir->filePath("E.tfb")));
+        m_form = qobject_cast<TMNGRForm *>(m_shell->openChildWindow(ChildWindow::Manager));
+        QVERIFY(m_form);
+        type("F5ABC");
+        // The later QSO decides the paper state; the first one's LoTW stays.
+        QCOMPARE(cell("CW", "20m"), QStringLiteral("CTL"));
+        QCOMPARE(cell("SSB", "40m"), QStringLiteral("CTe"));
+        QCOMPARE(cell("DIGIT", "15m"), QStringLiteral("CTLe"));
+        QTableWidget *g = m_form->summary();
+        QCOMPARE(g->item(1, 5)->background().color(), QColor(0, 0x80, 0));
+        QVERIFY(g->toolTip().contains(QStringLiteral("L= confirmée par LoTW, e= eQSL reçue")));
+        auto *elec = child<QLabel>(m_form, "ELECLbl");
+        QCOMPARE(elec->text(), QStringLiteral("LoTW confirmée le 12/02/2024 - pas d'eQSL"));
+        QCOMPARE(child<QLabel>(m_form, "QSLLbl")->text(), QStringLiteral("QSL déjà reçue - QSL pas encore envoyée"));
+        auto *tabs = child<QTabBar>(m_form, "TabSet");
+        tabs->setCurrentIndex(1);
+        QCOMPARE(elec->text(), QStringLiteral("LoTW envoyée, non confirmée - pas d'eQSL"));
+        tabs->setCurrentIndex(2);
+        QCOMPARE(elec->text(), QStringLiteral("LoTW non envoyée - eQSL reçue le 20/02/2024"));
+        tabs->setCurrentIndex(3);
+        QCOMPARE(elec->text(), QStringLiteral("LoTW confirmée - eQSL reçue"));
+        // Clearing the callsign clears the line too.
+        type("F5");
+        QCOMPARE(elec->text(), QString());
+    }
+
+    // A 9.6a logbook has no LoTW: only its eQSL flag shows.
+    void eqslOn96aLogbook()
+    {
+        Qso q{"F6XYZ", "01/02/2024", "10:00", "20m", "CW"};
+        q.eqsl = true;
+        open({q, {"F6XYZ", "02/02/2024", "10:00", "40m", "CW"}});
+        type("F6XYZ");
+        QCOMPARE(cell("CW", "20m"), QStringLiteral("CTe"));
+        QCOMPARE(cell("CW", "40m"), QStringLiteral(" CT"));
+        QCOMPARE(child<QLabel>(m_form, "ELECLbl")->text(), QStringLiteral("eQSL reçue"));
+        child<QTabBar>(m_form, "TabSet")->setCurrentIndex(1);
+        QCOMPARE(child<QLabel>(m_form, "ELECLbl")->text(), QStringLiteral("pas d'eQSL"));
+        QVERIFY(!hasExtendedFields(table().Data()));
+    }
+
     void marking_data()
     {
         QTest::addColumn<int>("choice");

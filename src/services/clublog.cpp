@@ -1,0 +1,189 @@
+#include "services/clublog.h"
+
+#include "adif/adifexport.h"
+#include "adif/adifextended.h"
+#include "logbook/qsorecord.h"
+#include "support/daynumbers.h"
+
+#include <QTimer>
+
+namespace trafi {
+
+QByteArray clublogRecord(const TableData &d, int row)
+{
+    QByteArray out;
+    if (hasExtendedFields(d)) {
+        adif::appendExtendedQso(out, d, row, adif::Zeros::Plain);
+        return out;
+    }
+    using namespace QsoField;
+    auto text = [&d, row](int f) { return d.isNull(row, f) ? QByteArrayView() : d.textBytes(row, f); };
+    adif::ExportBytes b;
+    b.indicatif = text(Indicatif);
+    b.bande = text(Bande);
+    b.mode = text(Mode);
+    b.rstMoi = text(Rst_moi);
+    b.rstLui = text(Rst_lui);
+    b.iota = text(Iota);
+    b.wasDdfm = text(Was_Ddfm);
+    b.locator = text(Locator);
+    b.date = d.isNull(row, Date) ? QDate() : daysToDate(d.floatValue(row, Date));
+    b.heure = d.isNull(row, Heure) ? QTime() : daysToTime(d.floatValue(row, Heure));
+    b.qslRec = !d.isNull(row, Qsl_Rec) && d.boolValue(row, Qsl_Rec);
+    b.qslEnv = !d.isNull(row, Qsl_Env) && d.boolValue(row, Qsl_Env);
+    const int code = d.isNull(row, AdifCode) ? -1 : int(d.intValue(row, AdifCode));
+    adif::appendQso(out, b, adif::Zeros::Plain, code > 0 ? code : -1);
+    return out;
+}
+
+HttpRequest clublogRealtimeRequest(const ServiceSettings &s, const QByteArray &record)
+{
+    HttpRequest r;
+    r.method = HttpRequest::Method::PostForm;
+    r.service = QStringLiteral("Club Log");
+    r.url = ServiceUrl(s.clublogUrl, QStringLiteral("realtime.php"));
+    r.stallMs = s.timeoutMs;
+    r.maxBytes = 64 * 1024; // a line of text
+    r.fields = {{QStringLiteral("email"), s.clublogEmail.trimmed()},
+                {QStringLiteral("password"), s.clublogPassword},
+                {QStringLiteral("callsign"), s.clublogCall.trimmed().toUpper()},
+                {QStringLiteral("adif"), QString::fromUtf8(record)},
+                {QStringLiteral("api"), s.clublogApiKey.trimmed()}};
+    return r;
+}
+
+HttpRequest clublogPutlogsRequest(const ServiceSettings &s, const QByteArray &adif)
+{
+    HttpRequest r;
+    r.method = HttpRequest::Method::PostMultipart;
+    r.service = QStringLiteral("Club Log");
+    r.url = ServiceUrl(s.clublogUrl, QStringLiteral("putlogs.php"));
+    r.stallMs = s.timeoutMs;
+    r.maxBytes = 1024 * 1024;
+    const auto field = [](const char *name, const QString &value) {
+        return HttpPart{QString::fromLatin1(name), value.toUtf8(), QString(), QString()};
+    };
+    r.parts = {field("email", s.clublogEmail.trimmed()),
+               field("password", s.clublogPassword),
+               field("callsign", s.clublogCall.trimmed().toUpper()),
+               field("api", s.clublogApiKey.trimmed()),
+               field("clear", QStringLiteral("0")),
+               HttpPart{QStringLiteral("file"), adif, QStringLiteral("trafilog.adi"), QStringLiteral("text/plain")}};
+    return r;
+}
+
+ClubLogAnswer clublogAnswer(const HttpResult &r)
+{
+    ClubLogAnswer a;
+    if (r.status == HttpResult::Status::Ok) {
+        a.verdict = ClubLogVerdict::Done;
+        return a;
+    }
+    if (r.status == HttpResult::Status::Cancelled) {
+        a.verdict = ClubLogVerdict::TryAgain;
+        a.message = r.error;
+        return a;
+    }
+    if (r.httpStatus == 403 || r.httpStatus == 401) {
+        a.verdict = ClubLogVerdict::LoginRefused;
+        a.message = QStringLiteral("Club Log a refusé l'identification (adresse e-mail, mot de passe, indicatif "
+                                   "ou clé d'API) : vérifiez les réglages Club Log dans la configuration, page "
+                                   "« Services en ligne ».");
+        return a;
+    }
+    if (r.httpStatus == 400) {
+        a.verdict = ClubLogVerdict::Rejected;
+        a.message = QStringLiteral("Club Log a refusé ce QSO (données incomplètes ou invalides).");
+        return a;
+    }
+    a.verdict = ClubLogVerdict::TryAgain;
+    a.message = r.error.isEmpty() ? QStringLiteral("Club Log n'a pas pu être joint.") : r.error;
+    return a;
+}
+
+bool clublogReady(const ServiceSettings &s)
+{
+    return !s.clublogEmail.trimmed().isEmpty() && !s.clublogCall.trimmed().isEmpty()
+        && !s.clublogPassword.isEmpty() && !s.clublogApiKey.trimmed().isEmpty();
+}
+
+ClubLogRealtime::ClubLogRealtime(QObject *parent)
+    : QObject(parent), m_fetch(new THttpFetch(this)), m_retry(new QTimer(this))
+{
+    m_retry->setSingleShot(true);
+    connect(m_retry, &QTimer::timeout, this, &ClubLogRealtime::sendNext);
+    connect(m_fetch, &THttpFetch::finished, this, &ClubLogRealtime::answered);
+}
+
+ClubLogRealtime::~ClubLogRealtime() = default;
+
+QString ClubLogRealtime::account(const ServiceSettings &s) const
+{
+    // Compared only, never shown or kept beyond the run.
+    return QStringList{s.clublogUrl.toString(), s.clublogEmail.trimmed(), s.clublogCall.trimmed().toUpper(),
+                       s.clublogPassword, s.clublogApiKey.trimmed()}
+        .join(QChar(0));
+}
+
+void ClubLogRealtime::setSettings(const ServiceSettings &s)
+{
+    m_settings = s;
+    if (m_stopped && account(s) != m_refusedAccount) {
+        m_stopped = false;
+        m_refusedAccount.clear();
+        if (!m_retry->isActive())
+            sendNext();
+    }
+}
+
+void ClubLogRealtime::add(const QByteArray &record, const QString &label)
+{
+    m_queue.append(Item{record, label, 0});
+    if (!m_stopped && !m_retry->isActive())
+        sendNext();
+}
+
+void ClubLogRealtime::sendNext()
+{
+    if (m_sending || m_stopped || m_queue.isEmpty())
+        return;
+    m_sending = true;
+    ++m_queue.first().tries;
+    m_fetch->start(clublogRealtimeRequest(m_settings, m_queue.first().record));
+}
+
+void ClubLogRealtime::answered(const HttpResult &r)
+{
+    m_sending = false;
+    if (m_queue.isEmpty())
+        return;
+    const ClubLogAnswer a = clublogAnswer(r);
+    switch (a.verdict) {
+    case ClubLogVerdict::Done:
+        emit sent(m_queue.takeFirst().label);
+        break;
+    case ClubLogVerdict::Rejected: {
+        const Item item = m_queue.takeFirst();
+        emit givenUp(item.label, a.message);
+        break;
+    }
+    case ClubLogVerdict::LoginRefused:
+        // The QSO waits with the others for settings that Club Log accepts.
+        --m_queue.first().tries;
+        m_stopped = true;
+        m_refusedAccount = account(m_settings);
+        emit loginRefused(a.message);
+        return;
+    case ClubLogVerdict::TryAgain:
+        if (m_queue.first().tries > m_delays.size()) {
+            const Item item = m_queue.takeFirst();
+            emit givenUp(item.label, QStringLiteral("%1 (%2 essais)").arg(a.message).arg(item.tries));
+            break;
+        }
+        m_retry->start(m_delays.at(m_queue.first().tries - 1));
+        return;
+    }
+    sendNext();
+}
+
+} // namespace trafi

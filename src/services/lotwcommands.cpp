@@ -1,0 +1,170 @@
+#include "services/lotwcommands.h"
+
+#include "logbook/datamodule.h"
+#include "logbook/logbooktable.h"
+#include "services/httpfetch.h"
+#include "services/lotwdownload.h"
+#include "services/lotwunmatchedform.h"
+#include "services/serviceprogressform.h"
+#include "services/servicesettings.h"
+#include "ui/interaction.h"
+#include "ui/settings.h"
+#include "ui/shellregistry.h"
+#include "ui/shellstate.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace trafi {
+
+namespace {
+
+const QString kTitle = QStringLiteral("LoTW");
+
+bool logbookOpen(IShell &shell)
+{
+    TDM *dm = TDM::instance();
+    if (dm && dm->Table() && dm->Table()->Active())
+        return true;
+    UI().warning(shell.mainWidget(), kTitle, QStringLiteral("Ouvrez d'abord le fichier de trafic à compléter."));
+    return false;
+}
+
+// After the report was read: marks, keeps the last date, says what happened
+// and opens the list of what did not match.
+void finishImport(IShell &shell, const QString &logbook, QByteArrayView bytes)
+{
+    TDM *dm = TDM::instance();
+    const QString kept = LogbookValue(logbook, kLotwLastQslKey);
+    LotwImportOutcome o;
+    try {
+        o = ImportLotwReport(*dm, bytes, kept);
+    } catch (const std::exception &e) {
+        UI().error(shell.mainWidget(), kTitle,
+                   QStringLiteral("Les confirmations LoTW n'ont pas pu être reportées : %1").arg(QString::fromLocal8Bit(e.what())));
+        return;
+    }
+    if (!o.error.isEmpty()) {
+        UI().warning(shell.mainWidget(), kTitle, o.error + QStringLiteral("\nRien n'a été changé dans le fichier."));
+        return;
+    }
+    if (o.applied && o.lastQsl != kept) {
+        try {
+            SetLogbookValue(logbook, kLotwLastQslKey, o.lastQsl);
+        } catch (const SettingsError &e) {
+            UI().warning(shell.mainWidget(), SettingsErrorTitle, e.userText());
+        }
+    }
+    LotwUnmatchedList() = o.unmatched;
+    UI().information(shell.mainWidget(), kTitle, LotwImportText(o));
+    if (!o.unmatched.isEmpty())
+        LotwUnmatchedClick(shell);
+    else if (auto *open = LotwUnmatchedForm())
+        open->refresh();
+}
+
+}  // namespace
+
+void LotwDownloadClick(IShell &shell)
+{
+    if (!logbookOpen(shell))
+        return;
+    ServiceSettings settings = ReadServiceSettings();
+    const QString logbook = State().CurrentPath;
+    QPointer<QWidget> parent = shell.mainWidget();
+    LoadServiceSecrets(settings, parent, [&shell, parent, logbook](const ServiceSettings &s, const QString &keychain) {
+        if (s.lotwUser.isEmpty() || s.lotwPassword.isEmpty()) {
+            QString text = QStringLiteral("Indiquez d'abord l'utilisateur LoTW et son mot de passe : menu Fichier, "
+                                          "Options, page « Services en ligne ».");
+            if (!keychain.isEmpty())
+                text += QStringLiteral("\nTrousseau du système indisponible : %1").arg(keychain);
+            UI().warning(parent, kTitle, text);
+            return;
+        }
+        const QString since = LogbookValue(logbook, kLotwLastQslKey);
+        auto *fetch = new THttpFetch(parent);
+        auto *form = new TServiceProgressForm(QStringLiteral("Téléchargement LoTW"), parent);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->setStep(since.isEmpty()
+                          ? QStringLiteral("Téléchargement de toutes les confirmations LoTW…")
+                          : QStringLiteral("Téléchargement des confirmations LoTW reçues depuis le %1…").arg(since));
+        form->follow(fetch);
+        QObject::connect(fetch, &THttpFetch::finished, fetch,
+                         [&shell, fetch, form = QPointer<TServiceProgressForm>(form), logbook](const HttpResult &r) {
+                             fetch->deleteLater();
+                             if (form)
+                                 form->close();
+                             if (r.status == HttpResult::Status::Cancelled)
+                                 return;
+                             if (!r.ok()) {
+                                 UI().warning(shell.mainWidget(), kTitle,
+                                              r.error + QStringLiteral("\nRien n'a été changé dans le fichier."));
+                                 return;
+                             }
+                             // The logbook may have been closed or changed meanwhile.
+                             if (State().CurrentPath != logbook || !logbookOpen(shell))
+                                 return;
+                             finishImport(shell, logbook, r.data());
+                         });
+        form->show();
+        fetch->start(LotwReportRequest(s, since, QString()));
+    });
+}
+
+void LotwImportClick(IShell &shell)
+{
+    if (!logbookOpen(shell))
+        return;
+    const QString path = UI().openFileName(shell.mainWidget(), QStringLiteral("Importer un rapport LoTW"),
+                                           State().CurrentDir,
+                                           QStringLiteral("Rapport LoTW (*.adi)|*.adi|Tous les fichiers (*.*)|*.*"),
+                                           QStringLiteral("adi"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        UI().warning(shell.mainWidget(), kTitle,
+                     QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2").arg(path, file.errorString()));
+        return;
+    }
+    // A big report is read in place, not copied.
+    QByteArray copy;
+    QByteArrayView bytes;
+    if (file.size() > 0) {
+        if (const uchar *map = file.map(0, file.size()))
+            bytes = QByteArrayView(map, file.size());
+        else
+            bytes = copy = file.readAll();
+    }
+    finishImport(shell, State().CurrentPath, bytes);
+}
+
+QWidget *LotwUnmatchedClick(IShell &shell)
+{
+    if (TLotwUnmatchedForm *f = LotwUnmatchedForm()) {
+        f->refresh();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))
+            shell.mdiArea()->setActiveSubWindow(sub);
+        return f;
+    }
+    auto *f = new TLotwUnmatchedForm(&shell);
+    if (QMdiArea *area = shell.mdiArea()) {
+        QMdiSubWindow *sub = area->addSubWindow(f);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Wide enough for the closest QSO's column, never past the area.
+        sub->resize(qMin(920, qMax(400, area->width() - 20)), qMin(380, qMax(240, area->height() - 20)));
+    }
+    f->show();
+    return f;
+}
+
+void RegisterLotwCommands()
+{
+    ShellRegistry::registerCommand(QStringLiteral("LotwDownloadClick"), [](IShell &s) { LotwDownloadClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("LotwImportClick"), [](IShell &s) { LotwImportClick(s); });
+    ShellRegistry::registerCommand(QStringLiteral("LotwUnmatchedClick"), [](IShell &s) { LotwUnmatchedClick(s); });
+}
+
+}  // namespace trafi

@@ -119,7 +119,10 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
                         QStringLiteral("Connexion à %1 et lecture des QSO.\r\nUn petit instant svp...")
                             .arg(params.displayName()));
         try {
-            s->open(params, table());
+            // The slow part of a bad address or a lost network, with the window alive.
+            failure = trySharedLogin(params);
+            if (failure.isEmpty())
+                s->open(params, table());
         } catch (const SharedLogError &e) {
             failure = e.message();
         } catch (const std::bad_alloc &) {
@@ -182,13 +185,19 @@ void DetachSharedLogbook(IShell &shell)
     // Before the table closes: closing it must not reach the server.
     s->close();
     s.reset();
-    if (pending > 0)
+    if (pending == 1)
         UI().information(shell.mainWidget(), kInformation,
-                         QStringLiteral("%1 du carnet partagé %2 n'ont pas encore été envoyés au serveur.\r\n"
+                         QStringLiteral("1 QSO du carnet partagé %1 n'a pas encore été envoyé au serveur.\r\n"
+                                        "Il reste enregistré sur cet ordinateur et sera envoyé à la prochaine "
+                                        "ouverture de ce carnet.")
+                             .arg(name));
+    else if (pending > 1)
+        UI().information(shell.mainWidget(), kInformation,
+                         QStringLiteral("%1 QSO du carnet partagé %2 n'ont pas encore été envoyés au serveur.\r\n"
                                         "Ils restent enregistrés sur cet ordinateur et seront envoyés à la "
                                         "prochaine ouverture de ce carnet.")
-                             .arg(pending == 1 ? QStringLiteral("1 QSO") : QStringLiteral("%1 QSO").arg(pending),
-                                  name));
+                             .arg(pending)
+                             .arg(name));
 }
 
 void OpenSharedClick(IShell &shell)
@@ -218,7 +227,9 @@ void PublishSharedClick(IShell &shell)
                         QStringLiteral("Copie des QSO dans la base %1.\r\nUn petit instant svp...")
                             .arg(params.displayName()));
         try {
-            SharedLogbook::publish(params, table());
+            failure = trySharedLogin(params);
+            if (failure.isEmpty())
+                SharedLogbook::publish(params, table());
         } catch (const SharedLogError &e) {
             failure = e.message();
         }

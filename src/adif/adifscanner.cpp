@@ -2,7 +2,10 @@
 
 #include "support/win1252.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string_view>
@@ -40,85 +43,121 @@ QByteArrayView trimmed(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
+namespace {
+
+// The name of a tag as up to three words of its bytes in upper case: the
+// first and last 4 or 8 bytes (overlapping when shorter), the middle 8 past
+// 16 bytes. Two names of the same length are the same, case aside, exactly
+// when their words are.
+struct NameKey {
+    quint64 lo = 0, hi = 0, mid = 0;
+    qsizetype n = 0;
+};
+
+constexpr quint64 upper8(quint64 x)
+{
+    constexpr quint64 ones = 0x0101010101010101ull, high = ones * 0x80;
+    const quint64 low7 = x & ~high;
+    const quint64 fromA = low7 + ones * (0x80 - 'a');     // high bit: at least 'a'
+    const quint64 pastZ = low7 + ones * (0x80 - 'z' - 1); // high bit: past 'z'
+    const quint64 lower = fromA & ~pastZ & ~x & high;     // 'a' to 'z', bytes below 0x80
+    return x - (lower >> 2);
+}
+
+constexpr quint64 littleEndian(const char *p, int len)
+{
+    if (std::is_constant_evaluated()) {
+        quint64 v = 0;
+        for (int i = len - 1; i >= 0; --i)
+            v = (v << 8) | uchar(p[i]);
+        return v;
+    }
+    return len == 8 ? qFromLittleEndian<quint64>(p) : qFromLittleEndian<quint32>(p);
+}
+
+constexpr NameKey keyOf(const char *p, qsizetype n)
+{
+    NameKey k;
+    k.n = n;
+    if (n == 3) {
+        k.lo = quint64(uchar(p[0])) | quint64(uchar(p[1])) << 8 | quint64(uchar(p[2])) << 16;
+    } else if (n <= 8) {
+        k.lo = littleEndian(p, 4) | littleEndian(p + n - 4, 4) << 32;
+    } else {
+        k.lo = littleEndian(p, 8);
+        k.hi = littleEndian(p + n - 8, 8);
+        if (n > 16)
+            k.mid = littleEndian(p + 8, 8);
+    }
+    k.lo = upper8(k.lo);
+    k.hi = upper8(k.hi);
+    k.mid = upper8(k.mid);
+    return k;
+}
+
+// A multiplier that gives each known name a slot of its own.
+constexpr unsigned slotOf(const NameKey &k)
+{
+    const quint64 x = k.lo ^ (k.hi * 0xFF51AFD7ED558CCDull) ^ (k.mid << 1) ^ quint64(k.n);
+    return unsigned((x * 0xD0B0DA4AAB8772ADull) >> 57);
+}
+
+struct KnownName {
+    const char *text;
+    int id;
+};
+constexpr KnownName kKnownNames[] = {
+    {"CALL", xCall}, {"QSO_DATE", xQsoDate}, {"TIME_ON", xTimeOn}, {"BAND", xBand},
+    {"FREQ", xFreq}, {"MODE", xMode}, {"RST_RCVD", xRstRcvd}, {"RST_SENT", xRstSent},
+    {"QSL_RCVD", xQslRcvd}, {"QSL_SENT", xQslSent}, {"NAME", xName}, {"NOM", xNom},
+    {"QTH", xQth}, {"COMMENT", xComment}, {"GRIDSQUARE", xGrid}, {"IOTA", xIota},
+    {"STATE", xState}, {"DXCC", xDxcc}, {"FREQ_RX", xFreqRx}, {"SUBMODE", xSubmode},
+    {"TIME_OFF", xTimeOff}, {"STATION_CALLSIGN", xStation}, {"OPERATOR", xOperator},
+    {"MY_GRIDSQUARE", xMyGrid}, {"TX_PWR", xTxPwr}, {"LOTW_QSL_SENT", xLotwSent},
+    {"LOTW_QSL_RCVD", xLotwRcvd}, {"LOTW_QSLSDATE", xLotwSDate}, {"LOTW_QSLRDATE", xLotwRDate},
+    {"EQSL_QSL_SENT", xEqslSent}, {"EQSL_QSL_RCVD", xEqslRcvd}, {"EQSL_QSLSDATE", xEqslSDate},
+    {"EQSL_QSLRDATE", xEqslRDate}, {"QSLSDATE", xQslSDate}, {"QSLRDATE", xQslRDate},
+    {"QSL_VIA", xQslVia}, {"APP_TRAFILOG_MODE", xOwnMode}, {"APP_TRAFILOG_BAND", xOwnBand},
+    {"APP_TRAFILOG_SUBMODE", xOwnSubmode}};
+static_assert(std::size(kKnownNames) == size_t(xCount));
+constexpr qsizetype kLongestKnownName = 20;
+
+struct KnownSlot {
+    NameKey key;
+    int id = -1;
+};
+
+// Built when compiling: a name added that takes another's slot stops the build.
+constexpr std::array<KnownSlot, 128> kKnownSlots = [] {
+    std::array<KnownSlot, 128> table{};
+    for (const KnownName &k : kKnownNames) {
+        const qsizetype n = qsizetype(std::char_traits<char>::length(k.text));
+        if (n < 3 || n > kLongestKnownName)
+            throw "a known tag name of an unexpected length";
+        const NameKey key = keyOf(k.text, n);
+        KnownSlot &slot = table[slotOf(key)];
+        if (slot.id >= 0)
+            throw "two known tag names share a slot: choose another multiplier";
+        slot = {key, k.id};
+    }
+    return table;
+}();
+
+} // namespace
+
 int knownTagId(QByteArrayView name)
 {
-    // By length, then by the first letters: the name is looked up once per
-    // field of a file of a million records.
+    // Looked up once per field of files of a million records: a few word
+    // operations and one slot, no loop over the bytes.
     const qsizetype n = name.size();
-    if (n < 3 || n > 20)
+    if (n < 3 || n > kLongestKnownName)
         return -1;
-    char u[20];
-    for (qsizetype i = 0; i < n; ++i)
-        u[i] = upper(name[i]);
-    auto is = [&u]<size_t N>(const char (&text)[N], qsizetype from = 0) {
-        return std::memcmp(u + from, text, N - 1) == 0;
-    };
-    switch (n) {
-    case 3:
-        return is("NOM") ? xNom : is("QTH") ? xQth : -1;
-    case 4:
-        switch (u[0]) {
-        case 'B': return is("BAND") ? xBand : -1;
-        case 'C': return is("CALL") ? xCall : -1;
-        case 'D': return is("DXCC") ? xDxcc : -1;
-        case 'F': return is("FREQ") ? xFreq : -1;
-        case 'I': return is("IOTA") ? xIota : -1;
-        case 'M': return is("MODE") ? xMode : -1;
-        case 'N': return is("NAME") ? xName : -1;
-        default: return -1;
-        }
-    case 5:
-        return is("STATE") ? xState : -1;
-    case 6:
-        return is("TX_PWR") ? xTxPwr : -1;
-    case 7:
-        switch (u[0]) {
-        case 'C': return is("COMMENT") ? xComment : -1;
-        case 'F': return is("FREQ_RX") ? xFreqRx : -1;
-        case 'Q': return is("QSL_VIA") ? xQslVia : -1;
-        case 'S': return is("SUBMODE") ? xSubmode : -1;
-        case 'T': return is("TIME_ON") ? xTimeOn : -1;
-        default: return -1;
-        }
-    case 8:
-        switch (u[0]) {
-        case 'O': return is("OPERATOR") ? xOperator : -1;
-        case 'R': return is("RST_SENT") ? xRstSent : is("RST_RCVD") ? xRstRcvd : -1;
-        case 'T': return is("TIME_OFF") ? xTimeOff : -1;
-        case 'Q':
-            return is("QSO_DATE")   ? xQsoDate
-                 : is("QSL_SENT") ? xQslSent
-                 : is("QSL_RCVD") ? xQslRcvd
-                 : is("QSLSDATE") ? xQslSDate
-                 : is("QSLRDATE") ? xQslRDate
-                                  : -1;
-        default: return -1;
-        }
-    case 10:
-        return is("GRIDSQUARE") ? xGrid : -1;
-    case 13: {
-        const bool lotw = is("LOTW_");
-        if (!lotw && !is("EQSL_"))
-            return is("MY_GRIDSQUARE") ? xMyGrid : -1;
-        if (is("QSL_SENT", 5))
-            return lotw ? xLotwSent : xEqslSent;
-        if (is("QSL_RCVD", 5))
-            return lotw ? xLotwRcvd : xEqslRcvd;
-        if (is("QSLSDATE", 5))
-            return lotw ? xLotwSDate : xEqslSDate;
-        if (is("QSLRDATE", 5))
-            return lotw ? xLotwRDate : xEqslRDate;
-        return -1;
-    }
-    case 16:
-        return is("STATION_CALLSIGN") ? xStation : -1;
-    case 17:
-        return is("APP_TRAFILOG_BAND") ? xOwnBand : is("APP_TRAFILOG_MODE") ? xOwnMode : -1;
-    case 20:
-        return is("APP_TRAFILOG_SUBMODE") ? xOwnSubmode : -1;
-    default:
-        return -1;
-    }
+    const NameKey k = keyOf(name.data(), n);
+    const KnownSlot &slot = kKnownSlots[slotOf(k)];
+    return slot.id >= 0 && slot.key.n == n && slot.key.lo == k.lo && slot.key.hi == k.hi
+            && slot.key.mid == k.mid
+        ? slot.id
+        : -1;
 }
 
 int tagIndex(QByteArrayView name)
@@ -339,6 +378,21 @@ AdifScanner::Tok AdifScanner::readTag(QByteArrayView &name, QByteArrayView &valu
     return Tok::Field;
 }
 
+qsizetype AdifScanner::nextTagStart(qsizetype from) const
+{
+    // Fields are mostly one blank apart: a look at the next bytes before a search.
+    const char *d = m_data.data();
+    const qsizetype n = m_data.size();
+    const qsizetype near = std::min(n, from + 4);
+    for (; from < near; ++from)
+        if (d[from] == '<')
+            return from;
+    if (from >= n)
+        return -1;
+    const void *lt = std::memchr(d + from, '<', size_t(n - from));
+    return lt ? static_cast<const char *>(lt) - d : -1;
+}
+
 bool AdifScanner::next(RawRecord &rec)
 {
     rec.clear();
@@ -354,7 +408,7 @@ bool AdifScanner::next(RawRecord &rec)
     const qsizetype n = m_data.size();
     bool started = false;
     while (true) {
-        const qsizetype lt = m_pos < n ? m_data.indexOf('<', m_pos) : -1;
+        const qsizetype lt = nextTagStart(m_pos);
         if (lt < 0) {
             m_pos = n;
             m_done = true;

@@ -100,6 +100,8 @@ private:
     // there is not a tag (the '<' is then skipped as plain text).
     enum class Tok { NotTag, Field, Eor, Eoh, Eof, Other };
     Tok readTag(QByteArrayView &name, QByteArrayView &value, QByteArrayView *type = nullptr);
+    // Offset of the next '<' from `from` on, -1 when none.
+    qsizetype nextTagStart(qsizetype from) const;
     // True when a value ending at p is followed (after blanks) by a tag or the end.
     bool endsValue(qsizetype p) const;
     // Offset after `count` UTF-8 characters from p (at most the end).

@@ -211,7 +211,20 @@ ImportOutcome outOfMemory(int imported)
 // file, so that a file of bare <EOR> marks reserves nothing unreasonable.
 qsizetype expectedRecords(QByteArrayView data)
 {
-    return std::min(estimateRecordCount(data), data.size() / 48) + 16;
+    // A large file is sampled, four stretches spread over it (a pass over
+    // hundreds of MB would cost as much as a tenth of the import); a little
+    // more room than the sample says, a shortfall only costs a regrowth.
+    constexpr qsizetype kStretch = qsizetype(1) << 20;
+    qsizetype records = 0;
+    if (data.size() <= 16 * kStretch) {
+        records = estimateRecordCount(data);
+    } else {
+        qsizetype counted = 0;
+        for (int i = 0; i < 4; ++i)
+            counted += estimateRecordCount(data.sliced((data.size() - kStretch) / 3 * i, kStretch));
+        records = qsizetype(double(counted) * double(data.size()) / double(4 * kStretch) * 1.05);
+    }
+    return std::min(records, data.size() / 48) + 16;
 }
 
 // True when the table has the logbook's fields, stored the same way.

@@ -182,13 +182,19 @@ void DetachSharedLogbook(IShell &shell)
     // Before the table closes: closing it must not reach the server.
     s->close();
     s.reset();
-    if (pending > 0)
+    if (pending == 1)
         UI().information(shell.mainWidget(), kInformation,
-                         QStringLiteral("%1 du carnet partagé %2 n'ont pas encore été envoyés au serveur.\r\n"
+                         QStringLiteral("1 QSO du carnet partagé %1 n'a pas encore été envoyé au serveur.\r\n"
+                                        "Il reste enregistré sur cet ordinateur et sera envoyé à la prochaine "
+                                        "ouverture de ce carnet.")
+                             .arg(name));
+    else if (pending > 1)
+        UI().information(shell.mainWidget(), kInformation,
+                         QStringLiteral("%1 QSO du carnet partagé %2 n'ont pas encore été envoyés au serveur.\r\n"
                                         "Ils restent enregistrés sur cet ordinateur et seront envoyés à la "
                                         "prochaine ouverture de ce carnet.")
-                             .arg(pending == 1 ? QStringLiteral("1 QSO") : QStringLiteral("%1 QSO").arg(pending),
-                                  name));
+                             .arg(pending)
+                             .arg(name));
 }
 
 void OpenSharedClick(IShell &shell)

@@ -672,7 +672,10 @@ void TEntryForm::updateButton()
     SaveQsoBtn->setEnabled(state.enabled);
     SaveQsoBtn->setToolTip(tip(state.saveHint));
     InfoBtn->setToolTip(tip(state.infoHint));
-    InfoBtn->setIcon(state.enabled ? m_readyIcon : m_notReadyIcon);
+    // A new icon lays the dialog out again: only when it changes.
+    const QIcon &icon = state.enabled ? m_readyIcon : m_notReadyIcon;
+    if (InfoBtn->icon().cacheKey() != icon.cacheKey())
+        InfoBtn->setIcon(icon);
     showValidity(state);
 }
 

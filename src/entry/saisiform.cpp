@@ -60,6 +60,44 @@ QLabel *valueLabel(const char *name, QWidget *parent)
 
 QString tip(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
+// A tab widget lays itself out and repaints the whole page at any layout
+// request from inside it: a label given a new text, at each keystroke in the
+// callsign field. The request goes through only when something its own
+// layout rests on has changed (its size, its tab bar's, its pages' hints).
+class TabLayoutGuard : public QObject {
+public:
+    explicit TabLayoutGuard(QTabWidget *tabs) : QObject(tabs), m_tabs(tabs) { tabs->installEventFilter(this); }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o != m_tabs || e->type() != QEvent::LayoutRequest)
+            return false;
+        const Key k{m_tabs->size(),
+                    m_tabs->sizeHint(),
+                    m_tabs->minimumSizeHint(),
+                    m_tabs->tabBar()->sizeHint(),
+                    m_tabs->count(),
+                    m_tabs->currentIndex(),
+                    m_tabs->isVisible()};
+        if (m_laidOut && k == m_last)
+            return true;
+        m_last = k;
+        m_laidOut = true;
+        return false;
+    }
+
+private:
+    struct Key {
+        QSize size, hint, minimum, bar;
+        int count = 0, current = -1;
+        bool visible = false;
+        bool operator==(const Key &) const = default;
+    };
+    QTabWidget *m_tabs;
+    Key m_last;
+    bool m_laidOut = false;
+};
+
 } // namespace
 
 QColor TSaisiForm::confirmedColour() { return QColor(0x00, 0xA0, 0x00); }
@@ -80,6 +118,7 @@ TSaisiForm::TSaisiForm(IShell *shell, QWidget *parent) : TEntryForm(shell, paren
     Pages->addTab(PageOne, QStringLiteral("Saisie des QSO"));
     Pages->addTab(PageTwo, QStringLiteral("Contacts effectués"));
     Pages->addTab(PageThree, QStringLiteral("Plan de bande HF"));
+    new TabLayoutGuard(Pages);
     buildPageOne(PageOne);
     buildPageTwo(PageTwo);
     buildPageThree(PageThree);
@@ -347,6 +386,9 @@ void TSaisiForm::buildPageThree(QWidget *page)
 
 void TSaisiForm::setStatus(const QString &text, int icon)
 {
+    // Each keystroke says it again: the bar is laid out and drawn only on a change.
+    if (text == m_status && icon == m_statusIcon && !m_statusIconLabel->pixmap().isNull())
+        return;
     m_status = text;
     m_statusIcon = icon;
     m_statusLabel->setText(text);

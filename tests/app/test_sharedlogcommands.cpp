@@ -128,6 +128,9 @@ private slots:
     }
     void init()
     {
+        // A test that stopped the server and failed leaves it running for the next.
+        if (m_server)
+            QVERIFY(m_pg.start());
         Settings::setWriteFailure(false);
         testing::clearSettings();
         Settings().writeString("Station", "CallSign", "QX0AA");
@@ -387,6 +390,67 @@ private slots:
         m_ui->answer(QMessageBox::Yes); // quit
         QVERIFY(m.close());
         QVERIFY(!SharedLogbookOpen());
+    }
+
+    // What the sync tells reaches the operator: another position's change
+    // to the same QSO, the server lost with a QSO waiting, then sent once.
+    void conflictAndOfflineQueueInTheWindow()
+    {
+        needServer();
+        const ConnectionParams p = m_pg.params(freshBase());
+        {
+            TraficTable t;
+            t.LoadFromFile(m_tmp.filePath("W.tfb"));
+            SharedLogbook::publish(p, t);
+        }
+        TMAIN m;
+        m.FichierOuvert(false);
+        answerForm(typedFor(p));
+        m.action("ActionOpenShared")->trigger();
+        QVERIFY(SharedLogbookOpen());
+        const qint64 number = table().Data().intValue(table().RowAt(0), QsoField::NmrQso);
+
+        // Another position changes the first QSO just before this one does.
+        TraficTable other;
+        SharedLogbook second;
+        second.setQueuePath(m_tmp.filePath("second.queue"));
+        second.open(p, other);
+        QVERIFY(other.GoToRow(other.LookupFirst(kByNumero, {number})));
+        other.Edit();
+        other.Fields(QsoField::Manager).SetAsString(u"F5OTH");
+        other.Post();
+        QVERIFY(table().GoToRow(table().LookupFirst(kByNumero, {number})));
+        table().Edit();
+        table().Fields(QsoField::Manager).SetAsString(u"F5ICI");
+        table().Post();
+        QTRY_VERIFY(m_ui->last() && m_ui->last()->text.contains("modifié sur un autre poste"));
+        QCOMPARE(m_ui->last()->title, QString("Attention !"));
+        QCOMPARE(table().Data().asString(table().LookupFirst(kByNumero, {number}), QsoField::Manager),
+                 QString("F5OTH"));
+        second.close();
+
+        // The server goes away: the QSO waits, the status bar says so.
+        m_pg.stop();
+        fixtures::Qso q{QStringLiteral("ZL1AAA")};
+        table().AppendRecord(fixtures::values(q) + QVariantList(QsoField::Count97 - QsoField::Count));
+        QCOMPARE(m.statusText(1), "Carnet partagé " + p.displayName() + " : hors ligne, 1 QSO en attente");
+        QVERIFY(!TDM::instance()->LogbookModified());
+        m_ui->answer(QMessageBox::Yes);
+        m.action("ActionClose")->trigger();
+        QVERIFY(!SharedLogbookOpen());
+        QVERIFY(m_ui->last()->text.startsWith("1 QSO du carnet partagé " + p.displayName()
+                                              + " n'a pas encore été envoyé au serveur."));
+
+        // Back with the server: the QSO arrives, once.
+        QVERIFY(m_pg.start());
+        answerForm(typedFor(p));
+        m.action("ActionOpenShared")->trigger();
+        QVERIFY(SharedLogbookOpen());
+        QTRY_COMPARE(CurrentSharedLogbook()->pendingCount(), 0);
+        QCOMPARE(m.statusText(1), "Carnet partagé " + p.displayName());
+        const QString call = qsoColumns()[QsoField::Indicatif];
+        QCOMPARE(m_pg.sql("SELECT count(*) FROM qso WHERE " + call + " = 'ZL1AAA'", p.database), QString("1"));
+        QCOMPARE(table().RecordCount(), 4);
     }
 
     void publishRefusedKeepsTheFileOpen()

@@ -596,6 +596,41 @@ class TestSaisiForm : public QObject {
     QCOMPARE(tabs(f.get()), (QStringList{"0 ", "2 "}));
     QCOMPARE(label(f.get(), "INFO_LBL"), QStringLiteral("Jean, Paris"));
   }
+
+  // A keystroke draws again what it changed, not the whole page: the
+  // worked-before panel fills and empties while the mode and entry groups,
+  // which nothing typed touches, are left alone.
+  void keystrokeDrawsOnlyWhatChanged() {
+    std::unique_ptr<TSaisiForm> f(open());
+    QVERIFY(QTest::qWaitForWindowExposed(f.get()));
+    auto* edit = child<QLineEdit>(f.get(), "IndicEdit");
+    edit->setFocus();
+    QCoreApplication::processEvents();
+    struct Painted : QObject {
+      QStringList names;
+      bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint) names << o->objectName();
+        return false;
+      }
+    } painted;
+    qApp->installEventFilter(&painted);
+    auto* box = child<QGroupBox>(f.get(), "CTT_BOX");
+    for (const char* key : {"F", "5", "A", "B", "C"}) {
+      QTest::keyClick(edit, key[0]);
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(box->title(), QStringLiteral(" Station déjà contactée "));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCoreApplication::processEvents();
+    qApp->removeEventFilter(&painted);
+    QCOMPARE(box->title(), QStringLiteral(" Station "));
+    QVERIFY2(painted.names.contains("IndicEdit"), qPrintable(painted.names.join(' ')));
+    QVERIFY2(painted.names.contains("STN_LBL"), qPrintable(painted.names.join(' ')));
+    for (const char* untouched : {"SAGroup", "ConsGroup", "ConsDateCheckBox", "SAGroupItem0", "qt_tabwidget_tabbar"})
+      QVERIFY2(!painted.names.contains(untouched), untouched);
+  }
 };
 
 QTEST_MAIN(TestSaisiForm)

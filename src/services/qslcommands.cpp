@@ -8,12 +8,15 @@
 #include "logbook/qsorecord.h"
 #include "services/clublog.h"
 #include "services/eqslservice.h"
+#include "services/lotwdownload.h"
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
 #include "services/tqslupload.h"
 #include "ui/interaction.h"
 #include "ui/mainmessage.h"
+#include "ui/settings.h"
 #include "ui/shellregistry.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -27,6 +30,9 @@ const QString kLotwTitle = QStringLiteral("Envoi à LoTW");
 const QString kEqslInTitle = QStringLiteral("Confirmations eQSL");
 const QString kEqslOutTitle = QStringLiteral("Envoi à eQSL");
 const QString kClubLogTitle = QStringLiteral("Club Log");
+// The start of the last download that left no card aside, per logbook
+// (UTC, "yyyyMMddHHmm"): the next one asks eQSL only for what came since.
+const QString kEqslSinceKey = QStringLiteral("eQSLDernierTelechargement");
 const QString kSetupHint = QStringLiteral("Indiquez-les dans la configuration (menu Fichier, Options), page "
                                           "« Services en ligne ».");
 
@@ -144,17 +150,22 @@ void EqslDownloadClick(IShell &shell)
     if (!openTable())
         return;
     QWidget *parent = shell.mainWidget();
-    withSecrets(parent, kEqslInTitle, eqslMissing, [sh = &shell, dm, parent](const ServiceSettings &s) {
+    const QString logbook = State().CurrentPath;
+    withSecrets(parent, kEqslInTitle, eqslMissing, [sh = &shell, dm, parent, logbook](const ServiceSettings &s) {
         if (!openTable())
             return;
         // A 9.6a logbook keeps the eQSL mark without its date when not converted.
         dm->RequestExtended();
+        const QDateTime since =
+            QDateTime::fromString(LogbookValue(logbook, kEqslSinceKey), QStringLiteral("yyyyMMddHHmm"));
+        const QDateTime asked = QDateTime::currentDateTimeUtc();
         QPointer<TServiceProgressForm> form =
             progressWindow(*sh, kEqslInTitle, QStringLiteral("Demande des eQSL reçues à eQSL.cc…"));
         auto *job = new EqslInboxDownload(parent);
         form->follow(job->fetch());
         QObject::connect(job, &EqslInboxDownload::step, form, &TServiceProgressForm::setStep);
-        QObject::connect(job, &EqslInboxDownload::finished, job, [job, form, parent](const EqslInbox &inbox) {
+        QObject::connect(job, &EqslInboxDownload::finished, job,
+                         [job, form, parent, logbook, asked](const EqslInbox &inbox) {
             job->deleteLater();
             closeWindow(form);
             TraficTable *t = openTable();
@@ -170,9 +181,17 @@ void EqslDownloadClick(IShell &shell)
                 text += QStringLiteral("\n%1 enregistrement(s) illisible(s) ignoré(s) : %2")
                             .arg(inbox.problems.size())
                             .arg(inbox.problems.first());
+            // A card left aside comes again next time, when its QSO may be there.
+            if (done.unmatched.isEmpty() && inbox.problems.isEmpty() && logbook == State().CurrentPath) {
+                try {
+                    SetLogbookValue(logbook, kEqslSinceKey, asked.toString(QStringLiteral("yyyyMMddHHmm")));
+                } catch (const SettingsError &e) {
+                    text += QStringLiteral("\n\n%1").arg(e.userText());
+                }
+            }
             UI().information(parent, kEqslInTitle, text);
         });
-        job->start(s, QDateTime(), todayUtc());
+        job->start(s, since.isValid() ? QDateTime(since.date(), since.time(), Qt::UTC) : QDateTime(), todayUtc());
     });
 }
 

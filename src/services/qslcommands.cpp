@@ -222,29 +222,19 @@ void EqslUploadClick(IShell &shell)
             return;
         QPointer<TServiceProgressForm> form =
             progressWindow(*sh, kEqslOutTitle, QStringLiteral("Envoi de %1 QSO à eQSL.cc…").arg(n));
-        auto *job = new EqslUpload(parent);
+        auto *job = new EqslUploadRun(parent);
         form->follow(job->fetch());
-        QObject::connect(job, &EqslUpload::finished, job,
-                         [job, form, parent, batch, n](const EqslUploadAnswer &answer, const QString &error) {
-                             job->deleteLater();
-                             closeWindow(form);
-                             TraficTable *t = openTable();
-                             if (!error.isEmpty() || !t) {
-                                 UI().warning(parent, kEqslOutTitle,
-                                              error + QStringLiteral(" Aucun QSO n'a été marqué comme envoyé."));
-                                 return;
-                             }
-                             const int changed = applyEqslUpload(*t, batch, answer, todayUtc());
-                             if (changed > 0)
-                                 SendToMain(MainCode::Changed);
-                             const int accepted = int(eqslAcceptedNumbers(t->Data(), batch, answer).size());
-                             const QString text = eqslUploadText(answer, n, accepted);
-                             if (accepted == n)
-                                 UI().information(parent, kEqslOutTitle, text);
-                             else
-                                 UI().warning(parent, kEqslOutTitle, text);
-                         });
-        job->start(s, batch.adif);
+        QObject::connect(job, &EqslUploadRun::step, form, &TServiceProgressForm::setStep);
+        QObject::connect(job, &EqslUploadRun::finished, job, [job, form, parent](const QString &text, bool complete) {
+            job->deleteLater();
+            closeWindow(form);
+            SendToMain(MainCode::Changed);
+            if (complete)
+                UI().information(parent, kEqslOutTitle, text);
+            else
+                UI().warning(parent, kEqslOutTitle, text);
+        });
+        job->start(s, table, batch, todayUtc());
     });
 }
 

@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <utility>
+
 namespace trafi {
 
 namespace {
@@ -222,29 +224,19 @@ void EqslUploadClick(IShell &shell)
             return;
         QPointer<TServiceProgressForm> form =
             progressWindow(*sh, kEqslOutTitle, QStringLiteral("Envoi de %1 QSO à eQSL.cc…").arg(n));
-        auto *job = new EqslUpload(parent);
+        auto *job = new EqslUploadRun(parent);
         form->follow(job->fetch());
-        QObject::connect(job, &EqslUpload::finished, job,
-                         [job, form, parent, batch, n](const EqslUploadAnswer &answer, const QString &error) {
-                             job->deleteLater();
-                             closeWindow(form);
-                             TraficTable *t = openTable();
-                             if (!error.isEmpty() || !t) {
-                                 UI().warning(parent, kEqslOutTitle,
-                                              error + QStringLiteral(" Aucun QSO n'a été marqué comme envoyé."));
-                                 return;
-                             }
-                             const int changed = applyEqslUpload(*t, batch, answer, todayUtc());
-                             if (changed > 0)
-                                 SendToMain(MainCode::Changed);
-                             const int accepted = int(eqslAcceptedNumbers(t->Data(), batch, answer).size());
-                             const QString text = eqslUploadText(answer, n, accepted);
-                             if (accepted == n)
-                                 UI().information(parent, kEqslOutTitle, text);
-                             else
-                                 UI().warning(parent, kEqslOutTitle, text);
-                         });
-        job->start(s, batch.adif);
+        QObject::connect(job, &EqslUploadRun::step, form, &TServiceProgressForm::setStep);
+        QObject::connect(job, &EqslUploadRun::finished, job, [job, form, parent](const QString &text, bool complete) {
+            job->deleteLater();
+            closeWindow(form);
+            SendToMain(MainCode::Changed);
+            if (complete)
+                UI().information(parent, kEqslOutTitle, text);
+            else
+                UI().warning(parent, kEqslOutTitle, text);
+        });
+        job->start(s, table, batch, todayUtc());
     });
 }
 
@@ -332,9 +324,21 @@ void clublogQsoLogged(const TableData &d, int row)
                               .arg(d.asString(row, QsoField::Indicatif), d.asString(row, QsoField::Bande),
                                    d.asString(row, QsoField::Mode));
     ClubLogRealtime *rt = realtime();
-    LoadServiceSecrets(s, rt, [rt, record, label](const ServiceSettings &full, const QString &) {
-        if (!clublogReady(full))
-            return; // the switch is on but the account is incomplete: the setup page says so
+    LoadServiceSecrets(s, rt, [rt, record, label](const ServiceSettings &full, const QString &keychainError) {
+        if (!clublogReady(full)) {
+            // Said once a run, not at every QSO.
+            static bool told = false;
+            if (!std::exchange(told, true)) {
+                QString text = QStringLiteral("L'envoi en temps réel à Club Log est coché, mais le compte est "
+                                              "incomplet (adresse e-mail, indicatif, mot de passe ou clé d'API) : les "
+                                              "QSO ne sont pas envoyés. ")
+                    + kSetupHint;
+                if (!keychainError.isEmpty())
+                    text += QStringLiteral("\n\nTrousseau du système : %1").arg(keychainError);
+                UI().warning(QApplication::activeWindow(), kClubLogTitle, text);
+            }
+            return;
+        }
         rt->setSettings(full);
         rt->add(record, label);
     });

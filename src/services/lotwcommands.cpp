@@ -58,6 +58,7 @@ void finishImport(IShell &shell, const QString &logbook, QByteArrayView bytes)
         }
     }
     LotwUnmatchedList() = o.unmatched;
+    LotwUnmatchedLogbook() = logbook;
     UI().information(shell.mainWidget(), kTitle, LotwImportText(o));
     if (!o.unmatched.isEmpty())
         LotwUnmatchedClick(shell);
@@ -115,7 +116,7 @@ void LotwDownloadClick(IShell &shell)
                              finishImport(shell, logbook, r.data());
                          });
         form->show();
-        fetch->start(LotwReportRequest(s, since, QString()));
+        fetch->start(LotwReportRequest(s, since, s.lotwOwnCall));
     });
 }
 

@@ -251,13 +251,15 @@ private slots:
         QCOMPARE(grid->item(3, 5)->text(), QStringLiteral("indicatif absent du journal"));
         QCOMPARE(grid->item(3, 6)->text(), QStringLiteral("aucun"));
 
-        // The next download asks only for what came after.
+        // The next download asks only for what came after, and for one call when told.
+        Settings().writeString(ServiceSettingsSection, QStringLiteral("IndicatifLoTW"), QStringLiteral("f5xyz/p"));
         m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(report({}, "2026-12-10 14:22:05")); };
         said = download();
         QVERIFY(said);
         QCOMPARE(said->text, QStringLiteral("Aucune nouvelle confirmation LoTW."));
         QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_qslsince"), QUrl::FullyDecoded),
                  QStringLiteral("2026-12-10 14:22:05"));
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_owncall"), QUrl::FullyDecoded), QStringLiteral("F5XYZ/P"));
     }
 
     // Each bad answer: one French message, the logbook and the kept date untouched.
@@ -466,6 +468,15 @@ private slots:
         QCOMPARE(marks(*m_dm.Table()).at(4), QStringLiteral("Y 10/12/2026"));
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("2 QSO correspondent"));
+
+        // Another logbook open: its QSO n° 6 is not the one of the list.
+        State().CurrentPath = m_dir.filePath(QStringLiteral("Autre.tfb"));
+        m_ui->clear();
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(m_ui->texts(), QStringList{QStringLiteral("Cette liste concerne le fichier « Carnet.tfb », qui n'est "
+                                                           "plus ouvert : ses QSO ne peuvent être ni montrés ni marqués.")});
+        QCOMPARE(marks(*m_dm.Table()).at(5), QString());
+        State().CurrentPath = m_dir.filePath(QStringLiteral("Carnet.tfb"));
 
         // Export: tab-separated text in the system's code page.
         const QString path = m_dir.filePath(QStringLiteral("non-rapprochees.txt"));

@@ -22,6 +22,8 @@
 #include <QDateTime>
 #include <QPointer>
 
+#include <utility>
+
 namespace trafi {
 
 namespace {
@@ -322,9 +324,21 @@ void clublogQsoLogged(const TableData &d, int row)
                               .arg(d.asString(row, QsoField::Indicatif), d.asString(row, QsoField::Bande),
                                    d.asString(row, QsoField::Mode));
     ClubLogRealtime *rt = realtime();
-    LoadServiceSecrets(s, rt, [rt, record, label](const ServiceSettings &full, const QString &) {
-        if (!clublogReady(full))
-            return; // the switch is on but the account is incomplete: the setup page says so
+    LoadServiceSecrets(s, rt, [rt, record, label](const ServiceSettings &full, const QString &keychainError) {
+        if (!clublogReady(full)) {
+            // Said once a run, not at every QSO.
+            static bool told = false;
+            if (!std::exchange(told, true)) {
+                QString text = QStringLiteral("L'envoi en temps réel à Club Log est coché, mais le compte est "
+                                              "incomplet (adresse e-mail, indicatif, mot de passe ou clé d'API) : les "
+                                              "QSO ne sont pas envoyés. ")
+                    + kSetupHint;
+                if (!keychainError.isEmpty())
+                    text += QStringLiteral("\n\nTrousseau du système : %1").arg(keychainError);
+                UI().warning(QApplication::activeWindow(), kClubLogTitle, text);
+            }
+            return;
+        }
         rt->setSettings(full);
         rt->add(record, label);
     });

@@ -229,7 +229,19 @@ void TestQslCommands::clublogRealtime()
     QTest::qWait(100);
     QCOMPARE(m_server->requests.size(), 0);
 
+    // Switched on with no API key: said once, nothing goes.
     configure([](ServiceSettings &s) { s.clublogRealtime = true; });
+    const QString key = m_secrets->values.take(ServiceSecretKey(ServiceSecret::ClublogApiKey));
+    NotifyQsoLogged(d, 0);
+    NotifyQsoLogged(d, 1);
+    QVERIFY(waitForMessage());
+    QTest::qWait(100);
+    QCOMPARE(m_ui->shown.size(), 1);
+    QVERIFY(lastText().contains(QStringLiteral("le compte est incomplet")));
+    QCOMPARE(m_server->requests.size(), 0);
+    m_ui->clear();
+    m_secrets->values.insert(ServiceSecretKey(ServiceSecret::ClublogApiKey), key);
+
     NotifyQsoLogged(d, 0);
     QVERIFY(waitForMessage());
     QVERIFY(lastText().contains(QStringLiteral("suspendus jusqu'à ce que ces réglages changent")));

@@ -115,7 +115,7 @@ void LotwDownloadClick(IShell &shell)
                              finishImport(shell, logbook, r.data());
                          });
         form->show();
-        fetch->start(LotwReportRequest(s, since, QString()));
+        fetch->start(LotwReportRequest(s, since, s.lotwOwnCall));
     });
 }
 

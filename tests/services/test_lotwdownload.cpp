@@ -251,13 +251,15 @@ private slots:
         QCOMPARE(grid->item(3, 5)->text(), QStringLiteral("indicatif absent du journal"));
         QCOMPARE(grid->item(3, 6)->text(), QStringLiteral("aucun"));
 
-        // The next download asks only for what came after.
+        // The next download asks only for what came after, and for one call when told.
+        Settings().writeString(ServiceSettingsSection, QStringLiteral("IndicatifLoTW"), QStringLiteral("f5xyz/p"));
         m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(report({}, "2026-12-10 14:22:05")); };
         said = download();
         QVERIFY(said);
         QCOMPARE(said->text, QStringLiteral("Aucune nouvelle confirmation LoTW."));
         QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_qslsince"), QUrl::FullyDecoded),
                  QStringLiteral("2026-12-10 14:22:05"));
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_owncall"), QUrl::FullyDecoded), QStringLiteral("F5XYZ/P"));
     }
 
     // Each bad answer: one French message, the logbook and the kept date untouched.

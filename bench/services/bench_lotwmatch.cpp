@@ -4,11 +4,14 @@
 // lotwreport.adi is timed apart, and so are the same confirmations read as
 // an eQSL inbox file and the marking of the matched QSOs in the logbook
 // table (Edit/Post of each, as the eQSL download does), and the files of
-// a first upload of the whole logbook to LoTW and to eQSL.
+// a first upload of the whole logbook to LoTW and to eQSL; and the whole
+// LoTW import of the menu command (read, match, marks) into the open logbook.
 // Run: build/bench/services/bench_lotwmatch
+#include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "services/eqsl.h"
+#include "services/lotwimport.h"
 #include "services/lotwmatch.h"
 #include "services/qslmarks.h"
 #include "services/tqslupload.h"
@@ -137,6 +140,20 @@ int main()
     t0 = std::chrono::steady_clock::now();
     const int marked = markQslFields(table, numbers, {QsoField::eQSL, QsoField::eQslDateRec}, QDate(2026, 12, 13));
     std::printf("%d QSOs marked eQSL received in the table: %.3f s\n", marked, seconds(t0));
+
+    {
+        // The menu command's whole import, on a logbook of its own.
+        TDM dm;
+        dm.setSaveTimeWriter({});
+        TableData logbook(t);
+        logbook.indexes = logbookIndexDefs();
+        dm.Table()->LoadFromData(std::move(logbook));
+        dm.Table()->SetIndexName(kByNumero);
+        t0 = std::chrono::steady_clock::now();
+        const LotwImportOutcome imported = ImportLotwReport(dm, adi, QString());
+        std::printf("LoTW report imported into the open logbook (read, match, %d QSOs marked): %.3f s %s\n",
+                    imported.changed, seconds(t0), imported.error.isEmpty() ? "" : qPrintable(imported.error));
+    }
 
     t0 = std::chrono::steady_clock::now();
     const LotwBatch lotw = pendingLotwUpload(t, QDateTime(QDate(2026, 12, 13), QTime(12, 0), Qt::UTC));

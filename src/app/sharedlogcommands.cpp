@@ -119,7 +119,10 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
                         QStringLiteral("Connexion à %1 et lecture des QSO.\r\nUn petit instant svp...")
                             .arg(params.displayName()));
         try {
-            s->open(params, table());
+            // The slow part of a bad address or a lost network, with the window alive.
+            failure = trySharedLogin(params);
+            if (failure.isEmpty())
+                s->open(params, table());
         } catch (const SharedLogError &e) {
             failure = e.message();
         } catch (const std::bad_alloc &) {
@@ -224,7 +227,9 @@ void PublishSharedClick(IShell &shell)
                         QStringLiteral("Copie des QSO dans la base %1.\r\nUn petit instant svp...")
                             .arg(params.displayName()));
         try {
-            SharedLogbook::publish(params, table());
+            failure = trySharedLogin(params);
+            if (failure.isEmpty())
+                SharedLogbook::publish(params, table());
         } catch (const SharedLogError &e) {
             failure = e.message();
         }

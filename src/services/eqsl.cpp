@@ -277,6 +277,32 @@ EqslBatch pendingEqslUpload(const TableData &data, const QString &nickname, cons
     return batch;
 }
 
+QList<EqslBatch> splitEqslBatch(const EqslBatch &batch, int perPart)
+{
+    QList<EqslBatch> parts;
+    const qsizetype eoh = batch.adif.indexOf("<EOH>");
+    if (eoh < 0 || batch.numbers.isEmpty())
+        return parts;
+    qsizetype from = batch.adif.indexOf('<', eoh + 5); // the first record
+    const QByteArray header = batch.adif.left(from);
+    perPart = std::max(perPart, 1);
+    for (qsizetype i = 0; i < batch.numbers.size(); i += perPart) {
+        const qsizetype count = std::min<qsizetype>(perPart, batch.numbers.size() - i);
+        qsizetype to = from;
+        for (qsizetype k = 0; k < count; ++k) {
+            to = batch.adif.indexOf("<EOR>", to);
+            if (to < 0)
+                return {}; // not a batch this program wrote
+            to += 5;
+            while (to < batch.adif.size() && (batch.adif[to] == '\r' || batch.adif[to] == '\n'))
+                ++to;
+        }
+        parts.append(EqslBatch{batch.numbers.mid(i, count), header + batch.adif.mid(from, to - from)});
+        from = to;
+    }
+    return parts;
+}
+
 EqslUploadAnswer readEqslUploadAnswer(QByteArrayView html)
 {
     EqslUploadAnswer a;

@@ -74,6 +74,11 @@ struct EqslBatch {
 // `nickname`, when given, goes with each record (APP_EQSL_QTH_NICKNAME).
 EqslBatch pendingEqslUpload(const TableData &data, const QString &nickname, const QDateTime &nowUtc);
 
+// The batch cut into parts of at most `perPart` QSOs, each with the header:
+// eQSL reads a whole file before it answers, so a big one would outlast the
+// wait for an answer.
+QList<EqslBatch> splitEqslBatch(const EqslBatch &batch, int perPart);
+
 // A record eQSL names in a warning.
 struct EqslRefused {
     QString call, band, mode;

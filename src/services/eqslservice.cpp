@@ -142,4 +142,65 @@ void EqslUpload::cancel()
     m_fetch->cancel();
 }
 
+EqslUploadRun::EqslUploadRun(QObject *parent) : QObject(parent), m_upload(new EqslUpload(this))
+{
+    connect(m_upload, &EqslUpload::finished, this, [this](const EqslUploadAnswer &a, const QString &error) {
+        const EqslBatch &part = m_parts.at(m_part);
+        if (error.isEmpty() && m_table) {
+            m_accepted += int(eqslAcceptedNumbers(m_table->Data(), part, a).size());
+            applyEqslUpload(*m_table, part, a, m_today);
+        }
+        if (a.added >= 0) {
+            m_all.added = std::max(m_all.added, 0) + a.added;
+            m_all.total = std::max(m_all.total, 0) + a.total;
+        }
+        m_all.errors << a.errors;
+        m_all.warnings << a.warnings;
+        m_all.refused << a.refused;
+        if (!error.isEmpty()) {
+            QString text = error;
+            if (m_accepted > 0)
+                text += QStringLiteral("\n%1 QSO envoyés avant l'incident sont marqués comme envoyés à eQSL ; les "
+                                       "autres partiront au prochain envoi.")
+                            .arg(m_accepted);
+            else
+                text += QStringLiteral(" Aucun QSO n'a été marqué comme envoyé.");
+            emit finished(text, false);
+            return;
+        }
+        ++m_part;
+        next();
+    });
+}
+
+void EqslUploadRun::start(const ServiceSettings &s, TraficTable *table, const EqslBatch &batch, QDate today,
+                          int perPart)
+{
+    m_settings = s;
+    m_table = table;
+    m_today = today;
+    m_parts = splitEqslBatch(batch, perPart);
+    m_part = 0;
+    m_sent = int(batch.numbers.size());
+    m_accepted = 0;
+    m_all = EqslUploadAnswer{};
+    QMetaObject::invokeMethod(this, &EqslUploadRun::next, Qt::QueuedConnection);
+}
+
+void EqslUploadRun::next()
+{
+    if (m_part >= m_parts.size()) {
+        emit finished(eqslUploadText(m_all, m_sent, m_accepted), m_accepted == m_sent);
+        return;
+    }
+    if (m_parts.size() > 1)
+        emit step(QStringLiteral("Envoi à eQSL.cc, lot %1 sur %2…").arg(m_part + 1).arg(m_parts.size()));
+    m_upload->start(m_settings, m_parts.at(m_part).adif);
+}
+
+void EqslUploadRun::cancel()
+{
+    m_upload->cancel();
+}
+
 } // namespace trafi

@@ -79,6 +79,36 @@ private:
     THttpFetch *m_fetch;
 };
 
+// A whole upload: the batch sent in parts, one after the other; the QSOs of
+// each part that eQSL accounts for are marked sent as its answer comes. A
+// failed exchange stops the run (what was marked before stays marked).
+class EqslUploadRun : public QObject {
+    Q_OBJECT
+public:
+    explicit EqslUploadRun(QObject *parent = nullptr);
+    void start(const ServiceSettings &s, TraficTable *table, const EqslBatch &batch, QDate today, int perPart = 500);
+    void cancel();
+    THttpFetch *fetch() const { return m_upload->fetch(); }
+
+signals:
+    void step(const QString &text);
+    // text: French summary; complete: every part answered and every QSO marked.
+    void finished(const QString &text, bool complete);
+
+private:
+    void next();
+
+    EqslUpload *m_upload;
+    TraficTable *m_table = nullptr;
+    QList<EqslBatch> m_parts;
+    int m_part = 0;
+    int m_sent = 0;
+    int m_accepted = 0;
+    QDate m_today;
+    ServiceSettings m_settings;
+    EqslUploadAnswer m_all;
+};
+
 } // namespace trafi
 
 Q_DECLARE_METATYPE(trafi::EqslInbox)

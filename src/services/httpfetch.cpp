@@ -17,9 +17,12 @@ QByteArrayView HttpResult::data() const
         return QByteArrayView(body);
     if (size == 0)
         return {};
-    if (!m_map)
+    if (!m_map && m_read.isEmpty()) {
         m_map = file->map(0, size);
-    return m_map ? QByteArrayView(m_map, size) : QByteArrayView();
+        if (!m_map && file->seek(0))
+            m_read = file->readAll();
+    }
+    return m_map ? QByteArrayView(m_map, size) : QByteArrayView(m_read);
 }
 
 QUrl ServiceUrl(const QUrl &base, const QString &file)

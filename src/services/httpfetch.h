@@ -78,6 +78,7 @@ struct HttpResult {
 
 private:
     mutable const uchar *m_map = nullptr;
+    mutable QByteArray m_read;  // when the file could not be mapped
 };
 
 // base + file name, base taken as a folder even without its final '/'.

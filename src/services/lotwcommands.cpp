@@ -104,12 +104,18 @@ void LotwDownloadClick(IShell &shell)
                                  return;
                              }
                              // The logbook may have been closed or changed meanwhile.
-                             if (State().CurrentPath != logbook || !logbookOpen(shell))
+                             TDM *dm = TDM::instance();
+                             if (State().CurrentPath != logbook || !dm || !dm->Table()->Active()) {
+                                 UI().warning(shell.mainWidget(), kTitle,
+                                              QStringLiteral("Le fichier de trafic a été fermé pendant le "
+                                                             "téléchargement : aucune confirmation LoTW n'a été "
+                                                             "reportée."));
                                  return;
+                             }
                              finishImport(shell, logbook, r.data());
                          });
         form->show();
-        fetch->start(LotwReportRequest(s, since, QString()));
+        fetch->start(LotwReportRequest(s, since, s.lotwOwnCall));
     });
 }
 

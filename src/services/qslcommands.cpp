@@ -8,16 +8,21 @@
 #include "logbook/qsorecord.h"
 #include "services/clublog.h"
 #include "services/eqslservice.h"
+#include "services/lotwdownload.h"
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
 #include "services/tqslupload.h"
 #include "ui/interaction.h"
 #include "ui/mainmessage.h"
+#include "ui/settings.h"
 #include "ui/shellregistry.h"
+#include "ui/shellstate.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QPointer>
+
+#include <utility>
 
 namespace trafi {
 
@@ -27,6 +32,9 @@ const QString kLotwTitle = QStringLiteral("Envoi à LoTW");
 const QString kEqslInTitle = QStringLiteral("Confirmations eQSL");
 const QString kEqslOutTitle = QStringLiteral("Envoi à eQSL");
 const QString kClubLogTitle = QStringLiteral("Club Log");
+// The start of the last download that left no card aside, per logbook
+// (UTC, "yyyyMMddHHmm"): the next one asks eQSL only for what came since.
+const QString kEqslSinceKey = QStringLiteral("eQSLDernierTelechargement");
 const QString kSetupHint = QStringLiteral("Indiquez-les dans la configuration (menu Fichier, Options), page "
                                           "« Services en ligne ».");
 
@@ -144,17 +152,22 @@ void EqslDownloadClick(IShell &shell)
     if (!openTable())
         return;
     QWidget *parent = shell.mainWidget();
-    withSecrets(parent, kEqslInTitle, eqslMissing, [sh = &shell, dm, parent](const ServiceSettings &s) {
+    const QString logbook = State().CurrentPath;
+    withSecrets(parent, kEqslInTitle, eqslMissing, [sh = &shell, dm, parent, logbook](const ServiceSettings &s) {
         if (!openTable())
             return;
         // A 9.6a logbook keeps the eQSL mark without its date when not converted.
         dm->RequestExtended();
+        const QDateTime since =
+            QDateTime::fromString(LogbookValue(logbook, kEqslSinceKey), QStringLiteral("yyyyMMddHHmm"));
+        const QDateTime asked = QDateTime::currentDateTimeUtc();
         QPointer<TServiceProgressForm> form =
             progressWindow(*sh, kEqslInTitle, QStringLiteral("Demande des eQSL reçues à eQSL.cc…"));
         auto *job = new EqslInboxDownload(parent);
         form->follow(job->fetch());
         QObject::connect(job, &EqslInboxDownload::step, form, &TServiceProgressForm::setStep);
-        QObject::connect(job, &EqslInboxDownload::finished, job, [job, form, parent](const EqslInbox &inbox) {
+        QObject::connect(job, &EqslInboxDownload::finished, job,
+                         [job, form, parent, logbook, asked](const EqslInbox &inbox) {
             job->deleteLater();
             closeWindow(form);
             TraficTable *t = openTable();
@@ -170,9 +183,17 @@ void EqslDownloadClick(IShell &shell)
                 text += QStringLiteral("\n%1 enregistrement(s) illisible(s) ignoré(s) : %2")
                             .arg(inbox.problems.size())
                             .arg(inbox.problems.first());
+            // A card left aside comes again next time, when its QSO may be there.
+            if (done.unmatched.isEmpty() && inbox.problems.isEmpty() && logbook == State().CurrentPath) {
+                try {
+                    SetLogbookValue(logbook, kEqslSinceKey, asked.toString(QStringLiteral("yyyyMMddHHmm")));
+                } catch (const SettingsError &e) {
+                    text += QStringLiteral("\n\n%1").arg(e.userText());
+                }
+            }
             UI().information(parent, kEqslInTitle, text);
         });
-        job->start(s, QDateTime(), todayUtc());
+        job->start(s, since.isValid() ? QDateTime(since.date(), since.time(), Qt::UTC) : QDateTime(), todayUtc());
     });
 }
 
@@ -203,29 +224,19 @@ void EqslUploadClick(IShell &shell)
             return;
         QPointer<TServiceProgressForm> form =
             progressWindow(*sh, kEqslOutTitle, QStringLiteral("Envoi de %1 QSO à eQSL.cc…").arg(n));
-        auto *job = new EqslUpload(parent);
+        auto *job = new EqslUploadRun(parent);
         form->follow(job->fetch());
-        QObject::connect(job, &EqslUpload::finished, job,
-                         [job, form, parent, batch, n](const EqslUploadAnswer &answer, const QString &error) {
-                             job->deleteLater();
-                             closeWindow(form);
-                             TraficTable *t = openTable();
-                             if (!error.isEmpty() || !t) {
-                                 UI().warning(parent, kEqslOutTitle,
-                                              error + QStringLiteral(" Aucun QSO n'a été marqué comme envoyé."));
-                                 return;
-                             }
-                             const int changed = applyEqslUpload(*t, batch, answer, todayUtc());
-                             if (changed > 0)
-                                 SendToMain(MainCode::Changed);
-                             const int accepted = int(eqslAcceptedNumbers(t->Data(), batch, answer).size());
-                             const QString text = eqslUploadText(answer, n, accepted);
-                             if (accepted == n)
-                                 UI().information(parent, kEqslOutTitle, text);
-                             else
-                                 UI().warning(parent, kEqslOutTitle, text);
-                         });
-        job->start(s, batch.adif);
+        QObject::connect(job, &EqslUploadRun::step, form, &TServiceProgressForm::setStep);
+        QObject::connect(job, &EqslUploadRun::finished, job, [job, form, parent](const QString &text, bool complete) {
+            job->deleteLater();
+            closeWindow(form);
+            SendToMain(MainCode::Changed);
+            if (complete)
+                UI().information(parent, kEqslOutTitle, text);
+            else
+                UI().warning(parent, kEqslOutTitle, text);
+        });
+        job->start(s, table, batch, todayUtc());
     });
 }
 
@@ -313,9 +324,21 @@ void clublogQsoLogged(const TableData &d, int row)
                               .arg(d.asString(row, QsoField::Indicatif), d.asString(row, QsoField::Bande),
                                    d.asString(row, QsoField::Mode));
     ClubLogRealtime *rt = realtime();
-    LoadServiceSecrets(s, rt, [rt, record, label](const ServiceSettings &full, const QString &) {
-        if (!clublogReady(full))
-            return; // the switch is on but the account is incomplete: the setup page says so
+    LoadServiceSecrets(s, rt, [rt, record, label](const ServiceSettings &full, const QString &keychainError) {
+        if (!clublogReady(full)) {
+            // Said once a run, not at every QSO.
+            static bool told = false;
+            if (!std::exchange(told, true)) {
+                QString text = QStringLiteral("L'envoi en temps réel à Club Log est coché, mais le compte est "
+                                              "incomplet (adresse e-mail, indicatif, mot de passe ou clé d'API) : les "
+                                              "QSO ne sont pas envoyés. ")
+                    + kSetupHint;
+                if (!keychainError.isEmpty())
+                    text += QStringLiteral("\n\nTrousseau du système : %1").arg(keychainError);
+                UI().warning(QApplication::activeWindow(), kClubLogTitle, text);
+            }
+            return;
+        }
         rt->setSettings(full);
         rt->add(record, label);
     });

@@ -49,6 +49,7 @@ ServiceSettings ReadServiceSettings()
         c.eqslUrl = readUrl(s, QStringLiteral("AdresseEQSL"), def.eqslUrl);
         c.clublogUrl = readUrl(s, QStringLiteral("AdresseClubLog"), def.clublogUrl);
         c.lotwUser = s.readString(S(), QStringLiteral("UtilisateurLoTW"), QString()).trimmed();
+        c.lotwOwnCall = s.readString(S(), QStringLiteral("IndicatifLoTW"), QString()).trimmed().toUpper();
         c.tqslPath = s.readString(S(), QStringLiteral("ProgrammeTQSL"), QString()).trimmed();
         if (c.tqslPath.isEmpty())
             c.tqslPath = def.tqslPath;
@@ -80,6 +81,7 @@ void WriteServiceSettings(const ServiceSettings &c)
     url(QStringLiteral("AdresseEQSL"), c.eqslUrl, def.eqslUrl);
     url(QStringLiteral("AdresseClubLog"), c.clublogUrl, def.clublogUrl);
     s.writeString(S(), QStringLiteral("UtilisateurLoTW"), c.lotwUser.trimmed());
+    s.writeString(S(), QStringLiteral("IndicatifLoTW"), c.lotwOwnCall.trimmed().toUpper());
     s.writeString(S(), QStringLiteral("ProgrammeTQSL"), c.tqslPath.trimmed());
     s.writeString(S(), QStringLiteral("LieuTQSL"), c.tqslLocation.trimmed());
     s.writeString(S(), QStringLiteral("UtilisateurEQSL"), c.eqslUser.trimmed());

@@ -24,6 +24,7 @@ struct ServiceSettings {
     QUrl clublogUrl = QUrl(QStringLiteral("https://clublog.org/"));
 
     QString lotwUser;
+    QString lotwOwnCall;       // asks only for this callsign's confirmations (empty: every call of the account)
     QString tqslPath = QStringLiteral("tqsl");
     QString tqslLocation;      // station location in TrustedQSL (empty: tqsl's own choice)
 

@@ -45,6 +45,8 @@ ServicesSetupPage::ServicesSetupPage(QWidget *parent) : SetupPage(parent)
     lotw->setObjectName(QStringLiteral("LotwGroup"));
     m_lotwUser = edit(lotw, "LotwUserEdit");
     auto *lotwPassword = edit(lotw, "LotwPasswordEdit", true);
+    m_lotwOwnCall = edit(lotw, "LotwOwnCallEdit");
+    m_lotwOwnCall->setPlaceholderText(QStringLiteral("facultatif"));
     m_tqslPath = edit(lotw, "TqslPathEdit");
     m_tqslPath->setPlaceholderText(QStringLiteral("tqsl"));
     m_tqslLocation = edit(lotw, "TqslLocationEdit");
@@ -52,6 +54,7 @@ ServicesSetupPage::ServicesSetupPage(QWidget *parent) : SetupPage(parent)
     auto *lf = new QFormLayout(lotw);
     lf->addRow(QStringLiteral("Utilisateur :"), m_lotwUser);
     lf->addRow(QStringLiteral("Mot de passe :"), lotwPassword);
+    lf->addRow(QStringLiteral("Indicatif :"), m_lotwOwnCall);
     lf->addRow(QStringLiteral("Programme TQSL :"), m_tqslPath);
     lf->addRow(QStringLiteral("Lieu de station :"), m_tqslLocation);
 
@@ -119,6 +122,7 @@ void ServicesSetupPage::load()
 {
     const ServiceSettings s = ReadServiceSettings();
     m_lotwUser->setText(s.lotwUser);
+    m_lotwOwnCall->setText(s.lotwOwnCall);
     m_tqslPath->setText(s.tqslPath);
     m_tqslLocation->setText(s.tqslLocation);
     m_lotwUrl->setText(s.lotwUrl.toString());
@@ -163,6 +167,7 @@ void ServicesSetupPage::store()
 {
     ServiceSettings s;
     s.lotwUser = m_lotwUser->text().trimmed();
+    s.lotwOwnCall = m_lotwOwnCall->text().trimmed().toUpper();
     s.tqslPath = m_tqslPath->text().trimmed().isEmpty() ? ServiceSettings().tqslPath : m_tqslPath->text().trimmed();
     s.tqslLocation = m_tqslLocation->text().trimmed();
     s.lotwUrl = QUrl(m_lotwUrl->text().trimmed());

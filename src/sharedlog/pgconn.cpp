@@ -54,22 +54,43 @@ qint64 PgResult::affected() const
 
 // --- connection ---------------------------------------------------------------
 
+namespace {
+// Keyword arrays, not a connection string: nothing the operator types can
+// add a parameter.
+struct ConnectKeywords {
+    QByteArray host, port, db, user, pw, ssl, timeout;
+    std::vector<const char *> keys, values;
+    explicit ConnectKeywords(const ConnectionParams &p)
+        : host(p.host.toUtf8()), port(QByteArray::number(p.port)), db(p.database.toUtf8()),
+          user(p.user.toUtf8()), pw(p.password.toUtf8()), ssl(p.sslMode.toUtf8()),
+          timeout(QByteArray::number(p.connectTimeoutSeconds))
+    {
+        // A link that dies silently (a cable, a radio link) is noticed within
+        // seconds, not after the system's TCP timeout; a statement stuck
+        // behind a lock gives up rather than freezing the position.
+        keys = {"host", "port", "dbname", "user", "password", "sslmode",
+                "connect_timeout", "application_name", "client_encoding",
+                "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count",
+                "tcp_user_timeout", "options", nullptr};
+        values = {host.constData(), port.constData(), db.constData(), user.constData(),
+                  pw.constData(), ssl.constData(), timeout.constData(), "trafilog",
+                  "UTF8", "1", "5", "2", "3", "8000", "-c statement_timeout=15000", nullptr};
+    }
+};
+
+void quietNotices(pg_conn *c)
+{
+    // Server notices would go to stderr; the errors that matter are thrown.
+    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+}
+} // namespace
+
 PgConnection::PgConnection(const ConnectionParams &p)
 {
-    // Keyword arrays, not a connection string: nothing the operator types
-    // can add a parameter.
-    const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port),
-                     db = p.database.toUtf8(), user = p.user.toUtf8(), pw = p.password.toUtf8(),
-                     ssl = p.sslMode.toUtf8(), timeout = QByteArray::number(p.connectTimeoutSeconds);
-    const char *keys[] = {"host", "port", "dbname", "user", "password", "sslmode",
-                          "connect_timeout", "application_name", "client_encoding", nullptr};
-    const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(),
-                            pw.constData(), ssl.constData(), timeout.constData(), "trafilog",
-                            "UTF8", nullptr};
-    m_conn = PQconnectdbParams(keys, values, 0);
+    ConnectKeywords k(p);
+    m_conn = PQconnectdbParams(k.keys.data(), k.values.data(), 0);
     if (PQstatus(m_conn) == CONNECTION_OK) {
-        // Server notices would go to stderr; the errors that matter are thrown.
-        PQsetNoticeProcessor(m_conn, [](void *, const char *) {}, nullptr);
+        quietNotices(m_conn);
         return;
     }
     const QString detail = serverText(PQerrorMessage(m_conn));
@@ -86,6 +107,29 @@ PgConnection::PgConnection(const ConnectionParams &p)
     PQfinish(m_conn);
     m_conn = nullptr;
     throw PgError(msg, {}, true);
+}
+
+std::unique_ptr<PgConnection> PgConnection::startConnect(const ConnectionParams &p)
+{
+    ConnectKeywords k(p);
+    std::unique_ptr<PgConnection> c(new PgConnection());
+    c->m_conn = PQconnectStartParams(k.keys.data(), k.values.data(), 0);
+    if (!c->m_conn || PQstatus(c->m_conn) == CONNECTION_BAD)
+        throw PgError(QStringLiteral("Impossible de se connecter au carnet partagé « %1 ».").arg(p.displayName()),
+                      {}, true);
+    return c;
+}
+
+PgConnection::Poll PgConnection::pollConnect()
+{
+    switch (PQconnectPoll(m_conn)) {
+    case PGRES_POLLING_READING: return Poll::Reading;
+    case PGRES_POLLING_WRITING: return Poll::Writing;
+    case PGRES_POLLING_OK:
+        quietNotices(m_conn);
+        return Poll::Ready;
+    default: return Poll::Failed;
+    }
 }
 
 PgConnection::~PgConnection()

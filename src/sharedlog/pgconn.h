@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,6 +69,12 @@ public:
     // unknown base, no server).
     explicit PgConnection(const ConnectionParams &params);
     ~PgConnection();
+
+    // A connection that is made without blocking: call pollConnect when the
+    // socket is ready for what it last said (reading or writing).
+    static std::unique_ptr<PgConnection> startConnect(const ConnectionParams &params);
+    enum class Poll { Reading, Writing, Ready, Failed };
+    Poll pollConnect();
     PgConnection(const PgConnection &) = delete;
     PgConnection &operator=(const PgConnection &) = delete;
 
@@ -102,6 +109,7 @@ public:
     PgError errorOf(pg_result *r, const char *fallback) const;
 
 private:
+    PgConnection() = default;
     pg_conn *m_conn = nullptr;
 };
 

@@ -63,11 +63,6 @@ void createSchema(PgConnection &c)
         if (i == QsoField::NmrQso)
             cols += " NOT NULL UNIQUE";
     }
-    const QByteArray call = c.ident(qsoColumns()[QsoField::Indicatif]);
-    const QByteArray date = c.ident(qsoColumns()[QsoField::Date]);
-    const QByteArray time = c.ident(qsoColumns()[QsoField::Heure]);
-    const QByteArray band = c.ident(qsoColumns()[QsoField::Bande]);
-    const QByteArray mode = c.ident(qsoColumns()[QsoField::Mode]);
     c.exec("CREATE TABLE schema_version (version integer NOT NULL)");
     c.exec("INSERT INTO schema_version VALUES ($1)", {PgParam::number(kSharedSchemaVersion)});
     c.exec("CREATE TABLE logbook_meta (layout bytea NOT NULL, "
@@ -76,18 +71,24 @@ void createSchema(PgConnection &c)
     c.exec("CREATE TABLE qso (\n  uid uuid NOT NULL UNIQUE,\n"
            "  row_version bigint NOT NULL DEFAULT 1,\n"
            "  record_status smallint NOT NULL DEFAULT 0" + cols + ")");
-    // The five named orders; byNumero is the unique number's own index.
-    c.exec("CREATE INDEX qso_by_indicatif ON qso (lower(" + call + "))");
-    c.exec("CREATE INDEX qso_by_date ON qso (" + date + ',' + time + ")");
-    c.exec("CREATE INDEX qso_by_bande ON qso (lower(" + band + "))");
-    c.exec("CREATE INDEX qso_by_mode ON qso (lower(" + mode + "))");
     c.exec("CREATE TABLE qso_change (id bigserial PRIMARY KEY, nmrqso integer NOT NULL, "
            "kind char(1) NOT NULL, at timestamptz NOT NULL DEFAULT clock_timestamp())");
 }
 
-void createTriggers(PgConnection &c)
+void finishSchema(PgConnection &c)
 {
     const QByteArray nmr = c.ident(qsoColumns()[QsoField::NmrQso]);
+    const QByteArray call = c.ident(qsoColumns()[QsoField::Indicatif]);
+    const QByteArray date = c.ident(qsoColumns()[QsoField::Date]);
+    const QByteArray time = c.ident(qsoColumns()[QsoField::Heure]);
+    const QByteArray band = c.ident(qsoColumns()[QsoField::Bande]);
+    const QByteArray mode = c.ident(qsoColumns()[QsoField::Mode]);
+    // The five named orders (byNumero is the unique number's own index),
+    // built once after the bulk load rather than row by row.
+    c.exec("CREATE INDEX qso_by_indicatif ON qso (lower(" + call + "))");
+    c.exec("CREATE INDEX qso_by_date ON qso (" + date + ',' + time + ")");
+    c.exec("CREATE INDEX qso_by_bande ON qso (lower(" + band + "))");
+    c.exec("CREATE INDEX qso_by_mode ON qso (lower(" + mode + "))");
     // The lock makes writers take change ids in commit order, so a position
     // that has seen id n has seen every change below it.
     c.exec("CREATE FUNCTION qso_log_change() RETURNS trigger LANGUAGE plpgsql AS $$\n"

@@ -27,10 +27,10 @@ QByteArray qsoColumnList(const PgConnection &c);
 
 // True when the base holds a shared logbook (whatever its version).
 bool hasSharedSchema(PgConnection &c);
-// Creates the tables (in the caller's transaction). The triggers are made
-// by createTriggers, after a bulk load.
+// Creates the tables (in the caller's transaction). The order indexes and
+// the triggers are made by finishSchema, after the bulk load.
 void createSchema(PgConnection &c);
-void createTriggers(PgConnection &c);
+void finishSchema(PgConnection &c);
 // Checks the version, upgrading an older one this program knows how to;
 // throws SharedLogError (French) for no shared logbook, an unknown older
 // version or a newer one.

@@ -1,11 +1,13 @@
 #include "sharedlog/sharedform.h"
 
 #include "online/secretstore.h"
+#include "sharedlog/pgconn.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace trafi {
@@ -78,6 +81,26 @@ ConnectionParams sharedLogParams(const SharedLogChoice &c, const QString &passwo
 QString sharedLogPasswordKey(const ConnectionParams &p)
 {
     return QStringLiteral("CarnetPartage/%1@%2:%3/%4").arg(p.user, p.host).arg(p.port).arg(p.database);
+}
+
+QString trySharedLogin(const ConnectionParams &params)
+{
+    QString failure;
+    QThread *worker = QThread::create([&failure, params] {
+        try {
+            PgConnection login(params);
+        } catch (const SharedLogError &e) {
+            failure = e.message();
+        }
+    });
+    QEventLoop loop;
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    // Only painting and timers: no command can start meanwhile.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker->wait();
+    delete worker;
+    return failure;
 }
 
 TSharedForm::TSharedForm(Purpose purpose, QWidget *parent) : QDialog(parent)

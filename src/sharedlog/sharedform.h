@@ -39,6 +39,11 @@ void writeSharedLogChoice(const SharedLogChoice &choice);
 ConnectionParams sharedLogParams(const SharedLogChoice &choice, const QString &password);
 // Keychain entry of the password of one user on one base.
 QString sharedLogPasswordKey(const ConnectionParams &params);
+// Logs in once on a worker thread while this thread keeps painting and
+// running its timers (an unreachable server takes its whole time-out);
+// keyboard and mouse wait. Returns the French reason of a failure, or
+// nothing when the server took the login.
+QString trySharedLogin(const ConnectionParams &params);
 
 class TSharedForm : public QDialog {
     Q_OBJECT

@@ -101,6 +101,8 @@ void SharedLogbook::publish(const ConnectionParams &params, const TraficTable &t
     PgConnection c(params);
     c.begin();
     try {
+        // A large logbook takes longer than the usual statement limit.
+        c.exec("SET LOCAL statement_timeout = 0");
         if (hasSharedSchema(c))
             throw SharedLogError(QStringLiteral("La base « %1 » contient déjà un carnet partagé.\n"
                                                 "Ouvrez-le, ou choisissez une autre base.")
@@ -136,7 +138,7 @@ void SharedLogbook::publish(const ConnectionParams &params, const TraficTable &t
                      putI16(chunk, -1);
                      return false;
                  });
-        createTriggers(c);
+        finishSchema(c);
         // New numbers follow the highest one, as in the program's own table.
         const QByteArray nmr = c.ident(qsoColumns()[QsoField::NmrQso]);
         c.exec("SELECT setval('qso_number', coalesce((SELECT max(" + nmr + ") + 1 FROM qso), 0), false)");
@@ -164,6 +166,7 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
     // One snapshot: the records and the change position agree.
     c->begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
     try {
+        c->exec("SET LOCAL statement_timeout = 0");
         PgResult meta = c->exec("SELECT layout FROM logbook_meta LIMIT 1", {}, true);
         if (meta.rows() != 1)
             throw SharedLogError(QStringLiteral("Le carnet partagé « %1 » est incomplet "
@@ -180,7 +183,9 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
         data.clearRows();
         const int fields = std::min(data.fieldCount(), kRecordFields);
         lastChange = c->exec("SELECT coalesce(max(id), 0) FROM qso_change").number(0, 0);
-        const qint64 count = c->exec("SELECT count(*) FROM qso").number(0, 0);
+        // The planner's row estimate is enough to size the columns.
+        const qint64 count = std::max<qint64>(
+            0, c->exec("SELECT reltuples::bigint FROM pg_class WHERE oid = 'qso'::regclass").number(0, 0));
         data.reserveRows(count);
         versions.reserve(size_t(count));
 
@@ -240,8 +245,8 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
             return p;
         };
         const QByteArray cols = "row_version,record_status," + qsoColumnList(*c);
-        const QByteArray nmrCol = c->ident(qsoColumns()[QsoField::NmrQso]);
-        c->copyOut("COPY (SELECT " + cols + " FROM qso ORDER BY " + nmrCol + ") TO STDOUT (FORMAT binary)",
+        // In the order the server keeps them: the table builds its own orders.
+        c->copyOut("COPY (SELECT " + cols + " FROM qso) TO STDOUT (FORMAT binary)",
                    [&](const char *p, int n) {
                        if (carry.isEmpty()) {
                            const char *rest = parse(p, p + n);

@@ -145,6 +145,8 @@ private:
     void readNotifications();
     void heartbeat();
     void lost(const PgError &e);
+    void continueConnect();
+    void connected();
     void flushQueue();
     void tableEdit();
     void tablePost();
@@ -180,6 +182,8 @@ private:
     bool m_applying = false;       // the sync itself is changing the table
     bool m_remoteWaiting = false;
     int m_sinceTry = 0;            // seconds since the last reconnection attempt
+    std::unique_ptr<PgConnection> m_connecting;   // a reconnection under way
+    QSocketNotifier *m_connectNotifier = nullptr;
     QByteArray m_sqlInsert, m_sqlUpdate, m_sqlColumns, m_sqlNmr;
 };
 

@@ -132,6 +132,9 @@ void SharedLogbook::detach()
 {
     if (m_table)
         disconnect(m_table, nullptr, this, nullptr);
+    delete m_connectNotifier;
+    m_connectNotifier = nullptr;
+    m_connecting.reset();
     delete m_notifier;
     m_notifier = nullptr;
     delete m_poll;
@@ -160,17 +163,68 @@ void SharedLogbook::heartbeat()
         syncNow();
         return;
     }
+    if (m_connecting) {
+        // A server that answers nothing at all: start again.
+        if (++m_sinceTry > 10) {
+            delete m_connectNotifier;
+            m_connectNotifier = nullptr;
+            m_connecting.reset();
+            m_sinceTry = 0;
+        }
+        return;
+    }
     if (++m_sinceTry < kRetrySeconds)
         return;
     m_sinceTry = 0;
+    // Without blocking: the operator keeps logging meanwhile.
     try {
-        ConnectionParams p = m_params;
-        p.connectTimeoutSeconds = 2;
-        m_conn = std::make_unique<PgConnection>(p);
+        m_connecting = PgConnection::startConnect(m_params);
+    } catch (const SharedLogError &) {
+        return;
+    }
+    continueConnect();
+}
+
+void SharedLogbook::continueConnect()
+{
+    delete m_connectNotifier;
+    m_connectNotifier = nullptr;
+    if (!m_connecting)
+        return;
+    const PgConnection::Poll st = m_connecting->pollConnect();
+    if (st == PgConnection::Poll::Failed) {
+        m_connecting.reset();
+        return;
+    }
+    if (st == PgConnection::Poll::Ready) {
+        connected();
+        return;
+    }
+    m_connectNotifier = new QSocketNotifier(m_connecting->socket(),
+                                            st == PgConnection::Poll::Reading ? QSocketNotifier::Read
+                                                                              : QSocketNotifier::Write,
+                                            this);
+    connect(m_connectNotifier, &QSocketNotifier::activated, this,
+            [this] { QTimer::singleShot(0, this, &SharedLogbook::continueConnect); });
+}
+
+void SharedLogbook::connected()
+{
+    m_conn = std::move(m_connecting);
+    m_sinceTry = 0;
+    try {
+        checkSchema(*m_conn, m_params);
         prepareSql();
         listen();
-    } catch (const SharedLogError &) {
+    } catch (const PgError &e) {
         m_conn.reset();
+        if (!e.connectionLost())
+            emit errorOccurred(e.message());
+        return;
+    } catch (const SharedLogError &e) {
+        // The base changed under us (another schema): stay off line, say why.
+        m_conn.reset();
+        emit errorOccurred(e.message());
         return;
     }
     emit statusChanged();

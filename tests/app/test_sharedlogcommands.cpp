@@ -31,7 +31,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace trafi;
@@ -252,6 +254,29 @@ private slots:
         QVERIFY(f.result() != QDialog::Accepted);
         QCOMPARE(m_ui->last()->text, message);
         QVERIFY(!settingsBytes(settingsDir()).contains("Partage"));
+    }
+
+    // A server that takes the connection and never answers: the login waits
+    // its time-out on a worker thread, the window's timers keep running.
+    void loginWaitsWithTheWindowAlive()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        ConnectionParams p;
+        p.host = "127.0.0.1";
+        p.port = silent.serverPort();
+        p.database = "club";
+        p.user = "f6abc";
+        p.password = "x";
+        p.connectTimeoutSeconds = 2;
+        int ticks = 0;
+        QTimer clock;
+        clock.setInterval(50);
+        connect(&clock, &QTimer::timeout, this, [&] { ++ticks; });
+        clock.start();
+        const QString why = trySharedLogin(p);
+        QVERIFY2(why.contains("Impossible de se connecter"), qPrintable(why));
+        QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
     }
 
     void publishOpenAppendAndCopyThroughTheCommands()

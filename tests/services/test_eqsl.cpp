@@ -66,6 +66,7 @@ private slots:
     void uploadAnswer_data();
     void uploadAnswer();
     void uploadBatchSkipsWhatWasSent();
+    void uploadBatchInParts();
 };
 
 void TestEqsl::inboxUrlEncodesEverything()
@@ -255,6 +256,28 @@ void TestEqsl::uploadBatchSkipsWhatWasSent()
     TraficTable old;
     makeLogbook(old, LogbookLayout::V96a);
     QVERIFY(pendingEqslUpload(old.Data(), QString(), QDateTime::currentDateTimeUtc()).numbers.isEmpty());
+}
+
+void TestEqsl::uploadBatchInParts()
+{
+    TraficTable t;
+    makeLogbook(t);
+    const EqslBatch batch = pendingEqslUpload(t.Data(), QStringLiteral("Maison"), QDateTime::currentDateTimeUtc());
+    const qsizetype body = batch.adif.indexOf("<CALL:");
+    const QByteArray header = batch.adif.left(body);
+    const QList<EqslBatch> parts = splitEqslBatch(batch, 3);
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0].numbers, batch.numbers.first(3));
+    QCOMPARE(parts[1].numbers, batch.numbers.last(1));
+    QByteArray records;
+    for (const EqslBatch &p : parts) {
+        QVERIFY(p.adif.startsWith(header));
+        QCOMPARE(p.adif.count("<EOR>"), p.numbers.size());
+        records += p.adif.mid(header.size());
+    }
+    QCOMPARE(records, batch.adif.mid(body)); // nothing lost, nothing twice
+    QCOMPARE(splitEqslBatch(batch, 10).size(), 1);
+    QCOMPARE(splitEqslBatch(batch, 1).size(), 4);
 }
 
 QTEST_GUILESS_MAIN(TestEqsl)

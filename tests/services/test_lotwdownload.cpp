@@ -11,6 +11,7 @@
 #include "services/lotwcommands.h"
 #include "services/lotwdownload.h"
 #include "services/lotwunmatchedform.h"
+#include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
 #include "support/daynumbers.h"
 #include "support/win1252.h"
@@ -19,6 +20,7 @@
 #include "ui/shellstate.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -249,13 +251,15 @@ private slots:
         QCOMPARE(grid->item(3, 5)->text(), QStringLiteral("indicatif absent du journal"));
         QCOMPARE(grid->item(3, 6)->text(), QStringLiteral("aucun"));
 
-        // The next download asks only for what came after.
+        // The next download asks only for what came after, and for one call when told.
+        Settings().writeString(ServiceSettingsSection, QStringLiteral("IndicatifLoTW"), QStringLiteral("f5xyz/p"));
         m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(report({}, "2026-12-10 14:22:05")); };
         said = download();
         QVERIFY(said);
         QCOMPARE(said->text, QStringLiteral("Aucune nouvelle confirmation LoTW."));
         QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_qslsince"), QUrl::FullyDecoded),
                  QStringLiteral("2026-12-10 14:22:05"));
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_owncall"), QUrl::FullyDecoded), QStringLiteral("F5XYZ/P"));
     }
 
     // Each bad answer: one French message, the logbook and the kept date untouched.
@@ -322,6 +326,42 @@ private slots:
         QVERIFY2(said->text.contains(QStringLiteral(" : 1 rapprochée d'un QSO, 1 marqué.")), qPrintable(said->text));
         QCOMPARE(marks(*m_dm.Table()).at(4), QStringLiteral("Y 10/12/2026"));
         QCOMPARE(LogbookValue(State().CurrentPath, kLotwLastQslKey), QStringLiteral("2026-12-12 08:00:00"));
+    }
+
+    // "Annuler" in the progress window: no message, nothing changed.
+    void cancelledByTheOperator()
+    {
+        m_server->handler = [](const HttpServer::Request &) { return QByteArray(); };  // never answers
+        Settings().writeInteger(ServiceSettingsSection, QStringLiteral("DelaiMs"), 30000);
+        m_shell->runCommand(QStringLiteral("LotwDownloadClick"));
+        QTRY_COMPARE(m_server->requests.size(), 1);
+        auto *form = m_shell->findChild<TServiceProgressForm *>();
+        QVERIFY(form && form->isVisible());
+        QVERIFY2(form->findChild<QLabel *>(QStringLiteral("StepLabel"))->text()
+                     == QStringLiteral("Téléchargement de toutes les confirmations LoTW…"),
+                 qPrintable(form->findChild<QLabel *>(QStringLiteral("StepLabel"))->text()));
+        QTest::mouseClick(form->findChild<QPushButton *>(QStringLiteral("CancelBtn")), Qt::LeftButton);
+        QTRY_VERIFY(!m_shell->findChild<TServiceProgressForm *>());
+        QTest::qWait(50);
+        QVERIFY2(m_ui->shown.isEmpty(), qPrintable(m_ui->texts().join('|')));
+        QCOMPARE(marks(*m_dm.Table()), QStringList(kLogbook.size(), QString()));
+        QVERIFY(!m_dm.LogbookModified());
+    }
+
+    // The logbook closed while the report came: said, nothing applied elsewhere.
+    void logbookClosedMeanwhile()
+    {
+        m_server->stream = [this](QTcpSocket *socket, const HttpServer::Request &) {
+            State().CurrentPath = m_dir.filePath(QStringLiteral("Autre.tfb"));
+            socket->write(HttpServer::ok(mainReport()));
+            socket->disconnectFromHost();
+        };
+        const ShownText *said = download();
+        m_server->stream = nullptr;
+        QVERIFY(said);
+        QCOMPARE(said->text, QStringLiteral("Le fichier de trafic a été fermé pendant le téléchargement : aucune "
+                                            "confirmation LoTW n'a été reportée."));
+        QCOMPARE(marks(*m_dm.Table()), QStringList(kLogbook.size(), QString()));
     }
 
     void noAccountNoQuestion()

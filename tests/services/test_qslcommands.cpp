@@ -172,9 +172,12 @@ void TestQslCommands::eqslDownload()
                 : page("Error: No such Username/Password found");
         return HttpServer::ok(file);
     };
+    State().CurrentPath = m_dir.filePath(QStringLiteral("carnet.tfb"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
     m_shell->runCommand(QStringLiteral("EqslDownloadClick"));
     QVERIFY(waitForMessage());
     QVERIFY2(lastText().contains(QStringLiteral("1 eQSL reçue(s), 1 rapprochée(s)")), qPrintable(lastText()));
+    QVERIFY(!m_server->requests.first().query.hasQueryItem(QStringLiteral("RcvdSince")));
     QVERIFY(m_dm->Table()->Record(0).AsBoolean(QsoField::eQSL));
     QVERIFY(!m_dm->Table()->Record(1).AsBoolean(QsoField::eQSL));
 
@@ -184,6 +187,11 @@ void TestQslCommands::eqslDownload()
     m_shell->runCommand(QStringLiteral("EqslDownloadClick"));
     QVERIFY(waitForMessage());
     QVERIFY(lastText().contains(QStringLiteral("eQSL a refusé l'identification")));
+    // Every card found its QSO: the next download asks only for what came since.
+    const QDateTime since = QDateTime::fromString(
+        m_server->requests.last().query.queryItemValue(QStringLiteral("RcvdSince")), QStringLiteral("yyyyMMddHHmm"));
+    QVERIFY(since.isValid());
+    QVERIFY(QDateTime(since.date(), since.time(), Qt::UTC) >= before);
     QCOMPARE(m_ui->shown.last().icon, MsgIcon::Warning);
     QVERIFY(!m_dm->Table()->Record(1).AsBoolean(QsoField::eQSL));
 }
@@ -221,7 +229,19 @@ void TestQslCommands::clublogRealtime()
     QTest::qWait(100);
     QCOMPARE(m_server->requests.size(), 0);
 
+    // Switched on with no API key: said once, nothing goes.
     configure([](ServiceSettings &s) { s.clublogRealtime = true; });
+    const QString key = m_secrets->values.take(ServiceSecretKey(ServiceSecret::ClublogApiKey));
+    NotifyQsoLogged(d, 0);
+    NotifyQsoLogged(d, 1);
+    QVERIFY(waitForMessage());
+    QTest::qWait(100);
+    QCOMPARE(m_ui->shown.size(), 1);
+    QVERIFY(lastText().contains(QStringLiteral("le compte est incomplet")));
+    QCOMPARE(m_server->requests.size(), 0);
+    m_ui->clear();
+    m_secrets->values.insert(ServiceSecretKey(ServiceSecret::ClublogApiKey), key);
+
     NotifyQsoLogged(d, 0);
     QVERIFY(waitForMessage());
     QVERIFY(lastText().contains(QStringLiteral("suspendus jusqu'à ce que ces réglages changent")));

@@ -97,6 +97,8 @@ private slots:
     void eqslInbox();
     void eqslUpload_data();
     void eqslUpload();
+    void eqslUploadInParts_data();
+    void eqslUploadInParts();
     void clublogRealtimeSendsInOrder();
     void clublogLoginRefusedStopsUntilSettingsChange();
     void clublogFailures_data();
@@ -228,6 +230,49 @@ void TestQslServices::eqslUpload()
     QCOMPARE(changed, marked);
     QCOMPARE(t.Record(0).AsString(QsoField::eQslEnv), marked >= 1 ? QStringLiteral("Y") : QString());
     QCOMPARE(t.Record(1).AsString(QsoField::eQslEnv), marked == 2 ? QStringLiteral("Y") : QString());
+}
+
+void TestQslServices::eqslUploadInParts_data()
+{
+    QTest::addColumn<int>("secondStatus");
+    QTest::addColumn<bool>("complete");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("both parts answered") << 200 << true << QStringLiteral("eQSL a accepté 2 QSO sur 2.");
+    QTest::newRow("second part fails")
+        << 500 << false << QStringLiteral("1 QSO envoyés avant l'incident sont marqués comme envoyés à eQSL");
+}
+
+void TestQslServices::eqslUploadInParts()
+{
+    QFETCH(int, secondStatus);
+    QFETCH(bool, complete);
+    QFETCH(QString, says);
+    HttpServer server;
+    server.handler = [&](const HttpServer::Request &) {
+        if (server.requests.size() == 2 && secondStatus != 200)
+            return HttpServer::status(secondStatus, "Internal Server Error");
+        return page("Result: 1 out of 1 records added<BR>");
+    };
+    TraficTable t;
+    makeLogbook(t);
+    const EqslBatch batch = pendingEqslUpload(t.Data(), QString(), QDateTime::currentDateTimeUtc());
+    EqslUploadRun run;
+    QSignalSpy steps(&run, &EqslUploadRun::step);
+    QSignalSpy done(&run, &EqslUploadRun::finished);
+    run.start(settings(server), &t, batch, kToday, 1);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(server.requests.size(), 2);
+    QCOMPARE(steps.count(), 2);
+    QCOMPARE(steps.last().first().toString(), QStringLiteral("Envoi à eQSL.cc, lot 2 sur 2…"));
+    QVERIFY(part(server.requests.first().body, "Filename").contains("<CALL:5>F6ABC"));
+    QVERIFY(!part(server.requests.first().body, "Filename").contains("G4AAA"));
+    QVERIFY(part(server.requests.last().body, "Filename").contains("<CALL:5>G4AAA"));
+    const QString text = done.first().at(0).toString();
+    QVERIFY2(text.contains(says), qPrintable(text));
+    QCOMPARE(done.first().at(1).toBool(), complete);
+    QCOMPARE(t.Record(0).AsString(QsoField::eQslEnv), QStringLiteral("Y"));
+    QCOMPARE(t.Record(0).AsString(QsoField::eQslDateEnv), QStringLiteral("13/12/2026"));
+    QCOMPARE(t.Record(1).AsString(QsoField::eQslEnv), complete ? QStringLiteral("Y") : QString());
 }
 
 void TestQslServices::clublogRealtimeSendsInOrder()

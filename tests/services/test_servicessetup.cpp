@@ -85,6 +85,7 @@ private slots:
             page.load();
             field(page, "LotwUserEdit")->setText(QStringLiteral(" f4xyz "));
             field(page, "LotwPasswordEdit")->setText(QStringLiteral("lotw-pass"));
+            field(page, "LotwOwnCallEdit")->setText(QStringLiteral("f5xyz/p"));
             field(page, "TqslPathEdit")->setText(QStringLiteral("/opt/tqsl/bin/tqsl"));
             field(page, "TqslLocationEdit")->setText(QStringLiteral("Maison JN18"));
             field(page, "EqslUserEdit")->setText(QStringLiteral("F4XYZ"));
@@ -101,6 +102,7 @@ private slots:
         }
         const ServiceSettings s = ReadServiceSettings();
         QCOMPARE(s.lotwUser, QStringLiteral("f4xyz"));
+        QCOMPARE(s.lotwOwnCall, QStringLiteral("F5XYZ/P"));
         QCOMPARE(s.tqslPath, QStringLiteral("/opt/tqsl/bin/tqsl"));
         QCOMPARE(s.tqslLocation, QStringLiteral("Maison JN18"));
         QCOMPARE(s.eqslUser, QStringLiteral("F4XYZ"));

@@ -58,6 +58,7 @@ void finishImport(IShell &shell, const QString &logbook, QByteArrayView bytes)
         }
     }
     LotwUnmatchedList() = o.unmatched;
+    LotwUnmatchedLogbook() = logbook;
     UI().information(shell.mainWidget(), kTitle, LotwImportText(o));
     if (!o.unmatched.isEmpty())
         LotwUnmatchedClick(shell);

@@ -10,6 +10,7 @@
 #include "ui/shellregistry.h"
 #include "ui/shellstate.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -33,6 +34,28 @@ const QString kTitle = QStringLiteral("Confirmations LoTW non rapprochées");
 }  // namespace
 
 TLotwUnmatchedForm *LotwUnmatchedForm() { return openForm(); }
+
+QString &LotwUnmatchedLogbook()
+{
+    static QString path;
+    return path;
+}
+
+namespace {
+
+// The list's QSOs are those of the open logbook; otherwise says which file they belong to.
+bool sameLogbook(QWidget *parent)
+{
+    if (LotwUnmatchedLogbook() == State().CurrentPath)
+        return true;
+    UI().warning(parent, kTitle,
+                 QStringLiteral("Cette liste concerne le fichier « %1 », qui n'est plus ouvert : ses QSO ne peuvent "
+                                "être ni montrés ni marqués.")
+                     .arg(QFileInfo(LotwUnmatchedLogbook()).fileName()));
+    return false;
+}
+
+}  // namespace
 
 TLotwUnmatchedForm::TLotwUnmatchedForm(IShell *shell, QWidget *parent) : QWidget(parent), m_shell(shell)
 {
@@ -144,7 +167,7 @@ void TLotwUnmatchedForm::OpenQsoClick()
 {
     const int i = currentIndex();
     TDM *dm = TDM::instance();
-    if (i < 0 || i >= LotwUnmatchedList().size() || !dm || !dm->Table()->Active())
+    if (i < 0 || i >= LotwUnmatchedList().size() || !dm || !dm->Table()->Active() || !sameLogbook(this))
         return;
     const LotwUnmatchedRow &r = LotwUnmatchedList().at(i);
     TraficTable *table = dm->Table();
@@ -165,7 +188,7 @@ void TLotwUnmatchedForm::ConfirmClick()
 {
     const int i = currentIndex();
     TDM *dm = TDM::instance();
-    if (i < 0 || i >= LotwUnmatchedList().size() || !dm)
+    if (i < 0 || i >= LotwUnmatchedList().size() || !dm || !sameLogbook(this))
         return;
     const LotwUnmatchedRow r = LotwUnmatchedList().at(i);
     if (r.closestNumber < 0)

@@ -37,5 +37,8 @@ private:
 
 // The open window, if any.
 TLotwUnmatchedForm *LotwUnmatchedForm();
+// The logbook file the list (LotwUnmatchedList) was made for: its QSO
+// numbers mean nothing in another one.
+QString &LotwUnmatchedLogbook();
 
 }  // namespace trafi

@@ -6,6 +6,8 @@
 #include "services/httpfetch.h"
 #include "services/lotwcommands.h"
 #include "services/lotwdownload.h"
+#include "services/lotwunmatchedform.h"
+#include "ui/shellstate.h"
 #include "services/serviceprogressform.h"
 #include "services/servicessetuppage.h"
 #include "ui/setuppages.h"
@@ -69,6 +71,7 @@ void RegisterServiceWindows()
                            QStringLiteral("indicatif absent du journal"), -1, {}};
         rows << a << b << c;
         LotwUnmatchedList() = rows;
+        LotwUnmatchedLogbook() = State().CurrentPath;
         QWidget *w = LotwUnmatchedClick(s);
         return w && w->parentWidget() ? w->parentWidget() : w;
     });

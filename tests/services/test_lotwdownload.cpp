@@ -469,6 +469,15 @@ private slots:
         QCOMPARE(grid->rowCount(), 3);
         QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("2 QSO correspondent"));
 
+        // Another logbook open: its QSO n° 6 is not the one of the list.
+        State().CurrentPath = m_dir.filePath(QStringLiteral("Autre.tfb"));
+        m_ui->clear();
+        QTest::mouseClick(confirm, Qt::LeftButton);
+        QCOMPARE(m_ui->texts(), QStringList{QStringLiteral("Cette liste concerne le fichier « Carnet.tfb », qui n'est "
+                                                           "plus ouvert : ses QSO ne peuvent être ni montrés ni marqués.")});
+        QCOMPARE(marks(*m_dm.Table()).at(5), QString());
+        State().CurrentPath = m_dir.filePath(QStringLiteral("Carnet.tfb"));
+
         // Export: tab-separated text in the system's code page.
         const QString path = m_dir.filePath(QStringLiteral("non-rapprochees.txt"));
         m_ui->answerFile(path);

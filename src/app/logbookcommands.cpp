@@ -605,8 +605,9 @@ void FusionMenuClick(IShell &shell)
         }
         shell.setStatusText(2, countText(table().RecordCount(), u"Contact", u"Contacts"));
         dm().SetLogbookModified(true);
+        // A shared logbook keeps the mark clear: the merged QSOs are on the server.
         if (QAction *a = shell.action(QStringLiteral("ActionSave")))
-            a->setEnabled(true);
+            a->setEnabled(dm().LogbookModified());
     }
     UI().information(w, kInformation,
                      QStringLiteral("Le fusionnement est terminé. ")
@@ -655,6 +656,15 @@ void SortFile(IShell &shell, int code)
     TraficTable &t = table();
     if (code == 0 || !t.Active()) {
         PendingSort() = 0;
+        return;
+    }
+    // The server gives the numbers that every position shares: no renumbering.
+    if (SharedLogbookOpen()) {
+        PendingSort() = 0;
+        t.SetIndexName(kByNumero);
+        UI().information(w, kInformation,
+                         QStringLiteral("Les numéros des QSO d'un carnet partagé sont donnés par le serveur : "
+                                        "ce carnet ne peut pas être reclassé.\r\nReclassement abandonné"));
         return;
     }
     t.SortOn(sortCodeFields(code), true);

@@ -119,6 +119,12 @@ EqslLink findEqslAdiLink(QByteArrayView html, const QUrl &page)
 {
     EqslLink link;
     const QStringList lines = pageLines(html);
+    // "You have no log entries" (with or without "Error:"): nothing new, not a failure.
+    for (const QString &l : lines)
+        if (l.contains(u"no log entries", Qt::CaseInsensitive) || l.contains(u"no entries", Qt::CaseInsensitive)) {
+            link.empty = true;
+            return link;
+        }
     const QStringList errors = linesAfter(lines, u"Error:");
     if (!errors.isEmpty()) {
         link.error = errorText(errors.first());

@@ -42,11 +42,13 @@ QUrl eqslInboxUrl(const QUrl &base, const QString &user, const QString &password
 struct EqslLink {
     QUrl url;       // the .adi file, resolved against the page
     QString error;  // French; then url is empty
+    bool empty = false; // the page says there is nothing to fetch (no error, no url)
 };
 
 // The .adi link of DownloadInBox.cfm's answer. A link to another host than
 // the page's, an error line ("Error: No such Username/Password found") or a
-// page without any link give an error.
+// page without any link give an error; a page saying the inbox holds no
+// entry gives `empty`.
 EqslLink findEqslAdiLink(QByteArrayView html, const QUrl &page);
 
 struct EqslInbox {

@@ -47,7 +47,7 @@ void EqslInboxDownload::answered(const HttpResult &r)
     }
     // The page names the file; the redirects it took are where it lives.
     const EqslLink link = findEqslAdiLink(r.data(), r.finalUrl.isValid() ? r.finalUrl : m_page);
-    if (!link.error.isEmpty()) {
+    if (!link.error.isEmpty() || link.empty) {
         inbox.error = link.error;
         emit finished(inbox);
         return;

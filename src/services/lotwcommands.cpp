@@ -12,6 +12,7 @@
 #include "ui/shellregistry.h"
 #include "ui/shellstate.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +23,12 @@ namespace trafi {
 namespace {
 
 const QString kTitle = QStringLiteral("LoTW");
+
+// Matching a big report takes a few seconds on a big logbook.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 bool logbookOpen(IShell &shell)
 {
@@ -40,6 +47,7 @@ void finishImport(IShell &shell, const QString &logbook, QByteArrayView bytes)
     const QString kept = LogbookValue(logbook, kLotwLastQslKey);
     LotwImportOutcome o;
     try {
+        WaitCursor wait;
         o = ImportLotwReport(*dm, bytes, kept);
     } catch (const std::exception &e) {
         UI().error(shell.mainWidget(), kTitle,

@@ -319,6 +319,17 @@ private slots:
         QVERIFY(!TDM::instance()->LogbookModified());
         QVERIFY(!m.action("ActionSave")->isEnabled());
 
+        // Re-sorting would renumber every QSO behind the other positions' backs.
+        const QString numbersBefore = m_pg.sql("SELECT string_agg(nmrqso::text, ',' ORDER BY nmrqso) FROM qso",
+                                               p.database);
+        GridOf(m)->TitleClick(1);
+        SendToMain(MainCode::CloseBrowser);
+        QCOMPARE(m_ui->last()->text, QString("Les numéros des QSO d'un carnet partagé sont donnés par le serveur : "
+                                             "ce carnet ne peut pas être reclassé.\r\nReclassement abandonné"));
+        QCOMPARE(table().IndexName(), QString::fromUtf16(kByNumero));
+        QCOMPARE(m_pg.sql("SELECT string_agg(nmrqso::text, ',' ORDER BY nmrqso) FROM qso", p.database),
+                 numbersBefore);
+
         // Back to a file.
         const QString copy = m_tmp.filePath("copie club.tfb");
         m_ui->answerFile(copy);

@@ -109,6 +109,7 @@ void TestEqsl::adiLink_data()
         << QStringLiteral("eQSL a refusé l'identification (« No such Username/Password found »)");
     QTest::newRow("other error")
         << head + "Error: Too many requests<BR>" << QString() << QStringLiteral("« Too many requests »");
+    QTest::newRow("nothing new") << head + "Error: You have no log entries<BR>" << QString() << QString();
     QTest::newRow("no .adi link")
         << head + "<a href=\"help.cfm\">Help</a>" << QString() << QStringLiteral("pas de lien");
 }
@@ -120,7 +121,8 @@ void TestEqsl::adiLink()
     QFETCH(QString, error);
     const EqslLink link = findEqslAdiLink(page, QUrl(QStringLiteral("http://127.0.0.1:8080/qslcard/DownloadInBox.cfm?UserName=F5XYZ")));
     QCOMPARE(link.url.toString(), url);
-    QCOMPARE(link.error.isEmpty(), !url.isEmpty());
+    QCOMPARE(link.empty, url.isEmpty() && error.isEmpty());
+    QCOMPARE(link.error.isEmpty(), !url.isEmpty() || link.empty);
     QVERIFY2(link.error.contains(error), qPrintable(link.error));
 }
 

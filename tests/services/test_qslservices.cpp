@@ -116,6 +116,7 @@ void TestQslServices::eqslInbox_data()
 
     QTest::newRow("two steps") << page("<LI><A HREF=\"../downloadedfiles/F5XYZ_99.adi\">.ADI file</A>")
                                << HttpServer::ok(inboxFile()) << 2 << QString() << true;
+    QTest::newRow("nothing new") << page("You have no log entries<BR>") << QByteArray() << 1 << QString() << false;
     QTest::newRow("wrong password") << page("Error: No such Username/Password found<BR>") << QByteArray() << 1
                                     << QStringLiteral("eQSL a refusé l'identification") << false;
     QTest::newRow("link to another host")

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -288,6 +289,14 @@ void RegisterSharedLogCommands()
         f->findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("motdepasse"));
         f->show();
         return f;
+    });
+    // The Fichier menu with a file open: publishing offered, the others off.
+    ShellRegistry::registerShot(QStringLiteral("sharedlog-menu"), [](IShell &s) -> QWidget * {
+        auto *menu = s.mainWidget()->findChild<QMenu *>(QStringLiteral("FichierMenu"));
+        if (!menu)
+            return nullptr;
+        menu->popup(s.mainWidget()->mapToGlobal(QPoint(0, 24)));
+        return menu;
     });
     ShellRegistry::registerShot(QStringLiteral("sharedlog-publish"), [](IShell &s) -> QWidget * {
         auto *f = new TSharedForm(TSharedForm::Purpose::Publish, s.mainWidget());

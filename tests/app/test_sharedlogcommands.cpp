@@ -463,6 +463,11 @@ private slots:
         QCOMPARE(m_ui->last()->title, QString("Attention !"));
         QCOMPARE(table().Data().asString(table().LookupFirst(kByNumero, {number}), QsoField::Manager),
                  QString("F5OTH"));
+        // Its new QSO shows here, and in the count of the status bar.
+        other.AppendRecord(fixtures::values({QStringLiteral("JA1ZZZ")})
+                           + QVariantList(QsoField::Count97 - QsoField::Count));
+        QTRY_COMPARE(table().RecordCount(), 4);
+        QTRY_COMPARE(m.statusText(2), QString("4 Contacts"));
         second.close();
 
         // The server goes away: the QSO waits, the status bar says so.
@@ -486,7 +491,7 @@ private slots:
         QCOMPARE(m.statusText(1), "Carnet partagé " + p.displayName());
         const QString call = qsoColumns()[QsoField::Indicatif];
         QCOMPARE(m_pg.sql("SELECT count(*) FROM qso WHERE " + call + " = 'ZL1AAA'", p.database), QString("1"));
-        QCOMPARE(table().RecordCount(), 4);
+        QCOMPARE(table().RecordCount(), 5);
     }
 
     void publishRefusedKeepsTheFileOpen()

@@ -1,5 +1,7 @@
 #include "logbook/tabledata.h"
 
+#include "support/populate.h"
+
 #include "support/daynumbers.h"
 #include "support/hugepages.h"
 #include "support/numtext.h"
@@ -237,6 +239,20 @@ void TableData::reserveRowsLike(qsizetype rows)
     for (Column &c : m_cols)
         if (c.live && (c.storage == Storage::Text || c.storage == Storage::WideText))
             reserveHuge(c.arena, size_t(double(c.arena.size()) * double(rows) / double(have) * 1.02) + 64);
+    // The reader fills all this from here on: the pages made ready beside it.
+    auto ahead = [](const auto &v) { populateAhead(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(v[0])); };
+    ahead(m_status);
+    for (const Column &c : m_cols) {
+        if (!c.live)
+            continue;
+        ahead(c.nulls);
+        switch (c.storage) {
+        case Storage::Integer: ahead(c.ints); break;
+        case Storage::Boolean: ahead(c.bools); break;
+        case Storage::Float: ahead(c.floats); break;
+        default: ahead(c.texts); ahead(c.arena); break;
+        }
+    }
 }
 
 int TableData::fieldIndex(QStringView name) const

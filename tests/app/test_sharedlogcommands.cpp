@@ -232,6 +232,32 @@ private slots:
         QCOMPARE(f.password(), QString());
     }
 
+    // Without a keychain: told when asked to remember, silent when only forgetting.
+    void keychainMissing_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remember") << true;
+        QTest::newRow("forget") << false;
+    }
+    void keychainMissing()
+    {
+        QFETCH(bool, remember);
+        m_secrets->failWith = "pas de trousseau";
+        TSharedForm f(TSharedForm::Purpose::Open);
+        Typed t{"srv", "club", "f6abc", "pw"};
+        t.remember = remember;
+        type(&f, t);
+        f.accept();
+        f.storePassword();
+        if (remember) {
+            QVERIFY(m_ui->last());
+            QCOMPARE(m_ui->last()->text, QString("Le mot de passe du carnet partagé n'a pas pu être enregistré "
+                                                 "dans le trousseau du système : pas de trousseau"));
+        } else {
+            QVERIFY(m_ui->shown.isEmpty());
+        }
+    }
+
     void missingValuesAreRefused_data()
     {
         QTest::addColumn<QString>("host");

@@ -6,6 +6,7 @@
 #include "logbook/logbooktable.h"
 #include "sharedlog/sharedform.h"
 #include "sharedlog/sharedlog.h"
+#include "support/numtext.h"
 #include "ui/childwindows.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
@@ -169,6 +170,17 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
             a->setEnabled(false);
     });
     QObject::connect(sl, &SharedLogbook::statusChanged, sl, [sh] { showStatus(*sh); });
+    // The other positions' QSOs count too; a burst of them gives one update.
+    auto *count = new QTimer(sl);
+    count->setSingleShot(true);
+    count->setInterval(100);
+    QObject::connect(count, &QTimer::timeout, sl, [sh] {
+        sh->setStatusText(2, countText(table().RecordCount(), u"Contact", u"Contacts"));
+    });
+    TraficTable *t = &table();
+    for (auto signal : {&TraficTable::rowInserted, &TraficTable::rowRemoved})
+        QObject::connect(t, signal, count, [count] { count->start(); });
+    QObject::connect(t, &TraficTable::resetDone, count, [count] { count->start(); });
     QObject::connect(sl, &SharedLogbook::conflict, sl, [sh](const QString &m) { warnLater(*sh, m); });
     QObject::connect(sl, &SharedLogbook::errorOccurred, sl, [sh](const QString &m) { warnLater(*sh, m); });
     shell.FichierOuvert(true);

@@ -545,11 +545,24 @@ void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
             bytes = cut;
         }
     }
-    TextRef &t = c.texts[size_t(row)];
-    c.garbage += t.length;
     std::uint64_t &word = c.nulls[size_t(row) >> 6];
     const std::uint64_t bit = std::uint64_t(1) << (row & 63);
-    if (size_t(bytes.size()) <= t.length && !(word & bit)) {
+    TextRef &t = c.texts[size_t(row)];
+    if (word & bit) [[likely]] {
+        // A null value holds no bytes (every path that makes one empties its
+        // reference): appended without reading the reference, which a reader
+        // filling fresh rows would wait for.
+        if (c.garbage > 65536 && c.garbage > c.arena.size() / 2)
+            compactArena(f);
+        if (c.arena.size() + size_t(bytes.size()) > 0xFFFFFFF0u)
+            throw TableError(QStringLiteral("Table pleine"));
+        t = {std::uint32_t(c.arena.size()), std::uint32_t(bytes.size())};
+        c.arena.append(bytes.data(), size_t(bytes.size()));
+        word &= ~bit;
+        return;
+    }
+    c.garbage += t.length;
+    if (size_t(bytes.size()) <= t.length) {
         // Shorter or equal: overwrite in place.
         if (!bytes.isEmpty())
             std::memmove(c.arena.data() + t.offset, bytes.data(), size_t(bytes.size()));

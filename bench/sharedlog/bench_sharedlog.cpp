@@ -1,6 +1,9 @@
 // The shared logbook on a real PostgreSQL server (started here, as in the
 // tests) holding 1,000,000 generated QSOs:
-//   BM_OpenShared1M   opening it into the table (target <= 3 s; x_limit = seconds / 3);
+//   BM_OpenShared1M   opening it into the table (target <= 3 s; x_limit = seconds / 3),
+//                     with the CPU time of the program and of the server (two
+//                     backends each format half), which tell how much of the
+//                     time was spent waiting for a busy machine's cores;
 //   BM_FourPositions  four positions, each in its own process, logging 20 QSOs/s
 //                     for a minute: the time from one position's post until each
 //                     other position's table holds the QSO (target: 99th
@@ -22,9 +25,11 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -39,6 +44,14 @@ constexpr int kQsos = 1000000;
 constexpr int kPositions = 4;
 constexpr int kRate = 20;          // QSOs per second and position
 constexpr int kSeconds = 60;
+
+// CPU seconds of this process, every thread.
+double cpuSeconds()
+{
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 qint64 nowUs()
 {
@@ -128,13 +141,24 @@ void BM_OpenShared1M(benchmark::State &state)
         TraficTable t;
         SharedLogbook sl;
         sl.setQueuePath(QDir::temp().filePath(QStringLiteral("bench-open.queue")));
+        const double server0 = s.pg.endedBackendsCpuSeconds();
+        const double client0 = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         sl.open(s.params, t);
         const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double client = cpuSeconds() - client0;
+        sl.close();
+        // The backends' time is counted once they have ended.
+        double server = 0;
+        for (int i = 0; i < 20 && server <= 0; ++i) {
+            QThread::msleep(50);
+            server = s.pg.endedBackendsCpuSeconds() - server0;
+        }
         state.SetIterationTime(sec);
         state.counters["qsos"] = t.RecordCount();
+        state.counters["client_cpu_s"] = client;
+        state.counters["server_cpu_s"] = server;
         state.counters["x_limit_3s"] = sec / 3.0;
-        sl.close();
     }
 }
 BENCHMARK(BM_OpenShared1M)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

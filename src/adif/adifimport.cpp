@@ -5,6 +5,8 @@
 #include "support/numtext.h"
 #include "support/win1252.h"
 
+#include <QScopeGuard>
+
 namespace trafi::adif {
 
 namespace {
@@ -382,11 +384,70 @@ int countExisting(QByteArrayView data, const BandFromFrequency &bandOf, const Du
 
 } // namespace
 
+PartOutcome importAdifPart(QByteArrayView data, qsizetype from, const CountryResolver &resolve,
+                           const BandFromFrequency &bandOf, const QsoAppender &append, bool extended,
+                           const std::atomic<bool> &stop, std::atomic<qsizetype> &position)
+{
+    PartOutcome out;
+    try {
+        AdifScanner scanner(data);
+        scanner.setKeepFields(extended);
+        if (!scanner.resumeAt(from, 0))
+            return {};
+        RawRecord rec;
+        ConvertedRecord conv;
+        qsizetype nextReport = 0;
+        while (true) {
+            if (stop.load(std::memory_order_relaxed))
+                return {};
+            if (!scanner.next(rec))
+                break;
+            convertRecord(rec, bandOf, conv, false);
+            if (conv.bytes.indicatif.isEmpty() || conv.missingDate) {
+                ++out.skipped;
+                continue;
+            }
+            // The operator's answer or a message: the caller's.
+            if (conv.status != Conversion::Ok || conv.missingTime) {
+                out.stoppedAt = rec.start;
+                break;
+            }
+            ImportedQso &q = conv.qso;
+            if (resolve)
+                resolve(q.indicatif, q);
+            if (q.extended)
+                keepFileDxcc(conv.extended, q.adifCode);
+            if (!append(q).isEmpty()) {
+                out.stoppedAt = rec.start;
+                break;
+            }
+            ++out.imported;
+            out.lostValues += conv.lostValues;
+            if (scanner.position() >= nextReport) {
+                position.store(scanner.position() - from, std::memory_order_relaxed);
+                nextReport = scanner.position() + 65536;
+            }
+        }
+        out.records = scanner.ordinal() - (out.stoppedAt >= 0 ? 1 : 0);
+    } catch (...) {
+        return {}; // the caller reads it again, and meets what went wrong itself
+    }
+    position.store(data.size() - from, std::memory_order_relaxed);
+    out.usable = true;
+    return out;
+}
+
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
                          const QsoAppender &append, bool textFields, bool extended,
-                         const DuplicateIndex *existing)
+                         const DuplicateIndex *existing, ImportPart *part)
 {
+    // However the reading ends, the part's thread is waited for.
+    bool partOpen = part != nullptr;
+    const auto closePart = qScopeGuard([&] {
+        if (partOpen)
+            part->finish(false);
+    });
     ImportOutcome outcome;
     AdifScanner scanner(data);
     scanner.setKeepFields(extended);
@@ -415,7 +476,21 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
     // Progress is reported about every 64 KiB of file.
     qsizetype nextProgress = 0;
     decisions.progress(0, scanner.size());
-    while (scanner.next(rec)) {
+    while (true) {
+        if (partOpen && scanner.nextTag() >= part->start) {
+            // The part follows on only when no tag starts between the end of
+            // the last record read here and its start.
+            partOpen = false;
+            const PartOutcome p = part->finish(scanner.position() <= part->start);
+            if (p.usable) {
+                outcome.imported += p.imported;
+                outcome.skipped += p.skipped;
+                outcome.lostValues += p.lostValues;
+                scanner.resumeAt(p.stoppedAt < 0 ? scanner.size() : p.stoppedAt, scanner.ordinal() + p.records);
+            }
+        }
+        if (!scanner.next(rec))
+            break;
         convertRecord(rec, bandOf, conv, textFields);
         // No station or no day: nothing of a contact to keep.
         if (conv.bytes.indicatif.isEmpty() || conv.missingDate) {
@@ -461,7 +536,7 @@ ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
         ++outcome.imported;
         outcome.lostValues += conv.lostValues;
         if (scanner.position() >= nextProgress) {
-            decisions.progress(scanner.position(), scanner.size());
+            decisions.progress(scanner.position() + (partOpen ? part->progress() : 0), scanner.size());
             nextProgress = scanner.position() + 65536;
         }
     }

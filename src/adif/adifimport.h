@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <array>
+#include <atomic>
 #include <functional>
 
 namespace trafi {
@@ -155,9 +156,33 @@ QString outOfMemoryMessage(int imported);
 // standard way ("JN18du", "EU-005").
 // With `existing`, the QSOs it holds are counted first and the decisions
 // asked whether to keep or skip them (or stop).
+// A large file is read in two parts at once: the records from `from` on
+// (just after an <EOR>) on a thread of their own while the caller reads
+// those before. The part appends up to the end or up to the first record
+// that needs the operator or stops the import (no time, a date or time that
+// is not one): that record and the rest are left to the caller.
+struct PartOutcome {
+    bool usable = false;      // false: nothing of the part counts, its QSOs are dropped
+    int records = 0;          // records read before stoppedAt
+    int imported = 0, skipped = 0, lostValues = 0;
+    qsizetype stoppedAt = -1; // where the record left to the caller starts; -1: none left
+};
+PartOutcome importAdifPart(QByteArrayView data, qsizetype from, const CountryResolver &resolve,
+                           const BandFromFrequency &bandOf, const QsoAppender &append, bool extended,
+                           const std::atomic<bool> &stop, std::atomic<qsizetype> &position);
+
+// The caller's side of a part (see above): taken over when the reading here
+// ends a record exactly where the part starts, dropped otherwise.
+struct ImportPart {
+    qsizetype start = 0;
+    std::function<qsizetype()> progress;          // bytes of the part read so far
+    std::function<PartOutcome(bool take)> finish; // waits for it; take: its QSOs follow those appended so far
+};
+
 ImportOutcome importAdif(QByteArrayView data, ImportDecisions &decisions,
                          const CountryResolver &resolve, const BandFromFrequency &bandOf,
                          const QsoAppender &append, bool textFields = true,
-                         bool extended = false, const DuplicateIndex *existing = nullptr);
+                         bool extended = false, const DuplicateIndex *existing = nullptr,
+                         ImportPart *part = nullptr);
 
 } // namespace trafi::adif

@@ -467,6 +467,18 @@ end:
     return false;
 }
 
+bool AdifScanner::resumeAt(qsizetype offset, int ordinal)
+{
+    if (m_header == Header::Unterminated || offset < 0 || offset > m_data.size()
+        || (m_header == Header::Text && offset <= m_headerEnd))
+        return false;
+    m_pos = offset;
+    m_ordinal = ordinal;
+    m_sawRecord = true;
+    m_done = false;
+    return true;
+}
+
 int AdifScanner::lineOf(qsizetype offset) const
 {
     if (offset > m_data.size())

@@ -87,6 +87,18 @@ public:
     // Next record, false when there is none left. Empty records (<EOR><EOR>) are skipped.
     bool next(RawRecord &rec);
 
+    // Goes on from `offset` (just after an <EOR>, or where a record starts),
+    // the records before it numbered `ordinal`; as if those had been read.
+    // False when the offset is inside the header.
+    bool resumeAt(qsizetype offset, int ordinal);
+    int ordinal() const { return m_ordinal; }
+    // Where the next tag starts (the size when none does).
+    qsizetype nextTag() const
+    {
+        const qsizetype t = m_done ? -1 : nextTagStart(m_pos);
+        return t < 0 ? m_data.size() : t;
+    }
+
     // Current byte offset, for progress.
     qsizetype position() const { return m_pos; }
     qsizetype size() const { return m_data.size(); }

@@ -15,12 +15,16 @@
 #include "support/win1252.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QHash>
 #include <QTimeZone>
 #include <QVariant>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <new>
+#include <thread>
 
 namespace trafi::adif {
 
@@ -227,6 +231,29 @@ qsizetype expectedRecords(QByteArrayView data)
     return std::min(records, data.size() / 48) + 16;
 }
 
+// Where a second reader of a large file can start: just after an <EOR> a
+// little before the middle (the first part also joins the two). -1 for a
+// small file, a single processor, or no <EOR> near there.
+qsizetype partStart(QByteArrayView data)
+{
+    constexpr qsizetype kLarge = qsizetype(16) << 20;
+    constexpr qsizetype kLookFor = qsizetype(1) << 20;
+    if (data.size() < kLarge || std::thread::hardware_concurrency() < 2)
+        return -1;
+    const char *d = data.data();
+    const qsizetype from = data.size() / 32 * 15;
+    const qsizetype to = std::min(data.size() - 5, from + kLookFor);
+    for (qsizetype i = from; i < to; ++i) {
+        const void *lt = std::memchr(d + i, '<', size_t(to - i));
+        if (!lt)
+            break;
+        i = static_cast<const char *>(lt) - d;
+        if ((d[i + 1] | 0x20) == 'e' && (d[i + 2] | 0x20) == 'o' && (d[i + 3] | 0x20) == 'r' && d[i + 4] == '>')
+            return i + 5;
+    }
+    return -1;
+}
+
 // True when the table has the logbook's fields, stored the same way.
 bool logbookShaped(const TraficTable &table)
 {
@@ -272,10 +299,55 @@ ImportOutcome importIntoTable(QByteArrayView data, TraficTable &table, const Dxc
                 scratch.reserveRowsLike(expected);
             return QString();
         };
+        // A large file: its second part read at the same time on another
+        // thread, into rows of its own that join these when the reading
+        // here reaches them.
+        TableData partRows;
+        RowFiller partFiller;
+        std::atomic<bool> stopPart{false};
+        std::atomic<qsizetype> partRead{0};
+        PartOutcome partOutcome;
+        std::thread partThread;
+        const auto joinPart = qScopeGuard([&] {
+            if (partThread.joinable()) {
+                stopPart = true;
+                partThread.join();
+            }
+        });
+        ImportPart part;
+        const qsizetype split = dupes ? -1 : partStart(data);
+        if (split > 0) {
+            partRows.setFields(table.Data().fields);
+            const qsizetype partExpected = qsizetype(double(expected) * double(data.size() - split) / double(data.size())) + 16;
+            partRows.reserveRows(partExpected);
+            partThread = std::thread([&, split, partExpected] {
+                const QsoAppender partAppend = [&](const ImportedQso &q) -> QString {
+                    const int row = partRows.appendRow();
+                    partFiller.fill(partRows, row, q);
+                    if (row == 63)
+                        partRows.reserveRowsLike(partExpected);
+                    return QString();
+                };
+                partOutcome = importAdifPart(data, split, dxccResolver(list), bandFromFrequencyText, partAppend,
+                                             extended, stopPart, partRead);
+            });
+            part.start = split;
+            part.progress = [&] { return partRead.load(std::memory_order_relaxed); };
+            part.finish = [&](bool take) {
+                if (!take)
+                    stopPart = true;
+                partThread.join();
+                const PartOutcome p = take ? partOutcome : PartOutcome();
+                if (p.usable)
+                    scratch.appendRows(partRows);
+                partRows = TableData();
+                return p;
+            };
+        }
         ImportOutcome o;
         try {
             o = importAdif(data, decisions, dxccResolver(list), bandFromFrequencyText, append,
-                           false, extended, dupes);
+                           false, extended, dupes, split > 0 ? &part : nullptr);
         } catch (const std::bad_alloc &) {
             // Nothing of this file is added; the logbook stays as it was.
             scratch = TableData();

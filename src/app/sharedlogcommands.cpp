@@ -6,6 +6,7 @@
 #include "logbook/logbooktable.h"
 #include "sharedlog/sharedform.h"
 #include "sharedlog/sharedlog.h"
+#include "support/numtext.h"
 #include "ui/childwindows.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 
@@ -168,6 +170,17 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
             a->setEnabled(false);
     });
     QObject::connect(sl, &SharedLogbook::statusChanged, sl, [sh] { showStatus(*sh); });
+    // The other positions' QSOs count too; a burst of them gives one update.
+    auto *count = new QTimer(sl);
+    count->setSingleShot(true);
+    count->setInterval(100);
+    QObject::connect(count, &QTimer::timeout, sl, [sh] {
+        sh->setStatusText(2, countText(table().RecordCount(), u"Contact", u"Contacts"));
+    });
+    TraficTable *t = &table();
+    for (auto signal : {&TraficTable::rowInserted, &TraficTable::rowRemoved})
+        QObject::connect(t, signal, count, [count] { count->start(); });
+    QObject::connect(t, &TraficTable::resetDone, count, [count] { count->start(); });
     QObject::connect(sl, &SharedLogbook::conflict, sl, [sh](const QString &m) { warnLater(*sh, m); });
     QObject::connect(sl, &SharedLogbook::errorOccurred, sl, [sh](const QString &m) { warnLater(*sh, m); });
     shell.FichierOuvert(true);
@@ -288,6 +301,14 @@ void RegisterSharedLogCommands()
         f->findChild<QLineEdit *>(QStringLiteral("PasswordEdit"))->setText(QStringLiteral("motdepasse"));
         f->show();
         return f;
+    });
+    // The Fichier menu with a file open: publishing offered, the others off.
+    ShellRegistry::registerShot(QStringLiteral("sharedlog-menu"), [](IShell &s) -> QWidget * {
+        auto *menu = s.mainWidget()->findChild<QMenu *>(QStringLiteral("FichierMenu"));
+        if (!menu)
+            return nullptr;
+        menu->popup(s.mainWidget()->mapToGlobal(QPoint(0, 24)));
+        return menu;
     });
     ShellRegistry::registerShot(QStringLiteral("sharedlog-publish"), [](IShell &s) -> QWidget * {
         auto *f = new TSharedForm(TSharedForm::Purpose::Publish, s.mainWidget());

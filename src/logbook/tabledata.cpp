@@ -1,5 +1,7 @@
 #include "logbook/tabledata.h"
 
+#include "support/populate.h"
+
 #include "support/daynumbers.h"
 #include "support/hugepages.h"
 #include "support/numtext.h"
@@ -237,6 +239,20 @@ void TableData::reserveRowsLike(qsizetype rows)
     for (Column &c : m_cols)
         if (c.live && (c.storage == Storage::Text || c.storage == Storage::WideText))
             reserveHuge(c.arena, size_t(double(c.arena.size()) * double(rows) / double(have) * 1.02) + 64);
+    // The reader fills all this from here on: the pages made ready beside it.
+    auto ahead = [](const auto &v) { populateAhead(v.data() + v.size(), (v.capacity() - v.size()) * sizeof(v[0])); };
+    ahead(m_status);
+    for (const Column &c : m_cols) {
+        if (!c.live)
+            continue;
+        ahead(c.nulls);
+        switch (c.storage) {
+        case Storage::Integer: ahead(c.ints); break;
+        case Storage::Boolean: ahead(c.bools); break;
+        case Storage::Float: ahead(c.floats); break;
+        default: ahead(c.texts); ahead(c.arena); break;
+        }
+    }
 }
 
 int TableData::fieldIndex(QStringView name) const
@@ -529,11 +545,24 @@ void TableData::setTextBytes(int row, int f, QByteArrayView bytes)
             bytes = cut;
         }
     }
-    TextRef &t = c.texts[size_t(row)];
-    c.garbage += t.length;
     std::uint64_t &word = c.nulls[size_t(row) >> 6];
     const std::uint64_t bit = std::uint64_t(1) << (row & 63);
-    if (size_t(bytes.size()) <= t.length && !(word & bit)) {
+    TextRef &t = c.texts[size_t(row)];
+    if (word & bit) [[likely]] {
+        // A null value holds no bytes (every path that makes one empties its
+        // reference): appended without reading the reference, which a reader
+        // filling fresh rows would wait for.
+        if (c.garbage > 65536 && c.garbage > c.arena.size() / 2)
+            compactArena(f);
+        if (c.arena.size() + size_t(bytes.size()) > 0xFFFFFFF0u)
+            throw TableError(QStringLiteral("Table pleine"));
+        t = {std::uint32_t(c.arena.size()), std::uint32_t(bytes.size())};
+        c.arena.append(bytes.data(), size_t(bytes.size()));
+        word &= ~bit;
+        return;
+    }
+    c.garbage += t.length;
+    if (size_t(bytes.size()) <= t.length) {
         // Shorter or equal: overwrite in place.
         if (!bytes.isEmpty())
             std::memmove(c.arena.data() + t.offset, bytes.data(), size_t(bytes.size()));

@@ -5,6 +5,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QRegularExpression>
 #include <QSslError>
 #include <QTemporaryFile>
 #include <QTimer>
@@ -310,9 +311,12 @@ void THttpFetch::replyFinished()
             r.error.chop(1);
     } else if (error != QNetworkReply::NoError) {
         switch (error) {
+        case QNetworkReply::RemoteHostClosedError:
+        case QNetworkReply::ProtocolFailure:
+            r.error = QStringLiteral("%1 a coupé la connexion sans réponse complète : réessayez plus tard.").arg(who);
+            break;
         case QNetworkReply::HostNotFoundError:
         case QNetworkReply::ConnectionRefusedError:
-        case QNetworkReply::RemoteHostClosedError:
         case QNetworkReply::TemporaryNetworkFailureError:
         case QNetworkReply::NetworkSessionFailedError:
         case QNetworkReply::UnknownNetworkError:
@@ -322,8 +326,12 @@ void THttpFetch::replyFinished()
                                      "Vérifiez la connexion et réessayez.")
                           .arg(who);
             break;
-        default:
-            r.error = QStringLiteral("Échange avec %1 interrompu (%2).").arg(who, reply->errorString());
+        default: {
+            // Qt's text may quote the address, whose query holds the password.
+            QString why = reply->errorString();
+            why.replace(QRegularExpression(QStringLiteral("\\?\\S*")), QString());
+            r.error = QStringLiteral("Échange avec %1 interrompu (%2).").arg(who, why);
+        }
         }
     } else {
         r.status = HttpResult::Status::Ok;

@@ -4,6 +4,7 @@
 #include "logbook/logbooktable.h"
 #include "services/httpfetch.h"
 #include "services/lotwdownload.h"
+#include "services/lotwkeep.h"
 #include "services/lotwunmatchedform.h"
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
@@ -12,6 +13,7 @@
 #include "ui/shellregistry.h"
 #include "ui/shellstate.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -22,6 +24,12 @@ namespace trafi {
 namespace {
 
 const QString kTitle = QStringLiteral("LoTW");
+
+// Matching a big report takes a few seconds on a big logbook.
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
 
 bool logbookOpen(IShell &shell)
 {
@@ -38,9 +46,15 @@ void finishImport(IShell &shell, const QString &logbook, QByteArrayView bytes)
 {
     TDM *dm = TDM::instance();
     const QString kept = LogbookValue(logbook, kLotwLastQslKey);
+    // Those still unmatched from earlier downloads: LoTW will not send them again.
+    const LotwKeptLoad pending = LoadLotwKept(logbook);
+    if (!pending.status.isEmpty())
+        shell.setStatusText(0, pending.status);
+    LotwUnmatchedStatus() = pending.status;
     LotwImportOutcome o;
     try {
-        o = ImportLotwReport(*dm, bytes, kept);
+        WaitCursor wait;
+        o = ImportLotwReport(*dm, bytes, kept, pending.confirmations);
     } catch (const std::exception &e) {
         UI().error(shell.mainWidget(), kTitle,
                    QStringLiteral("Les confirmations LoTW n'ont pas pu être reportées : %1").arg(QString::fromLocal8Bit(e.what())));
@@ -50,7 +64,19 @@ void finishImport(IShell &shell, const QString &logbook, QByteArrayView bytes)
         UI().warning(shell.mainWidget(), kTitle, o.error + QStringLiteral("\nRien n'a été changé dans le fichier."));
         return;
     }
-    if (o.applied && o.lastQsl != kept) {
+    // Kept on disk before the date moves past them; when they cannot be, the
+    // date stays and the next download brings them again.
+    QList<LotwConfirmation> unmatched;
+    for (const LotwUnmatchedRow &r : o.unmatched)
+        unmatched << r.confirmation;
+    QString keepError;
+    const bool keptOnDisk = SaveLotwKept(logbook, unmatched, &keepError);
+    if (!keptOnDisk)
+        UI().warning(shell.mainWidget(), kTitle,
+                     QStringLiteral("La liste des confirmations non rapprochées n'a pas pu être gardée (%1) : le "
+                                    "prochain téléchargement les redemandera à LoTW.")
+                         .arg(keepError));
+    if (keptOnDisk && o.applied && o.lastQsl != kept) {
         try {
             SetLogbookValue(logbook, kLotwLastQslKey, o.lastQsl);
         } catch (const SettingsError &e) {
@@ -150,6 +176,25 @@ void LotwImportClick(IShell &shell)
 
 QWidget *LotwUnmatchedClick(IShell &shell)
 {
+    // The list of the open logbook, its closest QSOs sought again (they may
+    // have been edited, or the program restarted since the download).
+    TDM *dm = TDM::instance();
+    const QString logbook = State().CurrentPath;
+    if (dm && dm->Table() && dm->Table()->Active() && !logbook.isEmpty()) {
+        QList<LotwConfirmation> pending;
+        if (LotwUnmatchedLogbook() == logbook) {
+            for (const LotwUnmatchedRow &r : LotwUnmatchedList())
+                pending << r.confirmation;
+        } else {
+            LotwKeptLoad kept = LoadLotwKept(logbook);
+            LotwUnmatchedStatus() = kept.status;
+            if (!kept.status.isEmpty())
+                shell.setStatusText(0, kept.status);
+            pending = kept.confirmations;
+        }
+        LotwUnmatchedList() = LotwPendingRows(*dm, pending);
+        LotwUnmatchedLogbook() = logbook;
+    }
     if (TLotwUnmatchedForm *f = LotwUnmatchedForm()) {
         f->refresh();
         if (auto *sub = qobject_cast<QMdiSubWindow *>(f->parentWidget()))

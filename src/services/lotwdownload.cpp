@@ -1,8 +1,8 @@
 #include "services/lotwdownload.h"
 
+#include "services/lotwkeep.h"
 #include "ui/settings.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 
@@ -12,9 +12,7 @@ namespace {
 
 QString logbookSection(const QString &path)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    const QByteArray digest = QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QStringLiteral("Carnet ") + QString::fromLatin1(digest.left(16));
+    return QStringLiteral("Carnet ") + LogbookDigest(path);
 }
 
 }  // namespace

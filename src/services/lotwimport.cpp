@@ -3,6 +3,7 @@
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
+#include "services/lotwkeep.h"
 #include "support/daynumbers.h"
 
 #include <QLocale>
@@ -26,9 +27,51 @@ QString describe(const RecordRef &r)
         .simplified();
 }
 
+LotwUnmatchedRow unmatchedRow(const TraficTable &table, const LotwConfirmation &c, const QString &reason, int closestRow)
+{
+    LotwUnmatchedRow row;
+    row.confirmation = c;
+    row.reason = reason;
+    if (closestRow >= 0) {
+        const RecordRef r = table.Record(closestRow);
+        row.closestNumber = int(r.AsInteger(QsoField::NmrQso));
+        row.closest = describe(r);
+    }
+    return row;
+}
+
 }  // namespace
 
-LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView bytes, const QString &keptLastQsl)
+QList<LotwUnmatchedRow> LotwPendingRows(const TDM &dm, const QList<LotwConfirmation> &pending)
+{
+    QList<LotwUnmatchedRow> rows;
+    const TraficTable *table = dm.Table();
+    if (!table || !table->Active()) {
+        for (const LotwConfirmation &c : pending) {
+            LotwUnmatchedRow row;
+            row.confirmation = c;
+            rows << row;
+        }
+        return rows;
+    }
+    const LotwMatchResult result = LotwMatcher(table->Data()).match(pending);
+    QList<int> closest(pending.size(), -1);
+    QStringList reasons(pending.size());
+    for (const LotwUnmatched &u : result.unmatched) {
+        closest[u.confirmation] = u.closestRow;
+        reasons[u.confirmation] = u.text();
+    }
+    for (const LotwMatch &m : result.matches) {
+        closest[m.confirmation] = m.row;
+        reasons[m.confirmation] = QStringLiteral("un seul QSO correspond désormais");
+    }
+    for (int i = 0; i < pending.size(); ++i)
+        rows << unmatchedRow(*table, pending.at(i), reasons.at(i), closest.at(i));
+    return rows;
+}
+
+LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView bytes, const QString &keptLastQsl,
+                                   const QList<LotwConfirmation> &pending)
 {
     LotwImportOutcome o;
     o.lastQsl = keptLastQsl;
@@ -44,19 +87,13 @@ LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView bytes, const QString 
     }
     o.confirmations = report.confirmations.size();
     o.problems = report.problems;
-    const LotwMatchResult result = LotwMatcher(table->Data()).match(report.confirmations);
-    o.matched = result.matches.size();
-    for (const LotwUnmatched &u : result.unmatched) {
-        LotwUnmatchedRow row;
-        row.confirmation = report.confirmations.at(u.confirmation);
-        row.reason = u.text();
-        if (u.closestRow >= 0) {
-            const RecordRef r = table->Record(u.closestRow);
-            row.closestNumber = int(r.AsInteger(QsoField::NmrQso));
-            row.closest = describe(r);
-        }
-        o.unmatched << row;
-    }
+    // The report's first, then the kept ones it did not bring again.
+    const QList<LotwConfirmation> all = MergeLotwConfirmations(report.confirmations, pending);
+    const LotwMatchResult result = LotwMatcher(table->Data()).match(all);
+    for (const LotwMatch &m : result.matches)
+        ++(m.confirmation < o.confirmations ? o.matched : o.pendingMatched);
+    for (const LotwUnmatched &u : result.unmatched)
+        o.unmatched << unmatchedRow(*table, all.at(u.confirmation), u.text(), u.closestRow);
     if (result.matches.isEmpty()) {
         o.applied = true;
         o.lastQsl = nextLotwLastQsl(keptLastQsl, report);
@@ -82,7 +119,7 @@ LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView bytes, const QString 
         if (filtered)
             table->SetFiltered(false);
         for (const LotwMatch &m : result.matches) {
-            const LotwConfirmation &c = report.confirmations.at(m.confirmation);
+            const LotwConfirmation &c = all.at(m.confirmation);
             const RecordRef r = table->Record(m.row);
             const QDate day = c.qslDate;
             const bool marked = r.AsString(QsoField::LotwRec) == u"Y";
@@ -96,7 +133,8 @@ LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView bytes, const QString 
             if (day.isValid())
                 table->Fields(QsoField::LotwDateRec).SetAsDate(day);
             table->Post();
-            ++o.changed;
+            if (m.confirmation < o.confirmations)
+                ++o.changed;
         }
     } catch (...) {
         if (table->state() == TraficTable::State::Edit || table->state() == TraficTable::State::Insert)
@@ -114,8 +152,13 @@ QString LotwImportText(const LotwImportOutcome &o)
 {
     if (!o.error.isEmpty())
         return o.error;
+    const QString pending = o.pendingMatched == 0
+        ? QString()
+        : QStringLiteral("\n%1 d'un téléchargement précédent rapprochée%2 d'un QSO.")
+              .arg(count(o.pendingMatched, "confirmation gardée", "confirmations gardées"))
+              .arg(o.pendingMatched > 1 ? "s" : "");
     if (o.confirmations == 0)
-        return QStringLiteral("Aucune nouvelle confirmation LoTW.");
+        return QStringLiteral("Aucune nouvelle confirmation LoTW.") + pending;
     QString text = QStringLiteral("%1 LoTW lue%2 : %3 rapprochée%4 d'un QSO")
                        .arg(count(o.confirmations, "confirmation", "confirmations"))
                        .arg(o.confirmations > 1 ? "s" : "")
@@ -126,7 +169,7 @@ QString LotwImportText(const LotwImportOutcome &o)
                                        : QStringLiteral(", %1 nouvellement marqué%2 (les autres l'étaient déjà)")
                                              .arg(o.changed)
                                              .arg(o.changed > 1 ? "s" : "");
-    text += QLatin1Char('.');
+    text += QLatin1Char('.') + pending;
     if (!o.unmatched.isEmpty())
         text += QStringLiteral("\n%1 : voir la liste des confirmations non rapprochées.")
                     .arg(count(o.unmatched.size(), "confirmation sans QSO certain", "confirmations sans QSO certain"));

@@ -9,6 +9,10 @@
 //   LotwImportOutcome o = ImportLotwReport(*TDM::instance(), bytes, keptLastQsl);
 //   if (!o.error.isEmpty()) { warn(o.error); return; }   // nothing changed
 //   keep(o.lastQsl);  LotwUnmatchedList() = o.unmatched;  inform(LotwImportText(o));
+//
+// The confirmations still unmatched from earlier downloads (kept on disk,
+// lotwkeep.h) are matched again with the report's: those that now find their
+// QSO are marked, the others stay in the list once.
 #include "services/lotwmatch.h"
 
 #include <QByteArrayView>
@@ -33,6 +37,7 @@ struct LotwImportOutcome {
     int confirmations = 0;
     int matched = 0;     // certain matches
     int changed = 0;     // QSOs newly marked (the others were already)
+    int pendingMatched = 0; // kept from an earlier download, matched now
     bool applied = false; // the marks went in (or none were needed)
     QList<LotwUnmatchedRow> unmatched;
     QStringList problems; // records of the report that could not be read
@@ -42,7 +47,12 @@ struct LotwImportOutcome {
 // Reads, matches and marks. A 9.6a logbook is converted first only if the
 // operator agrees (TDM::RequestExtended); otherwise nothing changes and the
 // kept APP_LoTW_LASTQSL stays, so the next download brings them again.
-LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView report, const QString &keptLastQsl);
+LotwImportOutcome ImportLotwReport(TDM &dm, QByteArrayView report, const QString &keptLastQsl,
+                                   const QList<LotwConfirmation> &pending = {});
+// The rows of the window for confirmations kept from earlier downloads, their
+// closest QSO sought again in the open logbook (a QSO that fits them now is
+// shown as the closest, for the operator to confirm).
+QList<LotwUnmatchedRow> LotwPendingRows(const TDM &dm, const QList<LotwConfirmation> &pending);
 // The summary shown afterwards.
 QString LotwImportText(const LotwImportOutcome &outcome);
 

@@ -4,6 +4,7 @@
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
 #include "services/lotwdownload.h"
+#include "services/lotwkeep.h"
 #include "support/savefile.h"
 #include "support/win1252.h"
 #include "ui/interaction.h"
@@ -39,6 +40,12 @@ QString &LotwUnmatchedLogbook()
 {
     static QString path;
     return path;
+}
+
+QString &LotwUnmatchedStatus()
+{
+    static QString status;
+    return status;
 }
 
 namespace {
@@ -137,12 +144,14 @@ void TLotwUnmatchedForm::refresh()
         }
     }
     m_grid->resizeColumnsToContents();
-    m_count->setText(rows.isEmpty()
-                         ? QStringLiteral("Toutes les confirmations LoTW reçues ont trouvé leur QSO.")
-                         : rows.size() == 1
-                               ? QStringLiteral("1 confirmation LoTW n'a pas trouvé de QSO certain dans le fichier.")
-                               : QStringLiteral("%1 confirmations LoTW n'ont pas trouvé de QSO certain dans le fichier.")
-                                     .arg(rows.size()));
+    QString count = rows.isEmpty()
+        ? QStringLiteral("Toutes les confirmations LoTW reçues ont trouvé leur QSO.")
+        : rows.size() == 1 ? QStringLiteral("1 confirmation LoTW n'a pas trouvé de QSO certain dans le fichier.")
+                           : QStringLiteral("%1 confirmations LoTW n'ont pas trouvé de QSO certain dans le fichier.")
+                                 .arg(rows.size());
+    if (!LotwUnmatchedStatus().isEmpty())
+        count += QLatin1Char('\n') + LotwUnmatchedStatus();
+    m_count->setText(count);
     if (!rows.isEmpty())
         m_grid->selectRow(qBound(0, keep, int(rows.size()) - 1));
     enableButtons();
@@ -212,6 +221,14 @@ void TLotwUnmatchedForm::ConfirmClick()
         return;
     }
     LotwUnmatchedList().removeAt(i);
+    // Off the kept list too, or it would come back after a restart.
+    QList<LotwConfirmation> kept;
+    for (const LotwUnmatchedRow &row : LotwUnmatchedList())
+        kept << row.confirmation;
+    if (!SaveLotwKept(LotwUnmatchedLogbook(), kept, &error))
+        UI().warning(this, kTitle, QStringLiteral("Le QSO est marqué, mais la liste gardée n'a pas pu être mise à "
+                                                  "jour (%1) : cette confirmation y reviendra.")
+                                       .arg(error));
     refresh();
 }
 

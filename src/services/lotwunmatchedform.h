@@ -40,5 +40,7 @@ TLotwUnmatchedForm *LotwUnmatchedForm();
 // The logbook file the list (LotwUnmatchedList) was made for: its QSO
 // numbers mean nothing in another one.
 QString &LotwUnmatchedLogbook();
+// French, shown under the count: the kept list could not be read back.
+QString &LotwUnmatchedStatus();
 
 }  // namespace trafi

@@ -227,8 +227,12 @@ QString TSharedForm::password() const
 void TSharedForm::storePassword() const
 {
     const ConnectionParams p = params();
-    // An empty entry is how the keychain forgets.
-    Secrets().write(sharedLogPasswordKey(p), m_remember->isChecked() ? p.password : QString(),
+    if (!m_remember->isChecked()) {
+        // An empty entry is how the keychain forgets; without a keychain there is nothing to forget.
+        Secrets().write(sharedLogPasswordKey(p), QString(), [](bool, const QString &) {});
+        return;
+    }
+    Secrets().write(sharedLogPasswordKey(p), p.password,
                     [](bool ok, const QString &error) {
                         if (!ok)
                             UI().warning(nullptr, kAttention,

@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <cstring>
+#include <thread>
 
 namespace trafi {
 
@@ -45,6 +46,90 @@ QString problemsText(const QStringList &problems, qint64 total, const QString &i
         text += QStringLiteral("\n… et %1 autre(s).").arg(total - problems.size());
     return text;
 }
+
+// Reads COPY (binary) tuples of (row_version, record_status, fields) into a
+// table image, noting each QSO's version and the records it cannot hold.
+struct RowReader {
+    TableData &data;
+    int fields;
+    std::unordered_map<qint32, qint64> versions;
+    QStringList problems;
+    qint64 bad = 0;
+    bool headerSeen = false;
+    QByteArray carry;   // a tuple split across two messages
+
+    RowReader(TableData &d, int f) : data(d), fields(f) {}
+
+    void read(PgConnection &c, const QByteArray &sql)
+    {
+        c.copyOut(sql, [&](const char *p, int n) {
+            if (carry.isEmpty()) {
+                const char *rest = parse(p, p + n);
+                carry = QByteArray(rest, (p + n) - rest);
+            } else {
+                carry.append(p, n);
+                const char *rest = parse(carry.constData(), carry.constData() + carry.size());
+                carry = carry.mid(rest - carry.constData());
+            }
+        });
+    }
+
+    // Returns where the first incomplete tuple starts.
+    const char *parse(const char *p, const char *end)
+    {
+        if (!headerSeen) {
+            if (end - p < 19 || std::memcmp(p, kSignature, 11) != 0)
+                throw SharedLogError(QStringLiteral("Réponse du serveur illisible."));
+            p += 19 + getI32(p + 15);
+            headerSeen = true;
+        }
+        while (end - p >= 2) {
+            const char *start = p;
+            const qint16 n = getI16(p);
+            if (n == -1)
+                return end;
+            p += 2;
+            const int row = data.appendRow();
+            QString why;
+            qint32 nmr = 0;
+            qint64 rowVersion = 0;
+            int status = 0;
+            for (int i = 0; i < n; ++i) {
+                if (end - p < 4) {
+                    data.truncateRows(row);
+                    return start;
+                }
+                const qint32 len = getI32(p);
+                p += 4;
+                if (len > 0 && end - p < len) {
+                    data.truncateRows(row);
+                    return start;
+                }
+                if (i == 0) {
+                    rowVersion = len == 8 ? getI64(p) : 0;
+                } else if (i == 1) {
+                    status = len == 2 ? getI16(p) : 0;
+                } else if (i - 2 < fields) {
+                    const int f = i - 2;
+                    if (f == QsoField::NmrQso)
+                        nmr = getI32(p);
+                    QString w = setField(data, row, f, p, len);
+                    if (why.isEmpty())
+                        why = w;
+                    if (f == QsoField::Indicatif && len < 0 && why.isEmpty())
+                        why = QStringLiteral("pas d'indicatif");
+                }
+                if (len > 0)
+                    p += len;
+            }
+            versions[nmr] = rowVersion;
+            data.setStatus(row, std::uint8_t(status));
+            if (!why.isEmpty() && ++bad <= kShownProblems)
+                problems.append(QStringLiteral("QSO n° %1 : %2").arg(nmr).arg(why));
+        }
+        return p;
+    }
+};
 
 } // namespace
 
@@ -158,7 +243,7 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
     auto c = std::make_unique<PgConnection>(params);
     checkSchema(*c, params);
 
-    TableData data;
+    TableData data, data2;
     qint64 lastChange = 0;
     QStringList problems;
     qint64 bad = 0;
@@ -184,79 +269,62 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
         const int fields = std::min(data.fieldCount(), kRecordFields);
         lastChange = c->exec("SELECT coalesce(max(id), 0) FROM qso_change").number(0, 0);
         // The planner's row estimate is enough to size the columns.
-        const qint64 count = std::max<qint64>(
-            0, c->exec("SELECT reltuples::bigint FROM pg_class WHERE oid = 'qso'::regclass").number(0, 0));
+        PgResult size = c->exec("SELECT reltuples::bigint, relpages FROM pg_class WHERE oid = 'qso'::regclass");
+        const qint64 count = std::max<qint64>(0, size.number(0, 0));
+        const qint64 half = std::max<qint64>(0, size.number(0, 1)) / 2;
         data.reserveRows(count);
-        versions.reserve(size_t(count));
 
-        bool headerSeen = false;
-        QByteArray carry;   // a tuple split across two messages
-        const auto parse = [&](const char *p, const char *end) -> const char * {
-            if (!headerSeen) {
-                if (end - p < 19 || std::memcmp(p, kSignature, 11) != 0)
-                    throw SharedLogError(QStringLiteral("Réponse du serveur illisible."));
-                p += 19 + getI32(p + 15);
-                headerSeen = true;
-            }
-            while (end - p >= 2) {
-                const char *start = p;
-                const qint16 n = getI16(p);
-                if (n == -1)
-                    return end;
-                p += 2;
-                const int row = data.appendRow();
-                QString why;
-                qint32 nmr = 0;
-                qint64 rowVersion = 0;
-                int status = 0;
-                for (int i = 0; i < n; ++i) {
-                    if (end - p < 4) {
-                        data.truncateRows(row);
-                        return start;
-                    }
-                    const qint32 len = getI32(p);
-                    p += 4;
-                    if (len > 0 && end - p < len) {
-                        data.truncateRows(row);
-                        return start;
-                    }
-                    if (i == 0)
-                        rowVersion = len == 8 ? getI64(p) : 0;
-                    else if (i == 1)
-                        status = len == 2 ? getI16(p) : 0;
-                    else if (i - 2 < fields) {
-                        const int f = i - 2;
-                        if (f == QsoField::NmrQso)
-                            nmr = getI32(p);
-                        QString w = setField(data, row, f, p, len);
-                        if (why.isEmpty())
-                            why = w;
-                        if (f == QsoField::Indicatif && len < 0 && why.isEmpty())
-                            why = QStringLiteral("pas d'indicatif");
-                    }
-                    if (len > 0)
-                        p += len;
-                }
-                versions[nmr] = rowVersion;
-                data.setStatus(row, std::uint8_t(status));
-                if (!why.isEmpty() && ++bad <= kShownProblems)
-                    problems.append(QStringLiteral("QSO n° %1 : %2").arg(nmr).arg(why));
-            }
-            return p;
-        };
+        // Two backends each read and format half the table's pages (the
+        // server's part of the read is most of it), in one snapshot; the rows
+        // are put together here. One backend for a small table, or when a
+        // second cannot be had.
         const QByteArray cols = "row_version,record_status," + qsoColumnList(*c);
-        // In the order the server keeps them: the table builds its own orders.
-        c->copyOut("COPY (SELECT " + cols + " FROM qso) TO STDOUT (FORMAT binary)",
-                   [&](const char *p, int n) {
-                       if (carry.isEmpty()) {
-                           const char *rest = parse(p, p + n);
-                           carry = QByteArray(rest, (p + n) - rest);
-                       } else {
-                           carry.append(p, n);
-                           const char *rest = parse(carry.constData(), carry.constData() + carry.size());
-                           carry = carry.mid(rest - carry.constData());
-                       }
-                   });
+        const QByteArray split = "'(" + QByteArray::number(half) + ",0)'::tid";
+        std::unique_ptr<PgConnection> c2;
+        if (count >= 20000) try {
+            const QByteArray snapshot = c->exec("SELECT pg_export_snapshot()").bytes(0, 0);
+            c2 = std::make_unique<PgConnection>(params);
+            c2->begin("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+            c2->exec("SET TRANSACTION SNAPSHOT '" + snapshot + "'");
+            c2->exec("SET LOCAL statement_timeout = 0");
+        } catch (const SharedLogError &) {
+            c2.reset();
+        }
+        RowReader first(data, fields), second(data2, fields);
+        first.versions.reserve(size_t(count));
+        data2.setFields(data.fields);
+        data2.reserveRows(count / 2);
+        std::exception_ptr failed;
+        std::thread other;
+        if (c2)
+            other = std::thread([&] {
+                try {
+                    second.read(*c2, "COPY (SELECT " + cols + " FROM qso WHERE ctid >= " + split
+                                         + ") TO STDOUT (FORMAT binary)");
+                    c2->commit();
+                } catch (...) {
+                    failed = std::current_exception();
+                }
+            });
+        try {
+            first.read(*c, "COPY (SELECT " + cols + " FROM qso" + (c2 ? " WHERE ctid < " + split : QByteArray())
+                               + ") TO STDOUT (FORMAT binary)");
+        } catch (...) {
+            if (other.joinable())
+                other.join();
+            throw;
+        }
+        if (other.joinable())
+            other.join();
+        if (failed)
+            std::rethrow_exception(failed);
+        versions = std::move(first.versions);
+        versions.merge(second.versions);
+        bad = first.bad + second.bad;
+        problems = first.problems + second.problems;
+        problems = problems.mid(0, kShownProblems);
+        if (data2.rowCount() > 0)
+            data.appendRows(data2);
         c->commit();
     } catch (...) {
         c->rollbackQuietly();

@@ -1,9 +1,15 @@
 #include "support/hugepages.h"
+#include "support/populate.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -129,6 +135,107 @@ BlockCache &blockCache()
 
 } // namespace
 
+namespace {
+
+// The thread that makes queued blocks ready (populate.h). Its pages are
+// asked for writable (MADV_POPULATE_WRITE), which faults them in without
+// touching their bytes: a block given back meanwhile is at worst made ready
+// for nothing.
+class Populator {
+public:
+    void add(std::uintptr_t begin, std::uintptr_t end)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_ranges.push_back({begin, end});
+            if (!m_started) {
+                m_started = true;
+                std::thread([this] { run(); }).detach();
+            }
+        }
+        m_wake.notify_one();
+    }
+    void forget(std::uintptr_t begin, std::uintptr_t end)
+    {
+        std::lock_guard lock(m_mutex);
+        std::erase_if(m_ranges, [&](const Range &r) { return r.next < end && r.end > begin; });
+    }
+
+private:
+    struct Range {
+        std::uintptr_t next, end;
+    };
+    static constexpr std::size_t kStretch = kHuge;
+#ifdef MADV_POPULATE_WRITE
+    static constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
+#else
+    static constexpr int kPopulateWrite = 23; // Linux 5.14 on
+#endif
+
+    void run()
+    {
+        std::vector<Range> batch;
+        while (true) {
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return !m_ranges.empty(); });
+                // One stretch of each block in turn.
+                batch.assign(m_ranges.begin(), m_ranges.end());
+                for (Range &r : m_ranges)
+                    r.next = std::min(r.end, r.next + kStretch);
+                std::erase_if(m_ranges, [](const Range &r) { return r.next >= r.end; });
+            }
+            for (const Range &r : batch) {
+                const std::size_t length = std::min<std::size_t>(kStretch, r.end - r.next);
+                if (madvise(reinterpret_cast<void *>(r.next), length, kPopulateWrite) != 0 && errno == EINVAL) {
+                    // A kernel without it: nothing more to do, ever.
+                    std::lock_guard lock(m_mutex);
+                    m_ranges.clear();
+                    m_unsupported = true;
+                }
+            }
+        }
+    }
+
+public:
+    bool unsupported()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_unsupported;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::vector<Range> m_ranges;
+    bool m_started = false;
+    bool m_unsupported = false;
+};
+
+Populator &populator()
+{
+    static Populator *p = new Populator; // never destroyed: its thread runs to the end
+    return *p;
+}
+
+} // namespace
+
+void populateAhead(const void *data, std::size_t bytes)
+{
+    if (!data || bytes < 2 * kHuge || populator().unsupported())
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data) & ~(kPage - 1);
+    populator().add(begin, reinterpret_cast<std::uintptr_t>(data) + bytes);
+}
+
+void forgetPopulate(const void *data, std::size_t bytes) noexcept
+{
+    if (!data || bytes < 2 * kHuge)
+        return;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    populator().forget(begin, begin + bytes);
+}
+
 void *hugeAllocate(std::size_t bytes)
 {
     if (bytes < kOwnMapping)
@@ -165,6 +272,7 @@ void hugeDeallocate(void *p, std::size_t bytes) noexcept
         return;
     }
     const std::size_t length = mappedLength(bytes);
+    forgetPopulate(p, length);
     blockCache().inUse -= length;
     if (!blockCache().keep(p, length))
         munmap(p, length);
@@ -176,6 +284,8 @@ std::size_t hugeBytesInUse() noexcept { return blockCache().inUse; }
 
 #else
 
+void populateAhead(const void *, std::size_t) {}
+void forgetPopulate(const void *, std::size_t) noexcept {}
 void *hugeAllocate(std::size_t bytes) { return ::operator new(bytes); }
 void hugeDeallocate(void *p, std::size_t) noexcept { ::operator delete(p); }
 void releaseCachedBlocks() noexcept {}

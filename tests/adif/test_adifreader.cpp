@@ -2,7 +2,10 @@
 #include "adif/adifimport.h"
 
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
+
+#include <thread>
 
 using namespace trafi::adif;
 
@@ -84,6 +87,8 @@ private slots:
     void recordCountEstimate_data();
     void recordCountEstimate();
     void knownTagNames();
+    void secondPartReadAtOnce_data();
+    void secondPartReadAtOnce();
 };
 
 // Shapes written by other programs: how many records are found and their callsigns.
@@ -643,6 +648,116 @@ void TestAdifReader::knownTagNames()
     for (const char *other : {"APP_LOTW_MODE", "LOTW_QSLXDATE", "EQSL_QSL_SEND", "RST_SEND", "CALLSIGN",
                               "MY_GRIDSQUARF", "TIME_OF", "", "C", "STATION_CALLSIGN_INTL"})
         QCOMPARE(knownTagId(other), -1);
+}
+
+// A large file is read in two parts at once; whatever the second part meets
+// (a record without time, a bad date, a record without call, the end) and
+// wherever the first part stops, the import is the one read in one go: the
+// same QSOs in the same order, counts, questions and messages.
+void TestAdifReader::secondPartReadAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("splitAfter"); // the part starts just after this text
+    QTest::addColumn<bool>("taken");            // the part's reading counts
+    auto rec = [](const char *call, const char *more = "<QSO_DATE:8>20240101 <TIME_ON:4>1200") {
+        return QByteArray("<CALL:") + QByteArray::number(qstrlen(call)) + '>' + call + ' ' + more + " <EOR>\n";
+    };
+    const QByteArray head = "hdr\n<EOH>\n" + rec("G3AA") + rec("G3BB") + rec("G3CC");
+    const QByteArray tail = rec("EA8AA") + rec("EA8BB") + rec("G3DD");
+    QTest::newRow("plain") << head + tail << rec("G3CC") << true;
+    QTest::newRow("blanks and text between") << head + "\n  (more)\n" + tail << QByteArray("  (mo") << true;
+    QTest::newRow("at the start of the records") << head + tail << QByteArray("<EOH>\n") << true;
+    QTest::newRow("no time in the part")
+        << head + rec("EA8AA") + rec("F5NT", "<QSO_DATE:8>20240101") + rec("G3DD") + rec("F5NU", "<QSO_DATE:8>20240101")
+        << rec("G3CC") << true;
+    QTest::newRow("bad date in the part") << head + rec("EA8AA") + rec("F5BD", "<QSO_DATE:8>20241301 <TIME_ON:4>1200") + tail
+                                          << rec("G3CC") << true;
+    QTest::newRow("bad date before the part")
+        << "hdr\n<EOH>\n" + rec("G3AA") + rec("F5BD", "<QSO_DATE:8>2024 <TIME_ON:4>1200") + rec("G3CC") + tail
+        << rec("G3CC") << false;
+    QTest::newRow("end of file before the part") << head + "<EOF>" + tail << QByteArray("<EOF>") << false;
+    QTest::newRow("records without call or date in the part")
+        << head + rec("", "<QSO_DATE:8>20240101") + rec("EA8AA", "<TIME_ON:4>1200") + tail << rec("G3CC") << true;
+    // A value holding "<EOR>": no record ends there, the part is not taken.
+    QTest::newRow("mark inside a value")
+        << head + "<CALL:4>G3EE <COMMENT:9>see <EOR> <QSO_DATE:8>20240101 <TIME_ON:4>1200 <EOR>\n" + tail
+        << QByteArray("see <EOR>") << false;
+    QTest::newRow("inside the header") << QByteArray("hdr <X:5><EOR> <EOH>\n") + rec("G3AA") + tail
+                                       << QByteArray("<X:5><EOR>") << false;
+    QTest::newRow("UTF-8 values the fields cannot hold in the part")
+        << head + rec("EA8AA", "<QSO_DATE:8>20240101 <TIME_ON:4>1200 <STATE:2>\xD0\x96\xD0\x96") + tail << rec("G3CC") << true;
+}
+
+void TestAdifReader::secondPartReadAtOnce()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, splitAfter);
+    QFETCH(bool, taken);
+    const qsizetype split = file.indexOf(splitAfter) + splitAfter.size();
+    QVERIFY(split >= splitAfter.size());
+    const auto resolve = [](const QString &call, ImportedQso &q) {
+        q.adifCode = call.startsWith(QLatin1String("EA8")) ? 29 : 0;
+        return q.adifCode != 0;
+    };
+    struct Result {
+        QStringList calls, questions;
+        ImportOutcome outcome;
+        bool taken = false;
+    };
+    auto run = [&](bool inParts) {
+        Result r;
+        Recorder decisions;
+        const QsoAppender append = [&r](const ImportedQso &q) {
+            r.calls << QString::fromLatin1(q.bytes->indicatif.toByteArray()) + '/' + QString::number(q.adifCode) + '/'
+                           + QString::fromLatin1(q.bytes->wasDdfm.toByteArray());
+            return QString();
+        };
+        QStringList partCalls;
+        std::atomic<bool> stop{false};
+        std::atomic<qsizetype> read{0};
+        PartOutcome partOutcome;
+        std::thread thread;
+        const auto join = qScopeGuard([&] {
+            if (thread.joinable())
+                thread.join();
+        });
+        ImportPart part;
+        if (inParts) {
+            thread = std::thread([&] {
+                const QsoAppender partAppend = [&partCalls](const ImportedQso &q) {
+                    partCalls << QString::fromLatin1(q.bytes->indicatif.toByteArray()) + '/'
+                                     + QString::number(q.adifCode) + '/'
+                                     + QString::fromLatin1(q.bytes->wasDdfm.toByteArray());
+                    return QString();
+                };
+                partOutcome = importAdifPart(file, split, resolve, {}, partAppend, false, stop, read);
+            });
+            part.start = split;
+            part.progress = [&] { return read.load(); };
+            part.finish = [&](bool take) {
+                if (!take)
+                    stop = true;
+                thread.join();
+                const PartOutcome p = take ? partOutcome : PartOutcome();
+                if (p.usable)
+                    r.calls += partCalls;
+                r.taken = p.usable;
+                return p;
+            };
+        }
+        r.outcome = importAdif(file, decisions, resolve, {}, append, false, false, nullptr, inParts ? &part : nullptr);
+        r.questions = decisions.timeMessages;
+        return r;
+    };
+    const Result whole = run(false), parts = run(true);
+    QCOMPARE(parts.taken, taken);
+    QCOMPARE(parts.calls, whole.calls);
+    QCOMPARE(parts.questions, whole.questions);
+    QCOMPARE(parts.outcome.imported, whole.outcome.imported);
+    QCOMPARE(parts.outcome.skipped, whole.outcome.skipped);
+    QCOMPARE(parts.outcome.lostValues, whole.outcome.lostValues);
+    QCOMPARE(int(parts.outcome.status), int(whole.outcome.status));
+    QCOMPARE(parts.outcome.message, whole.outcome.message);
 }
 
 QTEST_GUILESS_MAIN(TestAdifReader)

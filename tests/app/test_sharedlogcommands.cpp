@@ -232,6 +232,32 @@ private slots:
         QCOMPARE(f.password(), QString());
     }
 
+    // Without a keychain: told when asked to remember, silent when only forgetting.
+    void keychainMissing_data()
+    {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remember") << true;
+        QTest::newRow("forget") << false;
+    }
+    void keychainMissing()
+    {
+        QFETCH(bool, remember);
+        m_secrets->failWith = "pas de trousseau";
+        TSharedForm f(TSharedForm::Purpose::Open);
+        Typed t{"srv", "club", "f6abc", "pw"};
+        t.remember = remember;
+        type(&f, t);
+        f.accept();
+        f.storePassword();
+        if (remember) {
+            QVERIFY(m_ui->last());
+            QCOMPARE(m_ui->last()->text, QString("Le mot de passe du carnet partagé n'a pas pu être enregistré "
+                                                 "dans le trousseau du système : pas de trousseau"));
+        } else {
+            QVERIFY(m_ui->shown.isEmpty());
+        }
+    }
+
     void missingValuesAreRefused_data()
     {
         QTest::addColumn<QString>("host");
@@ -463,6 +489,11 @@ private slots:
         QCOMPARE(m_ui->last()->title, QString("Attention !"));
         QCOMPARE(table().Data().asString(table().LookupFirst(kByNumero, {number}), QsoField::Manager),
                  QString("F5OTH"));
+        // Its new QSO shows here, and in the count of the status bar.
+        other.AppendRecord(fixtures::values({QStringLiteral("JA1ZZZ")})
+                           + QVariantList(QsoField::Count97 - QsoField::Count));
+        QTRY_COMPARE(table().RecordCount(), 4);
+        QTRY_COMPARE(m.statusText(2), QString("4 Contacts"));
         second.close();
 
         // The server goes away: the QSO waits, the status bar says so.
@@ -486,7 +517,7 @@ private slots:
         QCOMPARE(m.statusText(1), "Carnet partagé " + p.displayName());
         const QString call = qsoColumns()[QsoField::Indicatif];
         QCOMPARE(m_pg.sql("SELECT count(*) FROM qso WHERE " + call + " = 'ZL1AAA'", p.database), QString("1"));
-        QCOMPARE(table().RecordCount(), 4);
+        QCOMPARE(table().RecordCount(), 5);
     }
 
     void publishRefusedKeepsTheFileOpen()

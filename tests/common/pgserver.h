@@ -145,6 +145,27 @@ public:
 
     QString binDir() const { return m_bin; }
 
+    // CPU seconds used by the server's processes that have ended (each
+    // connection's backend ends when it closes): for the benchmarks.
+    double endedBackendsCpuSeconds() const
+    {
+        if (!m_dir)
+            return 0;
+        QFile pidFile(m_dir->filePath(QStringLiteral("data/postmaster.pid")));
+        if (!pidFile.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray pid = pidFile.readLine().trimmed();
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        const QByteArray all = stat.readAll();
+        // Fields after the command name in parentheses; cutime and cstime are 16 and 17.
+        const QList<QByteArray> f = all.mid(all.lastIndexOf(')') + 2).split(' ');
+        if (f.size() < 15)
+            return 0;
+        return double(f[13].toLongLong() + f[14].toLongLong()) / double(::sysconf(_SC_CLK_TCK));
+    }
+
 private:
     QString dataDir() const { return m_dir->filePath(QStringLiteral("data")); }
 

@@ -193,6 +193,39 @@ private slots:
         QVERIFY(r.data().isEmpty());
     }
 
+    // Whatever Qt says of a broken answer, the password in the address stays out of the message.
+    void brokenAnswerHidesThePassword_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("message");
+        const QString cut = QStringLiteral("LoTW a coupé la connexion sans réponse complète : réessayez plus tard.");
+        QTest::newRow("not http") << QByteArray("garbage\r\n\r\n") << cut;
+        QTest::newRow("cut body") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 500\r\nConnection: close\r\n\r\nabc")
+                                  << cut;
+        QTest::newRow("bad chunk") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\nzz\r\n")
+                                   << QString();
+    }
+    void brokenAnswerHidesThePassword()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(QString, message);
+        HttpServer server;
+        server.handler = [&](const HttpServer::Request &) { return answer; };
+        THttpFetch fetch;
+        HttpRequest req;
+        req.service = QStringLiteral("LoTW");
+        req.url = server.url(QStringLiteral("/lotwreport.adi"));
+        req.fields = {{QStringLiteral("password"), QStringLiteral("Secret42")}};
+        req.stallMs = 800;
+        const HttpResult r = run(fetch, req);
+        QCOMPARE(r.status, HttpResult::Status::Failed);
+        QVERIFY2(r.error.startsWith(QStringLiteral("LoTW ")) || r.error.startsWith(QStringLiteral("Échange avec LoTW ")),
+                 qPrintable(r.error));
+        QVERIFY2(!r.error.contains(QStringLiteral("Secret42")), qPrintable(r.error));
+        if (!message.isEmpty())
+            QCOMPARE(r.error, message);
+    }
+
     void noNetwork()
     {
         quint16 port = 0;

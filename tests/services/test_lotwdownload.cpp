@@ -10,6 +10,7 @@
 #include "online/secretstore.h"
 #include "services/lotwcommands.h"
 #include "services/lotwdownload.h"
+#include "services/lotwkeep.h"
 #include "services/lotwunmatchedform.h"
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
@@ -19,7 +20,9 @@
 #include "ui/settings.h"
 #include "ui/shellstate.h"
 
+#include <QDir>
 #include <QFile>
+#include <functional>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -140,9 +143,12 @@ class TestLotwDownload : public QObject {
     int m_asked = 0;
     int m_browserOpened = 0;
 
-    void openLogbook(LogbookLayout layout = LogbookLayout::V97)
+    void openLogbook(LogbookLayout layout = LogbookLayout::V97, const std::function<void(TableData &)> &change = {})
     {
-        m_dm.Table()->LoadFromData(makeLogbook(layout));
+        TableData t = makeLogbook(layout);
+        if (change)
+            change(t);
+        m_dm.Table()->LoadFromData(std::move(t));
         m_dm.Table()->SetIndexName(kByNumero);
         m_dm.SetLogbookModified(false);
         State().CurrentPath = m_dir.filePath(QStringLiteral("Carnet.tfb"));
@@ -159,6 +165,27 @@ class TestLotwDownload : public QObject {
         return m_ui->last();
     }
 
+    // What a new run of the program starts with: no list in memory, no window.
+    void restart()
+    {
+        if (QWidget *f = LotwUnmatchedForm())
+            delete (f->parentWidget() ? f->parentWidget() : f);
+        LotwUnmatchedList().clear();
+        LotwUnmatchedLogbook().clear();
+        LotwUnmatchedStatus().clear();
+    }
+
+    QStringList shownCalls()
+    {
+        QStringList out;
+        TLotwUnmatchedForm *form = LotwUnmatchedForm();
+        auto *grid = form ? form->findChild<QTableWidget *>(QStringLiteral("UnmatchedGrid")) : nullptr;
+        for (int row = 0; grid && row < grid->rowCount(); ++row)
+            out << grid->item(row, 0)->text() + QLatin1Char(' ') + grid->item(row, 5)->text() + QStringLiteral(" / ")
+                       + grid->item(row, 6)->text();
+        return out;
+    }
+
     QUrlQuery lastQuery() const { return m_server->requests.isEmpty() ? QUrlQuery() : m_server->requests.last().query; }
 
 private slots:
@@ -166,6 +193,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         Settings::useFolder(m_dir.path());
+        SetLotwKeptFolder(m_dir.filePath(QStringLiteral("LoTW")));
         m_ui = new ScriptedInteraction;
         SetUI(m_ui);
         auto *secrets = new MemorySecretStore;
@@ -201,7 +229,8 @@ private slots:
         s.writeString(ServiceSettingsSection, QStringLiteral("AdresseLoTW"), m_server->url(QStringLiteral("/lotwuser")).toString());
         s.writeInteger(ServiceSettingsSection, QStringLiteral("DelaiMs"), 700);
         SetLogbookValue(m_dir.filePath(QStringLiteral("Carnet.tfb")), kLotwLastQslKey, QString());
-        LotwUnmatchedList().clear();
+        QDir(LotwKeptFolder()).removeRecursively();
+        restart();
         m_upgrade = true;
         m_asked = 0;
         openLogbook();
@@ -489,6 +518,112 @@ private slots:
                                       "G4AAA\t04/11/2026\t09:10\t20m\tRTTY\t2 QSO correspondent\tn° 6 : G4AAA 04/11/2026 09:00 20m RTTY\r\n"
                                       "F6ABC\t01/11/2026\t10:00\t8m\tSSB\tbande inconnue du programme\tn° 1 : F6ABC 01/11/2026 10:00 20m SSB\r\n"
                                       "K1ABC\t01/11/2026\t10:00\t20m\tSSB\tindicatif absent du journal\t\r\n"));
+    }
+    // LoTW sends a confirmation once: those without a certain QSO outlive the
+    // program, leave when confirmed by hand or matched by a later import.
+    void unmatchedSurviveRestart()
+    {
+        QVERIFY(download());
+        const QString kept = LotwKeptFile(State().CurrentPath);
+        QVERIFY(QFile::exists(kept));
+        QCOMPARE(LoadLotwKept(State().CurrentPath).confirmations.size(), 4);
+
+        // Restarted, with the second G4AAA QSO moved since: the closest is sought again.
+        restart();
+        openLogbook(LogbookLayout::V97, [](TableData &t) { t.setAsFloat(6, QsoField::Heure, timeToDays(QTime(11, 0))); });
+        m_shell->runCommand(QStringLiteral("LotwUnmatchedClick"));
+        QCOMPARE(shownCalls(), (QStringList{QStringLiteral("OH2BH écart d'heure de 31 min / n° 5 : OH2BH 08/11/2026 12:00 15m CW"),
+                                            QStringLiteral("G4AAA un seul QSO correspond désormais / n° 6 : G4AAA 04/11/2026 09:00 20m RTTY"),
+                                            QStringLiteral("F6ABC bande inconnue du programme / n° 1 : F6ABC 01/11/2026 10:00 20m SSB"),
+                                            QStringLiteral("K1ABC indicatif absent du journal / aucun")}));
+
+        // "Confirmer quand même" takes it off the kept list.
+        m_ui->answer(QMessageBox::Yes);
+        LotwUnmatchedForm()->findChild<QTableWidget *>(QStringLiteral("UnmatchedGrid"))->selectRow(0);
+        QTest::mouseClick(LotwUnmatchedForm()->findChild<QPushButton *>(QStringLiteral("ConfirmBtn")), Qt::LeftButton);
+        QCOMPARE(marks(*m_dm.Table()).at(4), QStringLiteral("Y 10/12/2026"));
+        restart();
+        m_shell->runCommand(QStringLiteral("LotwUnmatchedClick"));
+        QCOMPARE(shownCalls().size(), 3);
+        QVERIFY(shownCalls().at(0).startsWith(QStringLiteral("G4AAA")));
+
+        // A later download with nothing new: the kept G4AAA now fits one QSO
+        // and is marked, the others stay once each.
+        restart();
+        m_ui->clear();
+        m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(report({}, "2026-12-10 14:22:05")); };
+        const ShownText *said = download();
+        QVERIFY(said);
+        QCOMPARE(said->text, QStringLiteral("Aucune nouvelle confirmation LoTW.\n1 confirmation gardée d'un "
+                                            "téléchargement précédent rapprochée d'un QSO."));
+        QCOMPARE(marks(*m_dm.Table()).at(5), QStringLiteral("Y 10/12/2026"));
+        QCOMPARE(shownCalls().size(), 2);
+
+        // The full report again (an import of the same file): no doubles.
+        m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(mainReport()); };
+        QVERIFY(download());
+        const QList<LotwConfirmation> after = LoadLotwKept(State().CurrentPath).confirmations;
+        QStringList calls;
+        for (const LotwConfirmation &c : after)
+            calls << c.call + QLatin1Char(' ') + c.band;
+        // OH2BH comes again from LoTW and is still 31 minutes off: listed again.
+        QCOMPARE(calls, (QStringList{QStringLiteral("OH2BH 15m"), QStringLiteral("F6ABC 8m"), QStringLiteral("K1ABC 20m")}));
+
+        // All matched: the file goes.
+        openLogbook(LogbookLayout::V97, [](TableData &t) {
+            t.setAsFloat(4, QsoField::Heure, timeToDays(QTime(12, 30)));
+            const int row = t.appendRow();
+            t.setAsInteger(row, QsoField::NmrQso, 8);
+            t.setAsString(row, QsoField::Indicatif, QStringLiteral("K1ABC"));
+            t.setAsFloat(row, QsoField::Date, dateToDays(QDate(2026, 11, 1)));
+            t.setAsFloat(row, QsoField::Heure, timeToDays(QTime(10, 0)));
+            t.setAsString(row, QsoField::Bande, QStringLiteral("20m"));
+            t.setAsString(row, QsoField::Mode, QStringLiteral("SSB"));
+        });
+        m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(report({}, "2026-12-10 14:22:05")); };
+        QVERIFY(download());
+        QCOMPARE(LoadLotwKept(State().CurrentPath).confirmations.size(), 1);  // only the unknown band stays
+    }
+
+    // A damaged kept file: said in French, set aside, the list starts empty.
+    void damagedKeptFile_data()
+    {
+        QTest::addColumn<int>("cut");   // bytes kept of a good file; -1: garbage
+        QTest::newRow("cut in a record") << 300;
+        QTest::newRow("cut before the end mark") << -2;
+        QTest::newRow("not adif") << -1;
+    }
+    void damagedKeptFile()
+    {
+        QFETCH(int, cut);
+        QVERIFY(download());
+        const QString kept = LotwKeptFile(State().CurrentPath);
+        QFile f(kept);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        bytes = cut == -1 ? QByteArray("\x00\x01<html>rien", 14)
+              : cut == -2 ? bytes.left(bytes.lastIndexOf("<APP_LoTW_EOF>"))
+                          : bytes.left(cut);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        restart();
+        m_shell->runCommand(QStringLiteral("LotwUnmatchedClick"));
+        QCOMPARE(shownCalls(), QStringList());
+        const QString label = LotwUnmatchedForm()->findChild<QLabel *>(QStringLiteral("CountLabel"))->text();
+        QVERIFY2(label.contains(QStringLiteral("Le fichier des confirmations LoTW non rapprochées est abîmé ou "
+                                               "incomplet : la liste repart vide (fichier mis de côté sous")),
+                 qPrintable(label));
+        QVERIFY(!QFile::exists(kept));
+        QFile bad(kept + QStringLiteral(".bad"));
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), bytes);
+
+        // The next download starts a new list.
+        QVERIFY(download());
+        QCOMPARE(LoadLotwKept(State().CurrentPath).confirmations.size(), 4);
     }
 };
 

@@ -122,6 +122,43 @@ private slots:
         QCOMPARE(readAll(copy), readAll(fixture));
     }
 
+    // A large logbook is read by two server processes, half the table each:
+    // every QSO arrives once, and a bad one in either half is named.
+    void largeLogbookReadInHalves()
+    {
+        const ConnectionParams p = freshBase();
+        TraficTable src;
+        src.CreateLogbook(true, LogbookLayout::V97);
+        src.BeginBulkAppend();
+        for (int i = 0; i < 30000; ++i) {
+            fixtures::Qso q{QStringLiteral("F%1AB").arg(i)};
+            q.info = QStringLiteral("note %1").arg(i);
+            src.AppendRecord(fixtures::values(q) + QVariantList(QsoField::Count97 - QsoField::Count));
+        }
+        src.EndBulkAppend();
+        src.SetIndexName(kByNumero);
+        SharedLogbook::publish(p, src);
+        // The server knows the size, so the read is split.
+        QCOMPARE(m_pg.sql(QStringLiteral("SELECT reltuples >= 20000 AND relpages > 1 FROM pg_class "
+                                         "WHERE oid = 'qso'::regclass"), p.database),
+                 QStringLiteral("t"));
+
+        TraficTable back;
+        SharedLogbook().open(p, back);
+        QCOMPARE(back.RecordCount(), 30000);
+        QCOMPARE(dump(back), dump(src));
+
+        m_pg.sql(QStringLiteral("UPDATE qso SET indicatif = NULL WHERE nmrqso IN (5, 29990)"), p.database);
+        try {
+            SharedLogbook().open(p, back);
+            QFAIL("opened");
+        } catch (const SharedLogError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("QSO n° 5 : pas d'indicatif")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("QSO n° 29990 : pas d'indicatif")), qPrintable(e.message()));
+        }
+        QCOMPARE(back.RecordCount(), 30000);
+    }
+
     // A 9.6a logbook is published with the 9.7 fields added, empty; its own
     // field names ("ADIFCode") and indexes are kept.
     void publishOldLayout()

@@ -1,5 +1,6 @@
 #include "support/daynumbers.h"
 #include "support/hugepages.h"
+#include "support/populate.h"
 #include "support/numtext.h"
 #include "support/qtfrench.h"
 #include "support/savefile.h"
@@ -212,6 +213,30 @@ private slots:
         v.push_back(6);
         QCOMPARE(v[999'999], 5);
         QCOMPARE(v.back(), 6);
+    }
+
+    // Pages made ready on the other thread while a writer fills the block:
+    // every byte is the writer's, also in a block given back and taken again
+    // meanwhile.
+    void pagesMadeReadyBesideTheWriter()
+    {
+        const std::size_t n = std::size_t(48) << 20;
+        for (int round = 0; round < 3; ++round) {
+            auto *p = static_cast<std::uint32_t *>(hugeAllocate(n));
+            const std::size_t words = n / sizeof(std::uint32_t);
+            for (std::size_t i = 0; i < words / 8; ++i)
+                p[i] = std::uint32_t(i * 2654435761u + std::uint32_t(round));
+            populateAhead(p + words / 8, n - n / 8);
+            for (std::size_t i = words / 8; i < words; ++i)
+                p[i] = std::uint32_t(i * 2654435761u + std::uint32_t(round));
+            for (std::size_t i = 0; i < words; i += 997)
+                QCOMPARE(p[i], std::uint32_t(i * 2654435761u + std::uint32_t(round)));
+            QCOMPARE(p[words - 1], std::uint32_t((words - 1) * 2654435761u + std::uint32_t(round)));
+            // Given back before the other thread is through: forgotten there.
+            populateAhead(p, n);
+            hugeDeallocate(p, n);
+        }
+        releaseCachedBlocks();
     }
 
     void dayNumbers()

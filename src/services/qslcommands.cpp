@@ -19,6 +19,7 @@
 #include "ui/shellstate.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QDateTime>
 #include <QPointer>
 
@@ -353,6 +354,22 @@ void RegisterQslUploadCommands()
     ShellRegistry::registerCommand(QStringLiteral("EqslUploadClick"), &EqslUploadClick);
     ShellRegistry::registerCommand(QStringLiteral("ClubLogUploadClick"), &ClubLogUploadClick);
     AddQsoLoggedListener(&clublogQsoLogged);
+    // The submenu of the confirmation services, open.
+    ShellRegistry::registerShot(QStringLiteral("confirmations-menu"), [](IShell &s) -> QWidget * {
+        auto *menu = s.mainWidget()->findChild<QMenu *>(QStringLiteral("ConfirmationsMenu"));
+        if (!menu)
+            return nullptr;
+        menu->setEnabled(true);
+        menu->popup(s.mainWidget()->mapToGlobal(QPoint(40, 40)));
+        return menu;
+    });
+    // An upload to LoTW under way: tqsl's own lines in the window.
+    ShellRegistry::registerShot(QStringLiteral("lotw-upload-progress"), [](IShell &s) -> QWidget * {
+        auto *f = new TServiceProgressForm(kLotwTitle, s.mainWidget());
+        f->setStep(QStringLiteral("TrustedQSL : Signing using Callsign F5XYZ, DXCC Entity FRANCE"));
+        f->show();
+        return f;
+    });
 }
 
 } // namespace trafi

@@ -23,7 +23,8 @@
 // number comes from the server), and the others' changes arrive in the table
 // through its usual signals. Without the server, QSOs wait in a queue on
 // disk and are sent when it is back. A shared logbook has no file of its own:
-// the shell keeps LogbookModified clear while one is open.
+// the shell keeps LogbookModified clear while one is open. Numbers belong to
+// the server: a renumbering sort is undone (the table is read again).
 //
 //   connect(shared.get(), &SharedLogbook::statusChanged, bar, [&] { label->setText(shared->statusText()); });
 //   connect(shared.get(), &SharedLogbook::conflict, this, [](const QString &m) { ui.warn(m); });
@@ -181,6 +182,7 @@ private:
     int m_editRow = -1;
     bool m_applying = false;       // the sync itself is changing the table
     bool m_remoteWaiting = false;
+    bool m_renumbered = false;     // a renumbering was refused; the table is read again
     int m_sinceTry = 0;            // seconds since the last reconnection attempt
     std::unique_ptr<PgConnection> m_connecting;   // a reconnection under way
     QSocketNotifier *m_connectNotifier = nullptr;

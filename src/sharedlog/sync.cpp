@@ -292,6 +292,21 @@ void SharedLogbook::tablePost()
     if (m_editRow >= 0 && m_editRow < d.rowCount()) {
         const int row = m_editRow;
         m_editRow = -1;
+        if (size_t(row) < m_rowNumbers.size() && d.intValue(row, QsoField::NmrQso) != m_rowNumbers[size_t(row)]) {
+            // Renumbered here (a sort that renumbers): numbers belong to the
+            // server. Once the loop is over the table is read again.
+            if (!m_renumbered) {
+                m_renumbered = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_renumbered = false;
+                    resync();
+                    emit errorOccurred(QStringLiteral(
+                        "Les QSO d'un carnet partagé ne peuvent pas être renumérotés : leurs numéros sont "
+                        "donnés par le serveur.\nLe carnet a été relu depuis le serveur."));
+                });
+            }
+            return;
+        }
         writeEdit(row);
     }
 }

@@ -3,6 +3,7 @@
 // positions in separate processes.
 #include "common/logfixtures.h"
 #include "common/pgserver.h"
+#include "logbook/mergesort.h"
 #include "logbook/qsorecord.h"
 #include "sharedlog/sharedlog.h"
 
@@ -326,6 +327,23 @@ private slots:
             QCOMPARE(server(QStringLiteral("SELECT count(*) FROM qso WHERE indicatif = '%1'").arg(call)).toInt() <= 1, true);
         }
         QVERIFY(count > positions * 80);
+    }
+
+    // A sort that renumbers cannot take the server's numbers: the table is read again.
+    void renumberingIsUndone()
+    {
+        auto a = position(QStringLiteral("a")), b = position(QStringLiteral("b"));
+        renumberLogbook(b->table);   // 0, 1 would become 1, 2
+        QTRY_COMPARE(b->errors.size(), 1);
+        QVERIFY2(b->errors[0].contains(QStringLiteral("ne peuvent pas être renumérotés")), qPrintable(b->errors[0]));
+        QCOMPARE(fixtures::calls(b->table), (QStringList{QStringLiteral("F6AAA"), QStringLiteral("DL1ZZ")}));
+        QCOMPARE(b->note(0), QString());   // numbered as on the server again
+        QCOMPARE(b->note(2), QStringLiteral("<absent>"));
+        QVERIFY(b->shared.isOpen());
+        QCOMPARE(server(QStringLiteral("SELECT string_agg(nmrqso || indicatif, ',' ORDER BY nmrqso) FROM qso")),
+                 QStringLiteral("0F6AAA,1DL1ZZ"));
+        b->append(QStringLiteral("EA3XYZ"));   // still in sync afterwards
+        QTRY_COMPARE(a->table.RecordCount(), 3);
     }
 
     // A change made by hand on the server reaches the positions too.

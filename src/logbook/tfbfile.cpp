@@ -204,7 +204,12 @@ private:
 void storeText(TableData &data, int row, int f, bool wide, const Reader::Text &t, QByteArray &scratch)
 {
     const char *d = reinterpret_cast<const char *>(t.data);
-    scratch.clear();
+    // An empty text (written as a wide one) is empty in any form.
+    if (t.size == 0) {
+        data.setTextBytes(row, f, QByteArrayView());
+        return;
+    }
+    scratch.resize(0);
     switch (t.kind) {
     case tString:
     case tLString:

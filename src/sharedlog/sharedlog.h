@@ -21,8 +21,10 @@
 // Once open, the object stays attached to the table until close(): every
 // append, edit and delete of the table is written to the server (the QSO
 // number comes from the server), and the others' changes arrive in the table
-// through its usual signals. Without the server, QSOs wait in a queue on
-// disk and are sent when it is back. A shared logbook has no file of its own:
+// through its usual signals (while the table is in Edit or Insert state they
+// wait for the post). Without the server, QSOs wait in a queue on disk and
+// are sent when it is back; until then a new QSO carries a number below zero
+// (-1, -2...), replaced by the server's when it is sent. A shared logbook has no file of its own:
 // the shell keeps LogbookModified clear while one is open. Numbers belong to
 // the server: a renumbering sort is undone (the table is read again).
 //

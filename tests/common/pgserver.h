@@ -178,6 +178,7 @@ private:
     bool findBinaries()
     {
         QStringList candidates;
+        // TRAFI_PG_BIN names the one folder to use (another server version).
         const QString env = qEnvironmentVariable("TRAFI_PG_BIN");
         if (!env.isEmpty())
             candidates << env;
@@ -190,6 +191,8 @@ private:
         const QString inPath = QStandardPaths::findExecutable(QStringLiteral("initdb"));
         if (!inPath.isEmpty())
             candidates << QFileInfo(inPath).absolutePath();
+        if (!env.isEmpty())
+            candidates = QStringList{env};
         for (const QString &dir : candidates) {
             if (QFileInfo(dir + QStringLiteral("/initdb")).isExecutable()
                 && QFileInfo(dir + QStringLiteral("/pg_ctl")).isExecutable()) {

@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <libpq-fe.h>
+
+#include <thread>
+
 using namespace trafi;
 
 namespace {
@@ -344,6 +348,52 @@ private slots:
                  QStringLiteral("0F6AAA,1DL1ZZ"));
         b->append(QStringLiteral("EA3XYZ"));   // still in sync afterwards
         QTRY_COMPARE(a->table.RecordCount(), 3);
+    }
+
+    // The link cut while the position's transaction waits inside the server
+    // (another holds the row): nothing is written half; the change waits in
+    // the queue and is written once when the server answers again.
+    void connectionDroppedInsideATransaction()
+    {
+        auto a = position(QStringLiteral("a"));
+        // A second session holds QSO 1 until told to let go.
+        const ConnectionParams p = m_p;
+        const QByteArray host = p.host.toUtf8(), port = QByteArray::number(p.port), db = p.database.toUtf8(),
+                         pw = p.password.toUtf8(), user = p.user.toUtf8();
+        const char *keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+        const char *values[] = {host.constData(), port.constData(), db.constData(), user.constData(), pw.constData(), nullptr};
+        PGconn *holder = PQconnectdbParams(keys, values, 0);
+        QCOMPARE(PQstatus(holder), CONNECTION_OK);
+        PQclear(PQexec(holder, "BEGIN"));
+        PQclear(PQexec(holder, "SELECT 1 FROM qso WHERE nmrqso = 1 FOR UPDATE"));
+
+        // Meanwhile, once the position's update waits for the row, its link is cut.
+        std::thread cutter([&] {
+            for (int i = 0; i < 500; ++i) {
+                const QString cut = server(QStringLiteral(
+                    "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity "
+                    "WHERE application_name = 'trafilog' AND wait_event_type = 'Lock'"));
+                if (cut == QStringLiteral("1"))
+                    break;
+                QThread::msleep(10);
+            }
+            PQclear(PQexec(holder, "COMMIT"));
+        });
+        a->edit(1, QStringLiteral("après coupure"));
+        a->table.Post();   // blocks until the link is cut
+        cutter.join();
+        PQfinish(holder);
+
+        QVERIFY(!a->shared.isOnline());
+        QCOMPARE(a->shared.pendingCount(), 1);
+        QCOMPARE(server(QStringLiteral("SELECT coalesce(manager, '') || ':' || row_version FROM qso WHERE nmrqso = 1")),
+                 QStringLiteral(":1"));
+        QTRY_COMPARE_WITH_TIMEOUT(a->shared.pendingCount(), 0, 15000);
+        QCOMPARE(server(QStringLiteral("SELECT manager || ':' || row_version FROM qso WHERE nmrqso = 1")),
+                 QStringLiteral("après coupure:2"));
+        QCOMPARE(a->note(1), QStringLiteral("après coupure"));
+        QVERIFY(a->conflicts.isEmpty());
+        QVERIFY(a->errors.isEmpty());
     }
 
     // A change made by hand on the server reaches the positions too.

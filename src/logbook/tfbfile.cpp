@@ -67,6 +67,17 @@ public:
         return v;
     }
 
+    // A short code page text (tag, length byte, bytes), most values of a
+    // logbook, when one comes whole next: one bounds check for the three.
+    bool takeShortString(QByteArrayView &v)
+    {
+        if (remaining() < 2 || m_p[0] != tString || remaining() < 2 + size_t(m_p[1]))
+            return false;
+        v = QByteArrayView(reinterpret_cast<const char *>(m_p + 2), qsizetype(m_p[1]));
+        m_p += 2 + size_t(m_p[1]);
+        return true;
+    }
+
     void expect(unsigned char t)
     {
         if (tag() != t)
@@ -320,12 +331,9 @@ void readValue(Reader &r, TableData &data, int row, const Slot &s, QByteArray &s
     }
     case Storage::Text:
         // Short code page texts are most values of a logbook: stored as they are.
-        if (r.peek() == tString) {
-            r.tag();
-            const size_t n = r.raw<quint8>();
-            const char *d = reinterpret_cast<const char *>(r.take(n));
+        if (QByteArrayView v; r.takeShortString(v)) {
             if (s.f >= 0)
-                data.setTextBytes(row, s.f, QByteArrayView(d, qsizetype(n)));
+                data.setTextBytes(row, s.f, v);
             return;
         }
         [[fallthrough]];

@@ -84,20 +84,26 @@ ClubLogAnswer clublogAnswer(const HttpResult &r)
         a.message = r.error;
         return a;
     }
+    // Club Log says why in the body ("Invalid login", the field it refused).
+    const QString why = r.errorText.isEmpty() ? QString() : QStringLiteral("« %1 »").arg(r.errorText);
     if (r.httpStatus == 403 || r.httpStatus == 401) {
         a.verdict = ClubLogVerdict::LoginRefused;
-        a.message = QStringLiteral("Club Log a refusé l'identification (adresse e-mail, mot de passe, indicatif "
-                                   "ou clé d'API) : vérifiez les réglages Club Log dans la configuration, page "
-                                   "« Services en ligne ».");
+        a.message = QStringLiteral("Club Log a refusé l'identification%1 : vérifiez les réglages Club Log "
+                                   "(adresse e-mail, mot de passe, indicatif ou clé d'API) dans la configuration, "
+                                   "page « Services en ligne ».")
+                        .arg(why.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(why));
         return a;
     }
     if (r.httpStatus == 400) {
         a.verdict = ClubLogVerdict::Rejected;
-        a.message = QStringLiteral("Club Log a refusé ce QSO (données incomplètes ou invalides).");
+        a.message = why.isEmpty() ? QStringLiteral("Club Log a refusé ce QSO (données incomplètes ou invalides).")
+                                  : QStringLiteral("Club Log a refusé ce QSO : %1.").arg(why);
         return a;
     }
     a.verdict = ClubLogVerdict::TryAgain;
     a.message = r.error.isEmpty() ? QStringLiteral("Club Log n'a pas pu être joint.") : r.error;
+    if (!why.isEmpty())
+        a.message = QStringLiteral("%1 Club Log dit : %2.").arg(a.message, why);
     return a;
 }
 

@@ -12,6 +12,9 @@
 
 namespace trafi {
 
+// An error answer is read this far, for the server's reason only.
+constexpr qsizetype kErrorBodyBytes = 4096;
+
 QByteArrayView HttpResult::data() const
 {
     if (!file)
@@ -53,6 +56,25 @@ QString FrenchByteCount(qint64 bytes)
     if (bytes < 1024 * 1024)
         return QStringLiteral("%1 ko").arg(fr.toString(bytes / 1024));
     return QStringLiteral("%1 Mo").arg(fr.toString(double(bytes) / (1024 * 1024), 'f', 1));
+}
+
+QString PlainErrorText(QByteArrayView body, int maxChars)
+{
+    QString text = QString::fromUtf8(body.first(qMin<qsizetype>(body.size(), kErrorBodyBytes)));
+    static const QRegularExpression hidden(QStringLiteral("<(script|style|head)\\b.*?(</\\1\\s*>|$)"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>?"));
+    text.replace(hidden, QStringLiteral(" "));
+    text.replace(tag, QStringLiteral(" "));
+    for (QChar &c : text) {
+        if (c == u'<' || c == u'>' || (c.category() == QChar::Other_Control))
+            c = u' ';
+    }
+    text = text.simplified();
+    if (text.size() > maxChars)
+        text = text.left(maxChars - 1).trimmed() + QChar(0x2026);
+    return text;
 }
 
 namespace {
@@ -231,6 +253,11 @@ void THttpFetch::readSome()
     const QByteArray chunk = m_reply->readAll();
     if (chunk.isEmpty())
         return;
+    if (status >= 400) {
+        // Only the reason is wanted; the rest of an error page is dropped.
+        m_body += chunk.left(qMax<qsizetype>(0, kErrorBodyBytes - m_body.size()));
+        return;
+    }
     m_received += chunk.size();
     if (m_received > m_request.maxBytes) {
         m_stop = Stop::TooBig;
@@ -301,6 +328,7 @@ void THttpFetch::replyFinished()
     } else if (error == QNetworkReply::InsecureRedirectError) {
         r.error = QStringLiteral("%1 redirige vers une adresse non sécurisée : refusé.").arg(who);
     } else if (r.httpStatus >= 400) {
+        r.errorText = PlainErrorText(m_body);
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         r.error = r.httpStatus == 401 || r.httpStatus == 403
                       ? QStringLiteral("%1 refuse l'accès (erreur HTTP %2) : vérifiez l'identifiant et le mot de passe.")

@@ -69,6 +69,9 @@ struct HttpResult {
     QString contentType;
     qint64 size = 0;
     QByteArray body;                       // the answer when kept in memory
+    // On an HTTP error: the server's own words (its reason for refusing), as
+    // one line of plain text, tags removed, at most 4 KB read.
+    QString errorText;
     std::shared_ptr<QTemporaryFile> file;  // the answer when it was big (removed with the last copy)
 
     bool ok() const { return status == Status::Ok; }
@@ -86,6 +89,9 @@ QUrl ServiceUrl(const QUrl &base, const QString &file);
 // "a=1&b=x%2By": every key and value percent-encoded (a '+' or '&' in a
 // password stays inside its value).
 QByteArray EncodeFormFields(const HttpFields &fields);
+// An error page's body as one line of plain text: tags and their '<' '>'
+// gone (never shown as markup), blanks squeezed, cut to maxChars.
+QString PlainErrorText(QByteArrayView body, int maxChars = 300);
 // "12,5 Mo", "340 ko", "12 octets".
 QString FrenchByteCount(qint64 bytes);
 

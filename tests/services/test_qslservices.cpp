@@ -78,6 +78,14 @@ QByteArray part(const QByteArray &body, const QByteArray &name)
     return body.mid(start, end - start);
 }
 
+// An HTTP error with the service's reason in its body, as Club Log answers.
+QByteArray errorWithBody(int code, const QByteArray &reason, const QByteArray &body)
+{
+    return "HTTP/1.1 " + QByteArray::number(code) + ' ' + reason
+           + "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size())
+           + "\r\n\r\n" + body;
+}
+
 QUrlQuery form(const HttpServer::Request &r)
 {
     return QUrlQuery(QString::fromLatin1(r.body));
@@ -309,7 +317,7 @@ void TestQslServices::clublogLoginRefusedStopsUntilSettingsChange()
     HttpServer server;
     bool accept = false;
     server.handler = [&](const HttpServer::Request &) {
-        return accept ? HttpServer::ok("OK") : HttpServer::status(403, "Forbidden");
+        return accept ? HttpServer::ok("OK") : errorWithBody(403, "Forbidden", "Invalid login\n");
     };
     TraficTable t;
     makeLogbook(t);
@@ -322,7 +330,8 @@ void TestQslServices::clublogLoginRefusedStopsUntilSettingsChange()
     QSignalSpy givenUp(&rt, &ClubLogRealtime::givenUp);
     rt.add(clublogRecord(t.Data(), 0), QStringLiteral("F6ABC"));
     QVERIFY(refused.wait(5000));
-    QVERIFY(refused.first().first().toString().contains(QStringLiteral("Club Log a refusé l'identification")));
+    QVERIFY(refused.first().first().toString().contains(
+        QStringLiteral("Club Log a refusé l'identification (« Invalid login »)")));
     QVERIFY(rt.stopped());
     // Nothing more knocks at the door: not the next QSO, not the same settings again.
     rt.add(clublogRecord(t.Data(), 1), QStringLiteral("G4AAA"));
@@ -354,6 +363,12 @@ void TestQslServices::clublogFailures_data()
     QTest::newRow("QSO rejected: not tried again")
         << HttpServer::status(400, "Bad Request") << 1 << QStringLiteral("Club Log a refusé ce QSO");
     QTest::newRow("never answers") << QByteArray() << 3 << QStringLiteral("ne répond pas");
+    QTest::newRow("QSO rejected, Club Log's reason shown as plain text")
+        << errorWithBody(400, "Bad Request", "<b>Rejected:</b> <script>alert(1)</script>invalid band\r\n") << 1
+        << QStringLiteral("Club Log a refusé ce QSO : « Rejected: invalid band ».");
+    QTest::newRow("server error with a long page: its start only")
+        << errorWithBody(500, "Internal Server Error", "Database busy " + QByteArray(20000, 'x')) << 3
+        << QStringLiteral("(HTTP 500 Internal Server Error). Club Log dit : « Database busy xxx");
 }
 
 void TestQslServices::clublogFailures()
@@ -377,7 +392,9 @@ void TestQslServices::clublogFailures()
     QTRY_COMPARE_WITH_TIMEOUT(sent.count(), 1, 8000);
     QCOMPARE(givenUp.count(), 1);
     QCOMPARE(givenUp.first().at(0).toString(), QStringLiteral("F6ABC"));
-    QVERIFY2(givenUp.first().at(1).toString().contains(says), qPrintable(givenUp.first().at(1).toString()));
+    const QString message = givenUp.first().at(1).toString();
+    QVERIFY2(message.contains(says), qPrintable(message));
+    QVERIFY2(!message.contains(u'<') && message.size() < 600, qPrintable(message));
     QCOMPARE(sent.first().first().toString(), QStringLiteral("G4AAA")); // the next one still goes
     QCOMPARE(server.requests.size(), tries + 1);
     QVERIFY(!rt.stopped());

@@ -543,8 +543,9 @@ bool TMAIN::InitApplication()
     // 14b. A fresh installation asks who the station is.
     askStationCallsign();
 
-    // The links to the other programs and the radio listen from now on.
-    for (const char *h : {"StartWsjtxLink", "StartRigLink"})
+    // The links to the other programs and the radio listen from now on; QSOs
+    // left waiting for Club Log at the last quit go.
+    for (const char *h : {"StartWsjtxLink", "StartRigLink", "ResumeClubLogQueue"})
         if (ShellRegistry::command(QLatin1String(h)))
             runCommand(QLatin1String(h));
 

@@ -5,6 +5,12 @@
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
+#include "support/savefile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace trafi {
@@ -113,6 +119,84 @@ bool clublogReady(const ServiceSettings &s)
         && !s.clublogPassword.isEmpty() && !s.clublogApiKey.trimmed().isEmpty();
 }
 
+namespace {
+
+constexpr QByteArrayView kQueueHeader = "TRAFILOG Club Log en attente 1\n";
+
+QString &queueFileOverride()
+{
+    static QString path;
+    return path;
+}
+
+void appendField(QByteArray &out, const char *name, const QByteArray &value)
+{
+    out += '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + '>' + value;
+}
+
+// "<NAME:n>" then n bytes, at *at; false when the text is not that.
+bool takeField(QByteArrayView bytes, qsizetype *at, QByteArrayView name, QByteArray *value)
+{
+    const QByteArray open = '<' + name.toByteArray() + ':';
+    if (!bytes.sliced(*at).startsWith(open))
+        return false;
+    const qsizetype digits = *at + open.size();
+    const qsizetype close = bytes.indexOf('>', digits);
+    if (close < 0 || close == digits || close - digits > 9)
+        return false;
+    bool ok = false;
+    const qsizetype n = bytes.sliced(digits, close - digits).toByteArray().toLongLong(&ok);
+    if (!ok || n < 0 || n > bytes.size() - close - 1)
+        return false;
+    *value = bytes.sliced(close + 1, n).toByteArray();
+    *at = close + 1 + n;
+    return true;
+}
+
+} // namespace
+
+QString ClubLogQueueFile()
+{
+    if (!queueFileOverride().isEmpty())
+        return queueFileOverride();
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("Norvane Software/TRAFILOG/ClubLog/attente.txt"));
+}
+
+void SetClubLogQueueFile(const QString &path) { queueFileOverride() = path; }
+
+QByteArray ClubLogQueueBytes(const QList<ClubLogQueued> &items)
+{
+    QByteArray out = kQueueHeader.toByteArray();
+    for (const ClubLogQueued &q : items) {
+        appendField(out, "LABEL", q.label.toUtf8());
+        appendField(out, "RECORD", q.record);
+        out += '\n';
+    }
+    return out;
+}
+
+bool ReadClubLogQueue(QByteArrayView bytes, QList<ClubLogQueued> *items)
+{
+    items->clear();
+    if (!bytes.startsWith(kQueueHeader))
+        return false;
+    QList<ClubLogQueued> out;
+    qsizetype at = kQueueHeader.size();
+    while (at < bytes.size()) {
+        ClubLogQueued q;
+        QByteArray label;
+        if (!takeField(bytes, &at, "LABEL", &label) || !takeField(bytes, &at, "RECORD", &q.record)
+            || at >= bytes.size() || bytes.at(at) != '\n')
+            return false;
+        ++at;
+        q.label = QString::fromUtf8(label);
+        out.append(q);
+    }
+    *items = out;
+    return true;
+}
+
 ClubLogRealtime::ClubLogRealtime(QObject *parent)
     : QObject(parent), m_fetch(new THttpFetch(this)), m_retry(new QTimer(this))
 {
@@ -134,24 +218,91 @@ QString ClubLogRealtime::account(const ServiceSettings &s) const
 void ClubLogRealtime::setSettings(const ServiceSettings &s)
 {
     m_settings = s;
+    m_haveSettings = true;
     if (m_stopped && account(s) != m_refusedAccount) {
         m_stopped = false;
         m_refusedAccount.clear();
-        if (!m_retry->isActive())
-            sendNext();
     }
+    // QSOs read back from the queue file wait for the first settings.
+    if (!m_stopped && !m_retry->isActive())
+        sendNext();
 }
 
 void ClubLogRealtime::add(const QByteArray &record, const QString &label)
 {
     m_queue.append(Item{record, label, 0});
+    keep();
     if (!m_stopped && !m_retry->isActive())
         sendNext();
 }
 
+QString ClubLogRealtime::setQueueFile(const QString &path)
+{
+    m_queueFile = path;
+    QString status;
+    QFile f(path);
+    if (f.exists()) {
+        QList<ClubLogQueued> kept;
+        const bool read = f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = read ? f.readAll() : QByteArray();
+        f.close();
+        if (!read) {
+            status = QStringLiteral("File d'attente Club Log illisible (%1) : les QSO qu'elle contient ne sont pas "
+                                    "envoyés.")
+                         .arg(f.errorString());
+            m_queueFile.clear(); // never overwrite what could not be read
+            return status;
+        }
+        if (!ReadClubLogQueue(bytes, &kept)) {
+            const QString bad = path + QStringLiteral(".bad");
+            QFile::remove(bad);
+            status = QFile::rename(path, bad)
+                         ? QStringLiteral("File d'attente Club Log endommagée : mise de côté sous %1 ; envoyez le "
+                                          "carnet entier à Club Log pour rattraper les QSO qu'elle contenait.")
+                               .arg(QDir::toNativeSeparators(bad))
+                         : QStringLiteral("File d'attente Club Log endommagée et impossible à mettre de côté : "
+                                          "elle n'est plus tenue pendant cette session.");
+            if (!QFile::exists(bad))
+                m_queueFile.clear();
+        } else {
+            QList<Item> loaded;
+            for (const ClubLogQueued &q : kept)
+                loaded.append(Item{q.record, q.label, 0});
+            // The one being sent stays first.
+            m_queue = m_sending && !m_queue.isEmpty() ? QList<Item>{m_queue.first()} + loaded + m_queue.mid(1)
+                                                      : loaded + m_queue;
+        }
+    }
+    keep();
+    if (!m_stopped && !m_retry->isActive())
+        sendNext();
+    return status;
+}
+
+void ClubLogRealtime::keep()
+{
+    if (m_queueFile.isEmpty())
+        return;
+    QString why;
+    if (m_queue.isEmpty()) {
+        if (QFile::exists(m_queueFile) && !QFile::remove(m_queueFile))
+            emit notKept(QStringLiteral("File d'attente Club Log impossible à vider (%1).")
+                             .arg(QDir::toNativeSeparators(m_queueFile)));
+        return;
+    }
+    QList<ClubLogQueued> items;
+    for (const Item &i : std::as_const(m_queue))
+        items.append(ClubLogQueued{i.record, i.label});
+    QDir().mkpath(QFileInfo(m_queueFile).absolutePath());
+    if (!saveWholeFile(m_queueFile, ClubLogQueueBytes(items), &why))
+        emit notKept(QStringLiteral("File d'attente Club Log non enregistrée (%1) : les QSO en attente seront perdus "
+                                    "si le programme est fermé.")
+                         .arg(why));
+}
+
 void ClubLogRealtime::sendNext()
 {
-    if (m_sending || m_stopped || m_queue.isEmpty())
+    if (m_sending || m_stopped || !m_haveSettings || m_queue.isEmpty())
         return;
     m_sending = true;
     ++m_queue.first().tries;
@@ -165,11 +316,15 @@ void ClubLogRealtime::answered(const HttpResult &r)
         return;
     const ClubLogAnswer a = clublogAnswer(r);
     switch (a.verdict) {
-    case ClubLogVerdict::Done:
-        emit sent(m_queue.takeFirst().label);
+    case ClubLogVerdict::Done: {
+        const Item item = m_queue.takeFirst();
+        keep();
+        emit sent(item.label);
         break;
+    }
     case ClubLogVerdict::Rejected: {
         const Item item = m_queue.takeFirst();
+        keep();
         emit givenUp(item.label, a.message);
         break;
     }
@@ -183,6 +338,7 @@ void ClubLogRealtime::answered(const HttpResult &r)
     case ClubLogVerdict::TryAgain:
         if (m_queue.first().tries > m_delays.size()) {
             const Item item = m_queue.takeFirst();
+            keep();
             emit givenUp(item.label, QStringLiteral("%1 (%2 essais)").arg(a.message).arg(item.tries));
             break;
         }

@@ -12,6 +12,10 @@
 // QSO Club Log rejects (HTTP 400) is given up at once; any other failure
 // (no network, server error, silence) is tried again a bounded number of
 // times, after growing delays, then given up and said.
+//
+// With a queue file (setQueueFile), the waiting QSOs are kept on disk, in
+// order, rewritten whole at each change: those still waiting when the
+// program quits go at the next start, once setSettings gives the account.
 #include "services/httpfetch.h"
 
 #include "services/servicesettings.h"
@@ -48,6 +52,20 @@ ClubLogAnswer clublogAnswer(const HttpResult &result);
 // password, API key all given).
 bool clublogReady(const ServiceSettings &s);
 
+// The queue file of the real-time upload in the per-user data folder; tests
+// point it elsewhere (empty: the default).
+QString ClubLogQueueFile();
+void SetClubLogQueueFile(const QString &path);
+
+// The queue as kept on disk, and read back; a damaged text gives false and
+// leaves *items empty.
+struct ClubLogQueued {
+    QByteArray record;
+    QString label;
+};
+QByteArray ClubLogQueueBytes(const QList<ClubLogQueued> &items);
+bool ReadClubLogQueue(QByteArrayView bytes, QList<ClubLogQueued> *items);
+
 class ClubLogRealtime : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +77,10 @@ public:
     void setSettings(const ServiceSettings &s);
     // Queues one QSO; `label` names it in the messages ("F6ABC 20m SSB").
     void add(const QByteArray &record, const QString &label);
+    // Keeps the queue in `path`: what the file holds goes first, then what
+    // was already waiting. A damaged file is set aside as "<path>.bad" and
+    // the French reason returned (empty when all went well).
+    QString setQueueFile(const QString &path);
 
     bool stopped() const { return m_stopped; }
     int waiting() const { return int(m_queue.size()); }
@@ -70,6 +92,8 @@ signals:
     void givenUp(const QString &label, const QString &message);
     // The login was refused: nothing more goes until the settings change.
     void loginRefused(const QString &message);
+    // The queue file could not be written (French); the QSOs still wait in memory.
+    void notKept(const QString &message);
 
 private:
     struct Item {
@@ -80,12 +104,15 @@ private:
     void sendNext();
     void answered(const HttpResult &r);
     QString account(const ServiceSettings &s) const;
+    void keep();
 
     THttpFetch *m_fetch;
     QTimer *m_retry;
     ServiceSettings m_settings;
     QList<Item> m_queue;
     QList<int> m_delays{30000, 120000, 600000};
+    QString m_queueFile;
+    bool m_haveSettings = false;
     bool m_stopped = false;
     bool m_sending = false;
     QString m_refusedAccount;

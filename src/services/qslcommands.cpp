@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QDateTime>
+#include <QFile>
+#include <QTimer>
 #include <QPointer>
 
 #include <utility>
@@ -294,12 +296,36 @@ void ClubLogUploadClick(IShell &shell)
     });
 }
 
-// One queue for the whole run, made at the first QSO.
+// Where the queue's own troubles are said; the status bar when a shell is known.
+QPointer<QObject> &statusShellGuard()
+{
+    static QPointer<QObject> guard;
+    return guard;
+}
+IShell *&statusShell()
+{
+    static IShell *shell = nullptr;
+    return shell;
+}
+
+void sayQueueStatus(const QString &text)
+{
+    if (statusShell() && statusShellGuard())
+        statusShell()->setStatusText(0, text);
+    else
+        UI().warning(QApplication::activeWindow(), kClubLogTitle, text);
+}
+
+// One queue for the whole run, kept on disk, made at start or at the first QSO.
 ClubLogRealtime *realtime()
 {
     static QPointer<ClubLogRealtime> rt;
     if (!rt) {
         rt = new ClubLogRealtime(qApp);
+        QObject::connect(rt, &ClubLogRealtime::notKept, rt, &sayQueueStatus);
+        const QString status = rt->setQueueFile(ClubLogQueueFile());
+        if (!status.isEmpty())
+            QTimer::singleShot(0, rt, [status] { sayQueueStatus(status); });
         QObject::connect(rt, &ClubLogRealtime::loginRefused, rt, [](const QString &message) {
             UI().warning(QApplication::activeWindow(), kClubLogTitle,
                          message + QStringLiteral("\n\nLes envois en temps réel à Club Log sont suspendus jusqu'à ce "
@@ -313,6 +339,26 @@ ClubLogRealtime *realtime()
         });
     }
     return rt;
+}
+
+// Sends what the last run left waiting, once the account is read.
+void ResumeClubLogQueue(IShell &shell)
+{
+    statusShell() = &shell;
+    statusShellGuard() = shell.mainWidget();
+    if (!QFile::exists(ClubLogQueueFile()))
+        return;
+    ClubLogRealtime *rt = realtime();
+    if (rt->waiting() == 0)
+        return;
+    LoadServiceSecrets(ReadServiceSettings(), rt, [rt](const ServiceSettings &full, const QString &) {
+        if (clublogReady(full))
+            rt->setSettings(full);
+        else
+            sayQueueStatus(QStringLiteral("%1 QSO attendent l'envoi à Club Log : complétez le compte Club Log dans "
+                                          "la configuration, page « Services en ligne ».")
+                               .arg(rt->waiting()));
+    });
 }
 
 void clublogQsoLogged(const TableData &d, int row)
@@ -354,6 +400,7 @@ void RegisterQslUploadCommands()
     ShellRegistry::registerCommand(QStringLiteral("EqslUploadClick"), &EqslUploadClick);
     ShellRegistry::registerCommand(QStringLiteral("ClubLogUploadClick"), &ClubLogUploadClick);
     AddQsoLoggedListener(&clublogQsoLogged);
+    ShellRegistry::registerCommand(QStringLiteral("ResumeClubLogQueue"), &ResumeClubLogQueue);
     // The submenu of the confirmation services, open.
     ShellRegistry::registerShot(QStringLiteral("confirmations-menu"), [](IShell &s) -> QWidget * {
         auto *menu = s.mainWidget()->findChild<QMenu *>(QStringLiteral("ConfirmationsMenu"));

@@ -11,6 +11,7 @@
 #include "logbook/qsologged.h"
 #include "logbook/qsorecord.h"
 #include "online/secretstore.h"
+#include "services/clublog.h"
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
 
@@ -53,7 +54,11 @@ QString standIn(const QString &dir, int code, const QByteArray &wait = {})
 class TestQslCommands : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { RegisterQslUploadCommands(); }
+    void initTestCase()
+    {
+        SetClubLogQueueFile(m_dir.filePath(QStringLiteral("clublog-attente.txt")));
+        RegisterQslUploadCommands();
+    }
     void init();
     void cleanup();
     void lotwUpload_data();

@@ -9,7 +9,9 @@
 #include "common/logfixtures.h"
 #include "logbook/qsorecord.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace trafi;
@@ -112,6 +114,9 @@ private slots:
     void clublogFailures_data();
     void clublogFailures();
     void clublogWholeLog();
+    void clublogQueueKeptAcrossRuns();
+    void clublogDamagedQueueSetAside_data();
+    void clublogDamagedQueueSetAside();
 };
 
 void TestQslServices::eqslInbox_data()
@@ -428,4 +433,89 @@ void TestQslServices::clublogWholeLog()
 }
 
 QTEST_MAIN(TestQslServices)
+// QSOs waiting when the program quits go at the next start, in order, once
+// the account is known; the file goes when the queue is empty.
+void TestQslServices::clublogQueueKeptAcrossRuns()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("ClubLog/attente.txt"));
+    HttpServer server;
+    bool accept = false;
+    server.handler = [&](const HttpServer::Request &) {
+        return accept ? HttpServer::ok("OK") : errorWithBody(403, "Forbidden", "Invalid login");
+    };
+    TraficTable t;
+    makeLogbook(t);
+    ServiceSettings s = settings(server);
+    {
+        ClubLogRealtime rt;
+        QCOMPARE(rt.setQueueFile(file), QString());
+        QSignalSpy refused(&rt, &ClubLogRealtime::loginRefused);
+        rt.setSettings(s);
+        rt.add(clublogRecord(t.Data(), 0), QStringLiteral("F6ABC 20m SSB"));
+        rt.add(clublogRecord(t.Data(), 1), QStringLiteral("G4AAA 15m FT8"));
+        QVERIFY(refused.wait(5000));
+        QCOMPARE(rt.waiting(), 2);
+        QVERIFY(QFile::exists(file));
+    } // the program quits
+
+    accept = true;
+    ClubLogRealtime next;
+    QSignalSpy sent(&next, &ClubLogRealtime::sent);
+    QCOMPARE(next.setQueueFile(file), QString());
+    QCOMPARE(next.waiting(), 2);
+    QTest::qWait(100);
+    QCOMPARE(server.requests.size(), 1); // nothing goes before the account is known
+    s.clublogPassword = QStringLiteral("corrected");
+    next.setSettings(s);
+    QTRY_COMPARE(sent.count(), 2);
+    QCOMPARE(sent.at(0).first().toString(), QStringLiteral("F6ABC 20m SSB"));
+    QCOMPARE(sent.at(1).first().toString(), QStringLiteral("G4AAA 15m FT8"));
+    QVERIFY(decoded(form(server.requests.at(1)), "adif").contains(u"F6ABC"));
+    QVERIFY(decoded(form(server.requests.at(2)), "adif").contains(u"G4AAA"));
+    QVERIFY(!QFile::exists(file));
+}
+
+void TestQslServices::clublogDamagedQueueSetAside_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    const QByteArray good = ClubLogQueueBytes({{QByteArray("<CALL:5>F6ABC <EOR>"), QStringLiteral("F6ABC")},
+                                               {QByteArray("<CALL:5>G4AAA <EOR>"), QStringLiteral("G4AAA")}});
+    QList<ClubLogQueued> back;
+    QVERIFY(ReadClubLogQueue(good, &back) && back.size() == 2 && back.at(1).label == u"G4AAA");
+    QTest::newRow("not a queue file") << QByteArray("\x00\xff garbage");
+    QTest::newRow("cut in the middle of a QSO") << good.left(good.size() - 12);
+    QTest::newRow("length beyond the end") << good.left(good.indexOf("<RECORD:")) + "<RECORD:99999999>x\n";
+    QTest::newRow("length not a number") << good.left(good.indexOf("<RECORD:")) + "<RECORD:-5>x\n";
+}
+
+// A damaged file: French status, set aside as .bad, an empty queue that keeps working.
+void TestQslServices::clublogDamagedQueueSetAside()
+{
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("attente.txt"));
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    ClubLogRealtime rt;
+    const QString status = rt.setQueueFile(file);
+    QVERIFY2(status.contains(QStringLiteral("File d'attente Club Log endommagée")), qPrintable(status));
+    QCOMPARE(rt.waiting(), 0);
+    QFile bad(file + QStringLiteral(".bad"));
+    QVERIFY(bad.open(QIODevice::ReadOnly));
+    QCOMPARE(bad.readAll(), content);
+    TraficTable t;
+    makeLogbook(t);
+    rt.add(clublogRecord(t.Data(), 0), QStringLiteral("F6ABC")); // no settings: it waits, kept
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QList<ClubLogQueued> back;
+    QVERIFY(ReadClubLogQueue(kept.readAll(), &back));
+    QCOMPARE(back.size(), 1);
+    QCOMPARE(back.first().label, QStringLiteral("F6ABC"));
+}
+
 #include "test_qslservices.moc"

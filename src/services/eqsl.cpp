@@ -218,28 +218,8 @@ EqslInbox readEqslInbox(QByteArrayView bytes, QDate received)
             else if (name == "TIME_ON")
                 time = f.value, hasTime = true;
         }
-        const QString where = QStringLiteral("Enregistrement %1 (ligne %2) : ").arg(c.ordinal).arg(c.line);
-        if (c.call.isEmpty()) {
-            inbox.problems << where + QStringLiteral("sans indicatif, ignoré.");
+        if (!finishConfirmation(c, date, time, hasTime, rec.utf8, inbox.problems))
             continue;
-        }
-        bool dateOk = false, timeOk = false;
-        c.qsoDate = adif::importDate(date, &dateOk);
-        if (!dateOk || !c.qsoDate.isValid()) {
-            inbox.problems << where + QStringLiteral("%1 sans date valable (« %2 »), ignoré.")
-                                          .arg(c.call, text(date, rec.utf8));
-            continue;
-        }
-        c.timeOn = hasTime ? adif::importTime(time, &timeOk) : QTime();
-        if (!timeOk || !c.timeOn.isValid()) {
-            inbox.problems << where + QStringLiteral("%1 sans heure valable (« %2 »), ignoré.")
-                                          .arg(c.call, text(time, rec.utf8));
-            continue;
-        }
-        if (c.band.isEmpty()) {
-            inbox.problems << where + QStringLiteral("%1 sans bande, ignoré.").arg(c.call);
-            continue;
-        }
         inbox.cards << c;
     }
     return inbox;

@@ -109,6 +109,32 @@ bool LotwConfirmation::isSatellite() const
     return propMode.compare(u"SAT", Qt::CaseInsensitive) == 0 || !satName.isEmpty();
 }
 
+bool finishConfirmation(LotwConfirmation &c, QByteArrayView date, QByteArrayView time, bool hasTime, bool utf8,
+                        QStringList &problems)
+{
+    const QString where = QStringLiteral("Enregistrement %1 (ligne %2) : ").arg(c.ordinal).arg(c.line);
+    if (c.call.isEmpty()) {
+        problems << where + QStringLiteral("sans indicatif, ignoré.");
+        return false;
+    }
+    bool dateOk = false, timeOk = false;
+    c.qsoDate = adif::importDate(date, &dateOk);
+    if (!dateOk || !c.qsoDate.isValid()) {
+        problems << where + QStringLiteral("%1 sans date valable (« %2 »), ignoré.").arg(c.call, text(date, utf8));
+        return false;
+    }
+    c.timeOn = hasTime ? adif::importTime(time, &timeOk) : QTime();
+    if (!timeOk || !c.timeOn.isValid()) {
+        problems << where + QStringLiteral("%1 sans heure valable (« %2 »), ignoré.").arg(c.call, text(time, utf8));
+        return false;
+    }
+    if (c.band.isEmpty()) {
+        problems << where + QStringLiteral("%1 sans bande, ignoré.").arg(c.call);
+        return false;
+    }
+    return true;
+}
+
 LotwReport readLotwReport(QByteArrayView bytes)
 {
     LotwReport report;
@@ -186,28 +212,8 @@ LotwReport readLotwReport(QByteArrayView bytes)
             else if (name == "QSL_RCVD")
                 rcvd = f.value;
         }
-        const QString where = QStringLiteral("Enregistrement %1 (ligne %2) : ").arg(c.ordinal).arg(c.line);
-        if (c.call.isEmpty()) {
-            report.problems << where + QStringLiteral("sans indicatif, ignoré.");
+        if (!finishConfirmation(c, date, time, hasTime, rec.utf8, report.problems))
             continue;
-        }
-        bool dateOk = false, timeOk = false;
-        c.qsoDate = adif::importDate(date, &dateOk);
-        if (!dateOk || !c.qsoDate.isValid()) {
-            report.problems << where + QStringLiteral("%1 sans date valable (« %2 »), ignoré.")
-                                           .arg(c.call, text(date, rec.utf8));
-            continue;
-        }
-        c.timeOn = hasTime ? adif::importTime(time, &timeOk) : QTime();
-        if (!timeOk || !c.timeOn.isValid()) {
-            report.problems << where + QStringLiteral("%1 sans heure valable (« %2 »), ignoré.")
-                                           .arg(c.call, text(time, rec.utf8));
-            continue;
-        }
-        if (c.band.isEmpty()) {
-            report.problems << where + QStringLiteral("%1 sans bande, ignoré.").arg(c.call);
-            continue;
-        }
         c.confirmed = adif::trimmed(rcvd).compare("Y", Qt::CaseInsensitive) == 0;
         if (!c.confirmed)
             continue; // an uploaded QSO LoTW has not matched yet

@@ -63,6 +63,12 @@ struct LotwReport {
 // login is refused, or any web page) gives an error, never a report.
 LotwReport readLotwReport(QByteArrayView bytes);
 
+// The checks every confirmation record passes (LoTW's report, eQSL's inbox):
+// a call, a valid date and time, a band. Sets qsoDate and timeOn; false when
+// the record is to be skipped, with the French reason added to problems.
+bool finishConfirmation(LotwConfirmation &c, QByteArrayView date, QByteArrayView time, bool hasTime, bool utf8,
+                        QStringList &problems);
+
 // Why a confirmation found no QSO.
 enum class LotwMiss { NoCall, UnknownBand, OtherBand, Satellite, OtherMode, TimeDifference, Several };
 

@@ -342,13 +342,9 @@ ClubLogRealtime *realtime()
     return rt;
 }
 
-// Sends what the last run left waiting, once the account is read.
-void ResumeClubLogQueue(IShell &shell)
+// Gives the waiting QSOs the account as it is now; said when it is incomplete.
+void giveQueueTheAccount()
 {
-    statusShell() = &shell;
-    statusShellGuard() = shell.mainWidget();
-    if (!QFile::exists(ClubLogQueueFile()))
-        return;
     ClubLogRealtime *rt = realtime();
     if (rt->waiting() == 0)
         return;
@@ -360,6 +356,15 @@ void ResumeClubLogQueue(IShell &shell)
                                           "la configuration, page « Services en ligne ».")
                                .arg(rt->waiting()));
     });
+}
+
+// Sends what the last run left waiting, once the account is read.
+void ResumeClubLogQueue(IShell &shell)
+{
+    statusShell() = &shell;
+    statusShellGuard() = shell.mainWidget();
+    if (QFile::exists(ClubLogQueueFile()))
+        giveQueueTheAccount();
 }
 
 void clublogQsoLogged(const TableData &d, int row)
@@ -402,6 +407,10 @@ void RegisterQslUploadCommands()
     ShellRegistry::registerCommand(QStringLiteral("ClubLogUploadClick"), &ClubLogUploadClick);
     AddQsoLoggedListener(&clublogQsoLogged);
     ShellRegistry::registerCommand(QStringLiteral("ResumeClubLogQueue"), &ResumeClubLogQueue);
+    AddServiceSettingsListener([] {
+        if (QFile::exists(ClubLogQueueFile()))
+            giveQueueTheAccount();
+    });
     // The submenu of the confirmation services, open.
     ShellRegistry::registerShot(QStringLiteral("confirmations-menu"), [](IShell &s) -> QWidget * {
         auto *menu = s.mainWidget()->findChild<QMenu *>(QStringLiteral("ConfirmationsMenu"));

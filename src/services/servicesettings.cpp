@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <vector>
 
 namespace trafi {
 
@@ -64,6 +65,27 @@ ServiceSettings ReadServiceSettings()
         c = def;
     }
     return c;
+}
+
+namespace {
+
+std::vector<std::function<void()>> &settingsListeners()
+{
+    static std::vector<std::function<void()>> listeners;
+    return listeners;
+}
+
+} // namespace
+
+void AddServiceSettingsListener(std::function<void()> listener)
+{
+    settingsListeners().push_back(std::move(listener));
+}
+
+void NotifyServiceSettingsChanged()
+{
+    for (const auto &f : settingsListeners())
+        f();
 }
 
 void WriteServiceSettings(const ServiceSettings &c)

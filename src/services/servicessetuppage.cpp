@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace trafi {
 
 namespace {
@@ -179,12 +181,20 @@ void ServicesSetupPage::store()
     s.clublogUrl = QUrl(m_clublogUrl->text().trimmed());
     s.clublogRealtime = m_clublogRealtime->isChecked();
     WriteServiceSettings(s);
+    // Told once every changed secret is in the keychain.
+    auto pending = std::make_shared<int>(1);
+    const auto oneDone = [pending] {
+        if (--*pending == 0)
+            NotifyServiceSettingsChanged();
+    };
     for (Secret &secret : m_secrets) {
         const QString value = secret.edit->text();
         if (value == secret.read)
             continue;
         secret.read = value;
-        Secrets().write(ServiceSecretKey(secret.which), value, [](bool ok, const QString &error) {
+        ++*pending;
+        Secrets().write(ServiceSecretKey(secret.which), value, [oneDone](bool ok, const QString &error) {
+            oneDone();
             if (!ok)
                 UI().warning(nullptr, SettingsErrorTitle,
                              QStringLiteral("Un mot de passe des services en ligne n'a pas pu être enregistré "
@@ -192,6 +202,7 @@ void ServicesSetupPage::store()
                                  + error);
         });
     }
+    oneDone();
 }
 
 }  // namespace trafi

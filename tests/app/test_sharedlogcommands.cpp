@@ -15,6 +15,7 @@
 #include "online/secretstore.h"
 #include "sharedlog/schema.h"
 #include "sharedlog/sharedform.h"
+#include "ui/logbookidentity.h"
 #include "ui/defaults.h"
 #include "ui/interaction.h"
 #include "ui/mainmessage.h"
@@ -323,6 +324,9 @@ private slots:
         QCOMPARE(m_pg.sql("SELECT count(*) FROM qso", p.database), QString("3"));
         QVERIFY(m.fileOpen());
         QVERIFY(State().CurrentPath.isEmpty());
+        // What is kept per logbook (LoTW, eQSL) is keyed by the server and base, never the password.
+        QCOMPARE(OpenLogbookIdentity(), SharedLogbookIdentity(p.user, p.host, p.port, p.database));
+        QVERIFY(!OpenLogbookIdentity().contains(QStringLiteral(":") + p.password + QStringLiteral("@")));
         const QString caption = "Carnet partagé " + p.database + " sur " + p.host;
         QCOMPARE(m.windowTitle(), "TRAFILOG v9.6a - QX0AA - " + caption);
         QCOMPARE(m.statusText(1), caption);
@@ -370,6 +374,7 @@ private slots:
         QVERIFY(!SharedLogbookOpen());
         QVERIFY(!m.fileOpen());
         QVERIFY(m.action("ActionOpenShared")->isEnabled());
+        QCOMPARE(OpenLogbookIdentity(), QString());
         QCOMPARE(m.windowTitle(), QString("TRAFILOG v9.6a - QX0AA"));
         QCOMPARE(m_pg.sql("SELECT count(*) FROM qso", p.database), QString("4"));
         QVERIFY(!settingsBytes(settingsDir()).contains(p.password.toUtf8()));

@@ -61,6 +61,8 @@ private slots:
     }
     void init();
     void cleanup();
+    // First: the real-time queue is made once a run, at its first use.
+    void clublogQueueLeftByTheLastRun();
     void lotwUpload_data();
     void lotwUpload();
     void eqslDownload();
@@ -128,6 +130,34 @@ void TestQslCommands::configure(const std::function<void(ServiceSettings &)> &ch
 bool TestQslCommands::waitForMessage(int count)
 {
     return QTest::qWaitFor([&] { return m_ui->shown.size() >= count; }, 8000);
+}
+
+// QSOs left waiting by the last run go at start once the account is
+// complete, in order, and the queue file goes with them.
+void TestQslCommands::clublogQueueLeftByTheLastRun()
+{
+    const QString file = ClubLogQueueFile();
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(ClubLogQueueBytes({{QByteArray("<CALL:5>F6ABC <EOR>"), QStringLiteral("F6ABC 20m SSB")},
+                                   {QByteArray("<CALL:5>G4AAA <EOR>"), QStringLiteral("G4AAA 15m FT8")}}));
+    }
+    m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok("OK"); };
+    const QString key = m_secrets->values.take(ServiceSecretKey(ServiceSecret::ClublogApiKey));
+    m_shell->runCommand(QStringLiteral("ResumeClubLogQueue"));
+    QTRY_COMPARE(m_shell->statusText(0), QStringLiteral("2 QSO attendent l'envoi à Club Log : complétez le compte "
+                                                        "Club Log dans la configuration, page « Services en ligne »."));
+    QCOMPARE(m_server->requests.size(), 0);
+
+    // The configuration page stores the API key.
+    m_secrets->values.insert(ServiceSecretKey(ServiceSecret::ClublogApiKey), key);
+    NotifyServiceSettingsChanged();
+    QTRY_COMPARE(m_server->requests.size(), 2);
+    QVERIFY(m_server->requests.at(0).body.contains("F6ABC"));
+    QVERIFY(m_server->requests.at(1).body.contains("G4AAA"));
+    QTRY_VERIFY(!QFile::exists(file));
+    QCOMPARE(m_ui->shown.size(), 0);
 }
 
 void TestQslCommands::lotwUpload_data()

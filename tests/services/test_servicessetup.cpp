@@ -50,6 +50,8 @@ class TestServicesSetup : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
     MemorySecretStore *m_secrets = nullptr;
+    int m_told = 0;           // settings-changed notices
+    QString m_keyWhenTold;    // the Club Log API key in the keychain then
 
 private slots:
     void initTestCase()
@@ -98,8 +100,15 @@ private slots:
             field(page, "LotwUrlEdit")->setText(QStringLiteral("http://127.0.0.1:8080/lotwuser/"));
             page.findChild<QCheckBox *>(QStringLiteral("ClublogRealtimeCheck"))->setChecked(true);
             QCOMPARE(page.check(), QString());
+            AddServiceSettingsListener([this] {
+                ++m_told;
+                m_keyWhenTold = m_secrets->values.value(ServiceSecretKey(ServiceSecret::ClublogApiKey));
+            });
             page.store();
         }
+        // Told once, with the secrets already in the keychain.
+        QTRY_COMPARE(m_told, 1);
+        QCOMPARE(m_keyWhenTold, QStringLiteral("api-key-0123"));
         const ServiceSettings s = ReadServiceSettings();
         QCOMPARE(s.lotwUser, QStringLiteral("f4xyz"));
         QCOMPARE(s.lotwOwnCall, QStringLiteral("F5XYZ/P"));

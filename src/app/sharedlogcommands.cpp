@@ -7,6 +7,7 @@
 #include "sharedlog/sharedform.h"
 #include "sharedlog/sharedlog.h"
 #include "support/numtext.h"
+#include "ui/logbookidentity.h"
 #include "ui/childwindows.h"
 #include "ui/interaction.h"
 #include "ui/msgform.h"
@@ -145,6 +146,8 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
     st.CurrentPath.clear();
     st.CurrentDir.clear();
     st.CurrentName = params.database;
+    // The key of what is kept per logbook (the file path is empty here).
+    SetSharedLogbookIdentity(SharedLogbookIdentity(params.user, params.host, params.port, params.database));
     TDM::instance()->SetLogbookModified(false);
 
     WindowRequest req;
@@ -154,6 +157,7 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
     if (!shell.openChildWindow(ChildWindow::Grid, req)) {
         shared()->close();
         shared().reset();
+        SetSharedLogbookIdentity(QString());
         TDM::instance()->CloseLogbook();
         shell.FichierOuvert(false);
         UI().warning(w, kAttention, QStringLiteral("La liste des QSO du carnet partagé n'a pas pu être ouverte."));
@@ -200,6 +204,7 @@ void DetachSharedLogbook(IShell &shell)
     // Before the table closes: closing it must not reach the server.
     s->close();
     s.reset();
+    SetSharedLogbookIdentity(QString());
     if (pending == 1)
         UI().information(shell.mainWidget(), kInformation,
                          QStringLiteral("1 QSO du carnet partagé %1 n'a pas encore été envoyé au serveur.\r\n"

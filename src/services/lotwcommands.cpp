@@ -8,6 +8,7 @@
 #include "services/lotwunmatchedform.h"
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
+#include "ui/logbookidentity.h"
 #include "ui/interaction.h"
 #include "ui/settings.h"
 #include "ui/shellregistry.h"
@@ -99,7 +100,7 @@ void LotwDownloadClick(IShell &shell)
     if (!logbookOpen(shell))
         return;
     ServiceSettings settings = ReadServiceSettings();
-    const QString logbook = State().CurrentPath;
+    const QString logbook = OpenLogbookIdentity();
     QPointer<QWidget> parent = shell.mainWidget();
     LoadServiceSecrets(settings, parent, [&shell, parent, logbook](const ServiceSettings &s, const QString &keychain) {
         if (s.lotwUser.isEmpty() || s.lotwPassword.isEmpty()) {
@@ -132,7 +133,7 @@ void LotwDownloadClick(IShell &shell)
                              }
                              // The logbook may have been closed or changed meanwhile.
                              TDM *dm = TDM::instance();
-                             if (State().CurrentPath != logbook || !dm || !dm->Table()->Active()) {
+                             if (OpenLogbookIdentity() != logbook || !dm || !dm->Table()->Active()) {
                                  UI().warning(shell.mainWidget(), kTitle,
                                               QStringLiteral("Le fichier de trafic a été fermé pendant le "
                                                              "téléchargement : aucune confirmation LoTW n'a été "
@@ -171,7 +172,7 @@ void LotwImportClick(IShell &shell)
         else
             bytes = copy = file.readAll();
     }
-    finishImport(shell, State().CurrentPath, bytes);
+    finishImport(shell, OpenLogbookIdentity(), bytes);
 }
 
 QWidget *LotwUnmatchedClick(IShell &shell)
@@ -179,7 +180,7 @@ QWidget *LotwUnmatchedClick(IShell &shell)
     // The list of the open logbook, its closest QSOs sought again (they may
     // have been edited, or the program restarted since the download).
     TDM *dm = TDM::instance();
-    const QString logbook = State().CurrentPath;
+    const QString logbook = OpenLogbookIdentity();
     if (dm && dm->Table() && dm->Table()->Active() && !logbook.isEmpty()) {
         QList<LotwConfirmation> pending;
         if (LotwUnmatchedLogbook() == logbook) {

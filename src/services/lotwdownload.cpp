@@ -1,6 +1,7 @@
 #include "services/lotwdownload.h"
 
 #include "services/lotwkeep.h"
+#include "ui/logbookidentity.h"
 #include "ui/settings.h"
 
 #include <QDir>
@@ -34,7 +35,10 @@ void SetLogbookValue(const QString &logbookPath, const QString &key, const QStri
         return;
     Settings s;
     const QString section = logbookSection(logbookPath);
-    s.writeString(section, QStringLiteral("Fichier"), QDir::cleanPath(QFileInfo(logbookPath).absoluteFilePath()));
+    if (IsSharedLogbookIdentity(logbookPath))
+        s.writeString(section, QStringLiteral("Serveur"), logbookPath);
+    else
+        s.writeString(section, QStringLiteral("Fichier"), QDir::cleanPath(QFileInfo(logbookPath).absoluteFilePath()));
     s.writeString(section, key, value);
 }
 

@@ -2,6 +2,7 @@
 
 #include "support/savefile.h"
 #include "support/win1252.h"
+#include "ui/logbookidentity.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -43,6 +44,8 @@ QString setAside(const QString &path)
 
 QString LogbookDigest(const QString &logbookPath)
 {
+    if (IsSharedLogbookIdentity(logbookPath))
+        return QString::fromLatin1(QCryptographicHash::hash(logbookPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
     const QString absolute = QDir::cleanPath(QFileInfo(logbookPath).absoluteFilePath());
     return QString::fromLatin1(QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }

@@ -15,7 +15,8 @@
 
 namespace trafi {
 
-// 16 hex digits naming a logbook file by its absolute path.
+// 16 hex digits naming a logbook: a file by its absolute path, a shared
+// logbook by its identity (OpenLogbookIdentity).
 QString LogbookDigest(const QString &logbookPath);
 
 // Folder of the kept files; tests point it elsewhere (empty: the default).

@@ -7,6 +7,7 @@
 #include "services/lotwkeep.h"
 #include "support/savefile.h"
 #include "support/win1252.h"
+#include "ui/logbookidentity.h"
 #include "ui/interaction.h"
 #include "ui/shellregistry.h"
 #include "ui/shellstate.h"
@@ -53,7 +54,7 @@ namespace {
 // The list's QSOs are those of the open logbook; otherwise says which file they belong to.
 bool sameLogbook(QWidget *parent)
 {
-    if (LotwUnmatchedLogbook() == State().CurrentPath)
+    if (LotwUnmatchedLogbook() == OpenLogbookIdentity())
         return true;
     UI().warning(parent, kTitle,
                  QStringLiteral("Cette liste concerne le fichier « %1 », qui n'est plus ouvert : ses QSO ne peuvent "

@@ -12,6 +12,7 @@
 #include "services/serviceprogressform.h"
 #include "services/servicesettings.h"
 #include "services/tqslupload.h"
+#include "ui/logbookidentity.h"
 #include "ui/interaction.h"
 #include "ui/mainmessage.h"
 #include "ui/settings.h"
@@ -155,7 +156,7 @@ void EqslDownloadClick(IShell &shell)
     if (!openTable())
         return;
     QWidget *parent = shell.mainWidget();
-    const QString logbook = State().CurrentPath;
+    const QString logbook = OpenLogbookIdentity();
     withSecrets(parent, kEqslInTitle, eqslMissing, [sh = &shell, dm, parent, logbook](const ServiceSettings &s) {
         if (!openTable())
             return;
@@ -187,7 +188,7 @@ void EqslDownloadClick(IShell &shell)
                             .arg(inbox.problems.size())
                             .arg(inbox.problems.first());
             // A card left aside comes again next time, when its QSO may be there.
-            if (done.unmatched.isEmpty() && inbox.problems.isEmpty() && logbook == State().CurrentPath) {
+            if (done.unmatched.isEmpty() && inbox.problems.isEmpty() && logbook == OpenLogbookIdentity()) {
                 try {
                     SetLogbookValue(logbook, kEqslSinceKey, asked.toString(QStringLiteral("yyyyMMddHHmm")));
                 } catch (const SettingsError &e) {

@@ -7,6 +7,7 @@
 #include "services/lotwcommands.h"
 #include "services/lotwdownload.h"
 #include "services/lotwunmatchedform.h"
+#include "ui/logbookidentity.h"
 #include "ui/shellstate.h"
 #include "services/serviceprogressform.h"
 #include "services/servicessetuppage.h"
@@ -71,7 +72,7 @@ void RegisterServiceWindows()
                            QStringLiteral("indicatif absent du journal"), -1, {}};
         rows << a << b << c;
         LotwUnmatchedList() = rows;
-        LotwUnmatchedLogbook() = State().CurrentPath;
+        LotwUnmatchedLogbook() = OpenLogbookIdentity();
         QWidget *w = LotwUnmatchedClick(s);
         return w && w->parentWidget() ? w->parentWidget() : w;
     });

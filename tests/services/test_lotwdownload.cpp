@@ -17,6 +17,7 @@
 #include "support/daynumbers.h"
 #include "support/win1252.h"
 #include "ui/interaction.h"
+#include "ui/logbookidentity.h"
 #include "ui/settings.h"
 #include "ui/shellstate.h"
 
@@ -624,6 +625,60 @@ private slots:
         // The next download starts a new list.
         QVERIFY(download());
         QCOMPARE(LoadLotwKept(State().CurrentPath).confirmations.size(), 4);
+    }
+
+    // A shared logbook has no file path: each one is known by its server and
+    // database, so two of them never share LoTW's date or the kept list, and
+    // a file logbook keeps the key its stored values were written under.
+    void sharedLogbooksKeepTheirOwnValues()
+    {
+        QCOMPARE(LogbookDigest(QStringLiteral("/home/f5xyz/trafic.tfb")), QStringLiteral("c2158f1c27c05117"));
+        const QString club = SharedLogbookIdentity(QStringLiteral("f5xyz"), QStringLiteral("192.168.1.10"), 5432,
+                                                   QStringLiteral("club"));
+        const QString contest = SharedLogbookIdentity(QStringLiteral("f5xyz"), QStringLiteral("192.168.1.10"), 5432,
+                                                      QStringLiteral("contest"));
+        QCOMPARE(club, QStringLiteral("postgresql://f5xyz@192.168.1.10:5432/club"));
+        QVERIFY(LogbookDigest(club) != LogbookDigest(contest));
+        QVERIFY(LotwKeptFile(club) != LotwKeptFile(contest));
+        // Not taken as a file name relative to the working folder.
+        const QString here = QDir::currentPath();
+        const QString digest = LogbookDigest(club);
+        QDir::setCurrent(m_dir.path());
+        QCOMPARE(LogbookDigest(club), digest);
+        QDir::setCurrent(here);
+
+        SetLogbookValue(club, kLotwLastQslKey, QString());
+        SetLogbookValue(contest, kLotwLastQslKey, QString());
+        State().CurrentPath.clear();
+        SetSharedLogbookIdentity(club);
+        QCOMPARE(OpenLogbookIdentity(), club);
+        QVERIFY(download());
+        QCOMPARE(LogbookValue(club, kLotwLastQslKey), QStringLiteral("2026-12-10 14:22:05"));
+        QCOMPARE(LoadLotwKept(club).confirmations.size(), 4);
+
+        // The other shared logbook starts from the beginning, with no list.
+        SetSharedLogbookIdentity(contest);
+        restart();
+        m_server->handler = [](const HttpServer::Request &) { return HttpServer::ok(report({}, "2026-12-11 09:00:00")); };
+        QVERIFY(download());
+        QCOMPARE(lastQuery().queryItemValue(QStringLiteral("qso_qslsince"), QUrl::FullyDecoded), QStringLiteral("1900-01-01"));
+        QCOMPARE(LogbookValue(contest, kLotwLastQslKey), QStringLiteral("2026-12-11 09:00:00"));
+        QCOMPARE(LogbookValue(club, kLotwLastQslKey), QStringLiteral("2026-12-10 14:22:05"));
+        QCOMPARE(LoadLotwKept(contest).confirmations.size(), 0);
+        QCOMPARE(LoadLotwKept(club).confirmations.size(), 4);
+
+        // Switching shared logbooks during the download counts as another logbook.
+        m_server->stream = [this, club](QTcpSocket *socket, const HttpServer::Request &) {
+            SetSharedLogbookIdentity(club);
+            socket->write(HttpServer::ok(mainReport()));
+            socket->disconnectFromHost();
+        };
+        const ShownText *said = download();
+        m_server->stream = nullptr;
+        QVERIFY(said);
+        QVERIFY2(said->text.contains(QStringLiteral("fermé pendant le téléchargement")), qPrintable(said->text));
+        QCOMPARE(LogbookValue(contest, kLotwLastQslKey), QStringLiteral("2026-12-11 09:00:00"));
+        SetSharedLogbookIdentity(QString());
     }
 };
 

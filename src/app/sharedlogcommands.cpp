@@ -189,6 +189,8 @@ bool OpenSharedLogbook(IShell &shell, const ConnectionParams &params)
     QObject::connect(sl, &SharedLogbook::errorOccurred, sl, [sh](const QString &m) { warnLater(*sh, m); });
     shell.FichierOuvert(true);
     showStatus(shell);
+    if (const QString q = sl->queueProblem(); !q.isEmpty())
+        warnLater(shell, q);
     return true;
 }
 

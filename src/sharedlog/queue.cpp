@@ -65,34 +65,67 @@ QString cannotWrite(const QString &path)
 }
 } // namespace
 
-OfflineQueue::OfflineQueue(QString path) : m_path(std::move(path))
+OfflineQueue::OfflineQueue(QString path) : m_path(std::move(path)), m_lock(m_path + QStringLiteral(".lock"))
 {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Only a live owner keeps the lock; a crashed one leaves it stale.
+    m_lock.setStaleLockTime(0);
+    if (!m_lock.tryLock(0)) {
+        if (m_lock.error() == QLockFile::LockFailedError)
+            throw SharedLogError(QStringLiteral(
+                "Ce carnet partagé est déjà ouvert par une autre copie de TRAFILOG sur cet ordinateur "
+                "(même serveur, même base, même utilisateur) : fermez-le d'abord dans l'autre copie."));
+        throw SharedLogError(cannotWrite(m_path));
+    }
     QFile f(m_path);
     if (!f.open(QIODevice::ReadOnly))
         return;
     const QByteArray all = f.readAll();
-    if (!all.startsWith(kMagic))
+    f.close();
+    if (all.isEmpty())
         return;
-    qsizetype pos = qsizetype(sizeof kMagic) - 1;
-    while (all.size() - pos >= 6) {
-        QDataStream s(all.mid(pos, 6));
-        quint32 len = 0;
-        quint16 sum = 0;
-        s >> len >> sum;
-        if (qsizetype(len) > all.size() - pos - 6)
-            break;   // cut short by a crash while writing
-        const QByteArray payload = all.mid(pos + 6, len);
-        pos += 6 + len;
-        Change c;
-        if (quint16(qChecksum(payload)) != sum || !decode(payload, c))
-            break;
-        m_items.push_back(std::move(c));
+    qsizetype pos = 0;
+    bool cutShort = false;
+    if (all.startsWith(kMagic)) {
+        pos = qsizetype(sizeof kMagic) - 1;
+        while (pos < all.size()) {
+            if (all.size() - pos < 6) {
+                cutShort = true;
+                break;
+            }
+            QDataStream s(all.mid(pos, 6));
+            quint32 len = 0;
+            quint16 sum = 0;
+            s >> len >> sum;
+            if (qsizetype(len) > all.size() - pos - 6) {
+                cutShort = true;   // the last change, written when the program stopped: never confirmed
+                break;
+            }
+            const QByteArray payload = all.mid(pos + 6, len);
+            Change c;
+            if (quint16(qChecksum(payload)) != sum || !decode(payload, c))
+                break;
+            pos += 6 + len;
+            m_items.push_back(std::move(c));
+        }
     }
+    if (pos == all.size())
+        return;
+    // Whatever follows would be unreadable after the next append: keep the
+    // file as it was beside, go on with what could be read.
+    const QString aside = m_path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    QFile::copy(m_path, aside);
+    rewrite();
+    if (!cutShort || pos < qsizetype(sizeof kMagic) - 1)
+        m_problem = QStringLiteral("La file d'attente du carnet partagé était abîmée : %1 changement(s) ont pu "
+                                   "être relus et seront envoyés ; le fichier d'origine est gardé dans %2.")
+                        .arg(m_items.size())
+                        .arg(QDir::toNativeSeparators(aside));
 }
 
 void OfflineQueue::append(const Change &c)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
     QFile f(m_path);
     const bool fresh = !f.exists() || f.size() == 0;
     if (!f.open(QIODevice::Append))

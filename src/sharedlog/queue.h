@@ -5,6 +5,7 @@
 // made by the position, so sending it twice keeps one QSO.
 #include "sharedlog/pgconn.h"
 
+#include <QLockFile>
 #include <QString>
 #include <QUuid>
 
@@ -24,8 +25,13 @@ struct Change {
 
 class OfflineQueue {
 public:
-    // Reads the file if there is one. A record cut short by a crash is dropped.
+    // Reads the file if there is one. A record cut short by a crash is
+    // dropped. Holds the file for this process: a second copy of the program
+    // on the same queue gets a SharedLogError (they would overwrite each
+    // other's changes). A file unreadable past some point is copied aside
+    // (".bad") and rewritten with what could be read; problem() says so.
     explicit OfflineQueue(QString path);
+    const QString &problem() const { return m_problem; }
     const QString &path() const { return m_path; }
     bool isEmpty() const { return m_items.empty(); }
     int size() const { return int(m_items.size()); }
@@ -42,6 +48,8 @@ public:
 private:
     void rewrite();
     QString m_path;
+    QLockFile m_lock;
+    QString m_problem;
     std::deque<Change> m_items;
 };
 

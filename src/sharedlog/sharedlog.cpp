@@ -240,6 +240,10 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
 {
     if (isOpen())
         close();
+    // First: a second copy of the program on the same queue is refused
+    // before anything is read.
+    const QString queuePath = m_queuePath.isEmpty() ? defaultQueuePath(params) : m_queuePath;
+    auto queue = std::make_unique<OfflineQueue>(queuePath);
     auto c = std::make_unique<PgConnection>(params);
     checkSchema(*c, params);
 
@@ -346,9 +350,8 @@ void SharedLogbook::open(const ConnectionParams &params, TraficTable &table)
     m_loadedCount = table.RecordCount();
     m_lastChange = lastChange;
     m_versions = std::move(versions);
-    if (m_queuePath.isEmpty())
-        m_queuePath = defaultQueuePath(params);
-    m_queue = std::make_unique<OfflineQueue>(m_queuePath);
+    m_queuePath = queuePath;
+    m_queue = std::move(queue);
     try {
         prepareSql();
         attach();
@@ -370,6 +373,11 @@ void SharedLogbook::close()
     m_table = nullptr;
     m_versions.clear();
     emit statusChanged();
+}
+
+QString SharedLogbook::queueProblem() const
+{
+    return m_queue ? m_queue->problem() : QString();
 }
 
 QString SharedLogbook::statusText() const

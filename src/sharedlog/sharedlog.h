@@ -113,6 +113,9 @@ public:
     bool isOnline() const { return m_conn != nullptr; }
     // QSOs and changes waiting in the offline queue.
     int pendingCount() const { return m_pending; }
+    // Set after open() when the queue file on disk was damaged: what was
+    // kept and where the original is (French); empty when all was well.
+    QString queueProblem() const;
     // One line for the status bar: "Carnet partagé club sur 192.168.1.10",
     // "… : hors ligne, 3 QSO en attente".
     QString statusText() const;

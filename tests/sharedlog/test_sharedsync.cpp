@@ -246,6 +246,69 @@ private slots:
         }
     }
 
+    // A queue file damaged after its last good change (a crash while
+    // writing, a disk fault): what could be read is sent once, the rest is
+    // kept aside and the operator told; a cut last change is no news.
+    void damagedQueueKeepsWhatItCan_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("dernier changement coupé") << QByteArray("\0\0\1", 3) << false;
+        QTest::newRow("octets abîmés") << QByteArray("\0\0\0\2\xAB\xCDxy", 8) << true;
+    }
+    void damagedQueueKeepsWhatItCan()
+    {
+        QFETCH(QByteArray, tail);
+        QFETCH(bool, told);
+        const QString queue = m_dir.filePath(QStringLiteral("damaged-%1.queue").arg(m_bases));
+        {
+            TraficTable t;
+            SharedLogbook s;
+            s.setQueuePath(queue);
+            s.open(m_p, t);
+            m_pg.stop();
+            t.AppendRecord(fixtures::values({QStringLiteral("EA3XYZ")}) + QVariantList(QsoField::Count97 - QsoField::Count));
+            t.AppendRecord(fixtures::values({QStringLiteral("I2ABC")}) + QVariantList(QsoField::Count97 - QsoField::Count));
+        }
+        QFile f(queue);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write(tail);
+        f.close();
+        QVERIFY(m_pg.start());
+        TraficTable t;
+        SharedLogbook s;
+        s.setQueuePath(queue);
+        s.open(m_p, t);
+        QCOMPARE(s.pendingCount(), 0);
+        QCOMPARE(server(QStringLiteral("SELECT string_agg(indicatif, ',' ORDER BY nmrqso) FROM qso")),
+                 QStringLiteral("F6AAA,DL1ZZ,EA3XYZ,I2ABC"));
+        QCOMPARE(s.queueProblem().contains(u"abîmée"), told);
+        QCOMPARE(readAll(queue + QStringLiteral(".bad")).endsWith(tail), true);
+    }
+
+    // Two copies of the program on one queue would overwrite each other's
+    // changes: the second is refused before its table is touched.
+    void secondCopyOnTheSameQueueIsRefused()
+    {
+        const QString queue = m_dir.filePath(QStringLiteral("held-%1.queue").arg(m_bases));
+        TraficTable t1, t2;
+        SharedLogbook first, second;
+        first.setQueuePath(queue);
+        second.setQueuePath(queue);
+        first.open(m_p, t1);
+        try {
+            second.open(m_p, t2);
+            QFAIL("second copy opened");
+        } catch (const SharedLogError &e) {
+            QVERIFY2(e.message().contains(u"déjà ouvert"), qPrintable(e.message()));
+        }
+        QVERIFY(!second.isOpen());
+        QCOMPARE(t2.Active(), false);
+        first.close();
+        second.open(m_p, t2);
+        QCOMPARE(t2.RecordCount(), 2);
+    }
+
     // The link cut under a position: the next write is queued, then sent.
     void droppedConnection()
     {

@@ -245,8 +245,8 @@ void THttpFetch::start(const HttpRequest &request)
 
 void THttpFetch::readSome()
 {
-    if (!m_reply || m_stop != Stop::None)
-        return;
+    if (!m_reply || m_stop != Stop::None || !m_reply->isOpen())
+        return;  // an error page cut short is closed already
     const int status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400)
         return;  // a redirect's own page
@@ -254,8 +254,12 @@ void THttpFetch::readSome()
     if (chunk.isEmpty())
         return;
     if (status >= 400) {
-        // Only the reason is wanted; the rest of an error page is dropped.
+        // Only the reason is wanted: the rest of an error page is not fetched.
+        const bool wasShort = m_body.size() < kErrorBodyBytes;
         m_body += chunk.left(qMax<qsizetype>(0, kErrorBodyBytes - m_body.size()));
+        // Not from inside the reply's own signal: Qt 6.4 then reports its error twice.
+        if (wasShort && m_body.size() >= kErrorBodyBytes)
+            QMetaObject::invokeMethod(m_reply.data(), &QNetworkReply::abort, Qt::QueuedConnection);
         return;
     }
     m_received += chunk.size();

@@ -193,6 +193,41 @@ private slots:
         QVERIFY(r.data().isEmpty());
     }
 
+    // An error page's reason is kept as one plain line; a long page is not kept whole.
+    void errorPageReasonKept_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("plain text") << QByteArray("Invalid login\r\n") << QStringLiteral("Invalid login");
+        QTest::newRow("markup") << QByteArray("<html><head><title>t</title><style>b{}</style></head><body><h1>Maintenance"
+                                              "</h1>\n<p>back at 12:00 &amp; later<script>x()</script></body></html>")
+                                << QStringLiteral("Maintenance back at 12:00 &amp; later");
+        QTest::newRow("2 MB page") << QByteArray("Database busy ") + QByteArray(2 << 20, 'x')
+                                   << QStringLiteral("Database busy ") + QString(285, u'x') + QChar(0x2026);
+        QTest::newRow("none") << QByteArray() << QString();
+    }
+    void errorPageReasonKept()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, reason);
+        HttpServer server;
+        server.handler = [&](const HttpServer::Request &) {
+            return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                   "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+        };
+        THttpFetch fetch;
+        HttpRequest req;
+        req.service = QStringLiteral("Club Log");
+        req.url = server.url(QStringLiteral("/realtime.php"));
+        req.stallMs = 3000;
+        const HttpResult r = run(fetch, req);
+        QCOMPARE(r.status, HttpResult::Status::Failed);
+        QCOMPARE(r.httpStatus, 503);
+        QCOMPARE(r.error, QStringLiteral("Club Log a répondu par une erreur (HTTP 503 Service Unavailable)."));
+        QCOMPARE(r.errorText, reason);
+        QVERIFY(r.data().isEmpty());
+    }
+
     // Whatever Qt says of a broken answer, the password in the address stays out of the message.
     void brokenAnswerHidesThePassword_data()
     {

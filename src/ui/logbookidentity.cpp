@@ -35,9 +35,4 @@ QString SharedLogbookIdentity(const QString &user, const QString &host, int port
     return u.toString(QUrl::FullyEncoded);
 }
 
-bool IsSharedLogbookIdentity(const QString &identity)
-{
-    return identity.startsWith(QLatin1String("postgresql://"));
-}
-
 } // namespace trafi

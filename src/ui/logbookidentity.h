@@ -18,6 +18,10 @@ void SetSharedLogbookIdentity(const QString &identity);
 
 // "postgresql://user@host:port/database", each part percent-encoded.
 QString SharedLogbookIdentity(const QString &user, const QString &host, int port, const QString &database);
-bool IsSharedLogbookIdentity(const QString &identity);
+// Inline: the LoTW library, built without the windows, asks it too.
+inline bool IsSharedLogbookIdentity(const QString &identity)
+{
+    return identity.startsWith(QLatin1String("postgresql://"));
+}
 
 } // namespace trafi

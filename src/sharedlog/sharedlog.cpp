@@ -387,9 +387,21 @@ QString SharedLogbook::statusText() const
     QString s = QStringLiteral("Carnet partagé %1").arg(m_params.displayName());
     if (!isOnline())
         s += QStringLiteral(" : hors ligne");
-    if (m_pending > 0)
-        s += (isOnline() ? QStringLiteral(" : ") : QStringLiteral(", "))
-            + (m_pending == 1 ? QStringLiteral("1 QSO en attente") : QStringLiteral("%1 QSO en attente").arg(m_pending));
+    if (m_pending > 0) {
+        // New QSOs and changes to earlier ones are told apart.
+        int qsos = 0;
+        if (m_queue)
+            for (const Change &c : m_queue->items())
+                qsos += c.kind == Change::Insert;
+        const int changes = m_pending - qsos;
+        QStringList parts;
+        if (qsos > 0)
+            parts << QStringLiteral("%1 QSO").arg(qsos);
+        if (changes > 0)
+            parts << (changes == 1 ? QStringLiteral("1 changement") : QStringLiteral("%1 changements").arg(changes));
+        s += (isOnline() ? QStringLiteral(" : ") : QStringLiteral(", ")) + parts.join(QStringLiteral(" et "))
+            + QStringLiteral(" en attente");
+    }
     return s;
 }
 

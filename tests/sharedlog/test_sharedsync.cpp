@@ -199,7 +199,7 @@ private slots:
         a->table.Post();
         QVERIFY(!a->shared.isOnline());
         QCOMPARE(a->shared.pendingCount(), 3);
-        QVERIFY2(a->shared.statusText().contains(QStringLiteral("hors ligne, 3 QSO en attente")),
+        QVERIFY2(a->shared.statusText().contains(QStringLiteral("hors ligne, 2 QSO et 1 changement en attente")),
                  qPrintable(a->shared.statusText()));
         QCOMPARE(a->table.RecordCount(), 4);
         QVERIFY(a->table.LookupFirst(kByNumero, {-1}) >= 0);   // numbered by the server later

@@ -236,6 +236,12 @@ void ClubLogRealtime::add(const QByteArray &record, const QString &label)
         sendNext();
 }
 
+void ClubLogRealtime::hold(const QByteArray &record, const QString &label)
+{
+    m_queue.append(Item{record, label, 0});
+    keep();
+}
+
 QString ClubLogRealtime::setQueueFile(const QString &path)
 {
     m_queueFile = path;

@@ -77,6 +77,9 @@ public:
     void setSettings(const ServiceSettings &s);
     // Queues one QSO; `label` names it in the messages ("F6ABC 20m SSB").
     void add(const QByteArray &record, const QString &label);
+    // Queues one QSO (kept on disk) without sending: the account is not
+    // complete yet; setSettings() with a complete one sends it.
+    void hold(const QByteArray &record, const QString &label);
     // Keeps the queue in `path`: what the file holds goes first, then what
     // was already waiting. A damaged file is set aside as "<path>.bad" and
     // the French reason returned (empty when all went well).

@@ -384,12 +384,14 @@ void clublogQsoLogged(const TableData &d, int row)
             if (!std::exchange(told, true)) {
                 QString text = QStringLiteral("L'envoi en temps réel à Club Log est coché, mais le compte est "
                                               "incomplet (adresse e-mail, indicatif, mot de passe ou clé d'API) : les "
-                                              "QSO ne sont pas envoyés. ")
+                                              "QSO attendent, ils partiront quand le compte sera complet. ")
                     + kSetupHint;
                 if (!keychainError.isEmpty())
                     text += QStringLiteral("\n\nTrousseau du système : %1").arg(keychainError);
                 UI().warning(QApplication::activeWindow(), kClubLogTitle, text);
             }
+            // Kept, not dropped: the account may be completed later in the run or at the next start.
+            rt->hold(record, label);
             return;
         }
         rt->setSettings(full);

@@ -264,7 +264,7 @@ void TestQslCommands::clublogRealtime()
     QTest::qWait(100);
     QCOMPARE(m_server->requests.size(), 0);
 
-    // Switched on with no API key: said once, nothing goes.
+    // Switched on with no API key: said once, nothing goes, both wait.
     configure([](ServiceSettings &s) { s.clublogRealtime = true; });
     const QString key = m_secrets->values.take(ServiceSecretKey(ServiceSecret::ClublogApiKey));
     NotifyQsoLogged(d, 0);
@@ -274,20 +274,29 @@ void TestQslCommands::clublogRealtime()
     QCOMPARE(m_ui->shown.size(), 1);
     QVERIFY(lastText().contains(QStringLiteral("le compte est incomplet")));
     QCOMPARE(m_server->requests.size(), 0);
+    {
+        // Held on disk, so a quit now loses neither.
+        QFile f(ClubLogQueueFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QList<ClubLogQueued> held;
+        QVERIFY(ReadClubLogQueue(f.readAll(), &held));
+        QCOMPARE(held.size(), 2);
+    }
     m_ui->clear();
     m_secrets->values.insert(ServiceSecretKey(ServiceSecret::ClublogApiKey), key);
 
     NotifyQsoLogged(d, 0);
     QVERIFY(waitForMessage());
     QVERIFY(lastText().contains(QStringLiteral("suspendus jusqu'à ce que ces réglages changent")));
-    // The next QSO waits; once the password is corrected both go.
+    // The next QSO waits; once the password is corrected everything goes:
+    // the two held ones first, then the three logged since.
     NotifyQsoLogged(d, 1);
     QTest::qWait(100);
     QCOMPARE(m_server->requests.size(), 1);
     status = 200;
     m_secrets->values.insert(ServiceSecretKey(ServiceSecret::ClublogPassword), QStringLiteral("corrected"));
     NotifyQsoLogged(d, 1);
-    QTRY_COMPARE(m_server->requests.size(), 4);
+    QTRY_COMPARE(m_server->requests.size(), 6);
     QCOMPARE(m_ui->shown.size(), 1);
 }
 

@@ -20,7 +20,7 @@
 #include "support/daynumbers.h"
 #include "support/filebytes.h"
 #include "support/hugepages.h"
-#include "qsogen.h"
+#include "qsotable.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -71,36 +71,14 @@ TableData makeLogbook(int n)
     d.setFields(logbookFieldDefs(LogbookMaker::Trafilog));
     d.indexes = logbookIndexDefs();
     d.reserveRows(n);
-    const long double start = dateToDays(QDate(2004, 1, 1));
     for (int i = 0; i < n; ++i) {
         const GeneratedQso q = gen.next();
         const int row = d.appendRow();
-        d.setInt(row, NmrQso, i + 1);
-        d.setTextBytes(row, Indicatif, q.callsign);
-        d.setFloat(row, Date, start + q.day);
-        d.setFloat(row, Heure, timeToDays(QTime(0, 0).addSecs(q.minute * 60)));
-        d.setTextBytes(row, Bande, kBands[q.band]);
-        d.setTextBytes(row, Mode, kModes[q.mode]);
-        d.setTextBytes(row, Rst_lui, "599");
-        d.setTextBytes(row, Rst_moi, "579");
-        d.setTextBytes(row, Pays_dxcc, kCountries[q.country]);
-        d.setTextBytes(row, Zone_CQ, QByteArray::number(14 + q.country % 5));
-        d.setTextBytes(row, Zone_ITU, QByteArray::number(27 + q.country % 3));
-        d.setTextBytes(row, Zone_WAC, "EU");
+        setGeneratedRow(d, row, i + 1, q);
         if (q.iota)
             d.setTextBytes(row, Iota, "EU-064");
-        if (q.manager == 1)
-            d.setTextBytes(row, Manager, kBureau);
-        else if (q.manager == 2)
+        if (q.manager == 2)
             d.setTextBytes(row, Manager, kLongNote);
-        d.setBool(row, Qsl_Rec, q.qslRec);
-        d.setBool(row, Qsl_Env, q.qslEnv);
-        d.setBool(row, IsPrinted, q.printed);
-        d.setBool(row, IsMarked, false);
-        d.setTextBytes(row, Locator, q.locator);
-        d.setBool(row, IsDxcc, false);
-        d.setBool(row, eQSL, q.eqsl);
-        d.setInt(row, AdifCode, 200 + q.country);
     }
     return d;
 }

@@ -17,7 +17,7 @@
 #include "logbook/qsorecord.h"
 #include "sharedlog/sharedlog.h"
 #include "support/daynumbers.h"
-#include "qsogen.h"
+#include "qsotable.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -70,32 +70,10 @@ TableData makeLogbook(int n)
     d.setFields(logbookFieldDefs(LogbookMaker::Trafilog, LogbookLayout::V97));
     d.indexes = logbookIndexDefs();
     d.reserveRows(n);
-    const long double start = dateToDays(QDate(2004, 1, 1));
     for (int i = 0; i < n; ++i) {
         const GeneratedQso q = gen.next();
         const int row = d.appendRow();
-        d.setInt(row, NmrQso, i);
-        d.setTextBytes(row, Indicatif, q.callsign);
-        d.setFloat(row, Date, start + q.day);
-        d.setFloat(row, Heure, timeToDays(QTime(0, 0).addSecs(q.minute * 60)));
-        d.setTextBytes(row, Bande, kBands[q.band]);
-        d.setTextBytes(row, Mode, kModes[q.mode]);
-        d.setTextBytes(row, Rst_lui, "599");
-        d.setTextBytes(row, Rst_moi, "579");
-        d.setTextBytes(row, Pays_dxcc, kCountries[q.country]);
-        d.setTextBytes(row, Zone_CQ, QByteArray::number(14 + q.country % 5));
-        d.setTextBytes(row, Zone_ITU, QByteArray::number(27 + q.country % 3));
-        d.setTextBytes(row, Zone_WAC, "EU");
-        if (q.manager == 1)
-            d.setTextBytes(row, Manager, kBureau);
-        d.setBool(row, Qsl_Rec, q.qslRec);
-        d.setBool(row, Qsl_Env, q.qslEnv);
-        d.setBool(row, IsPrinted, q.printed);
-        d.setBool(row, IsMarked, false);
-        d.setTextBytes(row, Locator, q.locator);
-        d.setBool(row, IsDxcc, false);
-        d.setBool(row, eQSL, q.eqsl);
-        d.setInt(row, AdifCode, 200 + q.country);
+        setGeneratedRow(d, row, i, q);
         if (q.named)
             d.setFloat(row, Frequence, 14.074);
     }

@@ -16,18 +16,6 @@ namespace trafi {
 
 namespace {
 
-QString text(QByteArrayView v, bool utf8)
-{
-    return utf8 ? QString::fromUtf8(v) : adif::fromCp1252(v);
-}
-
-QString bandWord(QStringView band)
-{
-    QString b = band.trimmed().toString().toLower();
-    b.remove(QLatin1Char(' '));
-    return b;
-}
-
 bool looksLikeHtml(QByteArrayView bytes)
 {
     const QByteArray head = bytes.first(std::min<qsizetype>(bytes.size(), 4096)).toByteArray().trimmed().toLower();
@@ -197,28 +185,7 @@ EqslInbox readEqslInbox(QByteArrayView bytes, QDate received)
         c.line = line;
         c.confirmed = true;
         c.qslDate = received;
-        QByteArrayView date, time;
-        bool hasTime = false;
-        for (const adif::RawField &f : rec.fields) {
-            const QByteArray name = f.name.toByteArray().toUpper();
-            if (name == "CALL")
-                c.call = text(f.value, rec.utf8).toUpper();
-            else if (name == "BAND")
-                c.band = bandWord(text(f.value, rec.utf8));
-            else if (name == "MODE")
-                c.mode = text(f.value, rec.utf8).toUpper();
-            else if (name == "SUBMODE")
-                c.submode = text(f.value, rec.utf8).toUpper();
-            else if (name == "PROP_MODE")
-                c.propMode = text(f.value, rec.utf8).toUpper();
-            else if (name == "SAT_NAME")
-                c.satName = text(f.value, rec.utf8).toUpper();
-            else if (name == "QSO_DATE")
-                date = f.value;
-            else if (name == "TIME_ON")
-                time = f.value, hasTime = true;
-        }
-        if (!finishConfirmation(c, date, time, hasTime, rec.utf8, inbox.problems))
+        if (!readConfirmation(rec, c, inbox.problems))
             continue;
         inbox.cards << c;
     }
@@ -320,7 +287,7 @@ EqslUploadAnswer readEqslUploadAnswer(QByteArrayView html)
             EqslRefused r;
             r.date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
             r.call = m.captured(4).toUpper();
-            r.band = bandWord(m.captured(5));
+            r.band = confirmationBand(m.captured(5));
             r.mode = m.captured(6).toUpper();
             r.reason = m.captured(7).trimmed();
             r.duplicate = r.reason.contains(u"duplicate", Qt::CaseInsensitive);
@@ -350,7 +317,7 @@ QList<int> eqslAcceptedNumbers(const TableData &data, const EqslBatch &batch, co
         const int row = rowOf.value(batch.numbers[i], -1);
         if (row >= 0)
             byKey.insert(key(LotwMatcher::normalCall(data.textBytes(row, QsoField::Indicatif)), rowDate(data, row),
-                             bandWord(data.asString(row, QsoField::Bande))),
+                             confirmationBand(data.asString(row, QsoField::Bande))),
                          i);
     }
     std::vector<char> refused(size_t(n), 0);

@@ -103,10 +103,13 @@ EqslApplied applyEqslInbox(TraficTable &table, const EqslInbox &inbox, QDate tod
     return done;
 }
 
-int applyEqslUpload(TraficTable &table, const EqslBatch &batch, const EqslUploadAnswer &answer, QDate today)
+int applyEqslUpload(TraficTable &table, const EqslBatch &batch, const EqslUploadAnswer &answer, QDate today,
+                    int *accepted)
 {
-    const int changed = markQslFields(table, eqslAcceptedNumbers(table.Data(), batch, answer),
-                                      {QsoField::eQslEnv, QsoField::eQslDateEnv}, today);
+    const QList<int> numbers = eqslAcceptedNumbers(table.Data(), batch, answer);
+    if (accepted)
+        *accepted = int(numbers.size());
+    const int changed = markQslFields(table, numbers, {QsoField::eQslEnv, QsoField::eQslDateEnv}, today);
     return std::max(changed, 0);
 }
 
@@ -147,8 +150,9 @@ EqslUploadRun::EqslUploadRun(QObject *parent) : QObject(parent), m_upload(new Eq
     connect(m_upload, &EqslUpload::finished, this, [this](const EqslUploadAnswer &a, const QString &error) {
         const EqslBatch &part = m_parts.at(m_part);
         if (error.isEmpty() && m_table) {
-            m_accepted += int(eqslAcceptedNumbers(m_table->Data(), part, a).size());
-            applyEqslUpload(*m_table, part, a, m_today);
+            int accepted = 0;
+            applyEqslUpload(*m_table, part, a, m_today, &accepted);
+            m_accepted += accepted;
         }
         if (a.added >= 0) {
             m_all.added = std::max(m_all.added, 0) + a.added;

@@ -59,8 +59,10 @@ struct EqslApplied {
 EqslApplied applyEqslInbox(TraficTable &table, const EqslInbox &inbox, QDate today);
 
 // After an upload: marks as sent to eQSL (and the day) the QSOs of the
-// batch the answer accounts for; returns how many changed.
-int applyEqslUpload(TraficTable &table, const EqslBatch &batch, const EqslUploadAnswer &answer, QDate today);
+// batch the answer accounts for; returns how many changed. *accepted: how
+// many the answer accounts for, marked before or not.
+int applyEqslUpload(TraficTable &table, const EqslBatch &batch, const EqslUploadAnswer &answer, QDate today,
+                    int *accepted = nullptr);
 
 class EqslUpload : public QObject {
     Q_OBJECT

@@ -44,10 +44,10 @@ QString setAside(const QString &path)
 
 QString LogbookDigest(const QString &logbookPath)
 {
-    if (IsSharedLogbookIdentity(logbookPath))
-        return QString::fromLatin1(QCryptographicHash::hash(logbookPath.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-    const QString absolute = QDir::cleanPath(QFileInfo(logbookPath).absoluteFilePath());
-    return QString::fromLatin1(QCryptographicHash::hash(absolute.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+    const QString key = IsSharedLogbookIdentity(logbookPath)
+        ? logbookPath
+        : QDir::cleanPath(QFileInfo(logbookPath).absoluteFilePath());
+    return QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
 }
 
 QString LotwKeptFolder()

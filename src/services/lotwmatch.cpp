@@ -77,13 +77,6 @@ QString text(QByteArrayView v, bool utf8)
     return utf8 ? QString::fromUtf8(v) : adif::fromCp1252(v);
 }
 
-QString bandWord(QStringView band)
-{
-    QString b = band.trimmed().toString().toLower();
-    b.remove(QLatin1Char(' '));
-    return b;
-}
-
 bool knownBand(const QString &band)
 {
     return bandList().contains(band);
@@ -109,9 +102,39 @@ bool LotwConfirmation::isSatellite() const
     return propMode.compare(u"SAT", Qt::CaseInsensitive) == 0 || !satName.isEmpty();
 }
 
-bool finishConfirmation(LotwConfirmation &c, QByteArrayView date, QByteArrayView time, bool hasTime, bool utf8,
-                        QStringList &problems)
+bool readConfirmation(const adif::RawRecord &rec, LotwConfirmation &c, QStringList &problems, QByteArrayView *qslDate,
+                      QByteArrayView *rcvd)
 {
+    const bool utf8 = rec.utf8;
+    QByteArrayView date, time;
+    bool hasTime = false;
+    for (const adif::RawField &f : rec.fields) {
+        const QByteArray name = f.name.toByteArray().toUpper();
+        if (name == "CALL")
+            c.call = text(f.value, utf8).toUpper();
+        else if (name == "BAND")
+            c.band = confirmationBand(text(f.value, utf8));
+        else if (name == "MODE")
+            c.mode = text(f.value, utf8).toUpper();
+        else if (name == "SUBMODE")
+            c.submode = text(f.value, utf8).toUpper();
+        else if (name == "APP_LOTW_MODEGROUP")
+            c.modeGroup = text(f.value, utf8).toUpper();
+        else if (name == "PROP_MODE")
+            c.propMode = text(f.value, utf8).toUpper();
+        else if (name == "SAT_NAME")
+            c.satName = text(f.value, utf8).toUpper();
+        else if (name == "STATION_CALLSIGN")
+            c.stationCall = text(f.value, utf8).toUpper();
+        else if (name == "QSO_DATE")
+            date = f.value;
+        else if (name == "TIME_ON")
+            time = f.value, hasTime = true;
+        else if (name == "QSLRDATE" && qslDate)
+            *qslDate = f.value;
+        else if (name == "QSL_RCVD" && rcvd)
+            *rcvd = f.value;
+    }
     const QString where = QStringLiteral("Enregistrement %1 (ligne %2) : ").arg(c.ordinal).arg(c.line);
     if (c.call.isEmpty()) {
         problems << where + QStringLiteral("sans indicatif, ignoré.");
@@ -133,6 +156,13 @@ bool finishConfirmation(LotwConfirmation &c, QByteArrayView date, QByteArrayView
         return false;
     }
     return true;
+}
+
+QString confirmationBand(QStringView band)
+{
+    QString b = band.trimmed().toString().toLower();
+    b.remove(QLatin1Char(' '));
+    return b;
 }
 
 LotwReport readLotwReport(QByteArrayView bytes)
@@ -183,36 +213,8 @@ LotwReport readLotwReport(QByteArrayView bytes)
         line += int(bytes.sliced(counted, rec.start - counted).count('\n'));
         counted = rec.start;
         c.line = line;
-        QByteArrayView date, time, qslDate, rcvd;
-        bool hasTime = false;
-        for (const adif::RawField &f : rec.fields) {
-            const QByteArray name = f.name.toByteArray().toUpper();
-            if (name == "CALL")
-                c.call = text(f.value, rec.utf8).toUpper();
-            else if (name == "BAND")
-                c.band = bandWord(text(f.value, rec.utf8));
-            else if (name == "MODE")
-                c.mode = text(f.value, rec.utf8).toUpper();
-            else if (name == "SUBMODE")
-                c.submode = text(f.value, rec.utf8).toUpper();
-            else if (name == "APP_LOTW_MODEGROUP")
-                c.modeGroup = text(f.value, rec.utf8).toUpper();
-            else if (name == "PROP_MODE")
-                c.propMode = text(f.value, rec.utf8).toUpper();
-            else if (name == "SAT_NAME")
-                c.satName = text(f.value, rec.utf8).toUpper();
-            else if (name == "STATION_CALLSIGN")
-                c.stationCall = text(f.value, rec.utf8).toUpper();
-            else if (name == "QSO_DATE")
-                date = f.value;
-            else if (name == "TIME_ON")
-                time = f.value, hasTime = true;
-            else if (name == "QSLRDATE")
-                qslDate = f.value;
-            else if (name == "QSL_RCVD")
-                rcvd = f.value;
-        }
-        if (!finishConfirmation(c, date, time, hasTime, rec.utf8, report.problems))
+        QByteArrayView qslDate, rcvd;
+        if (!readConfirmation(rec, c, report.problems, &qslDate, &rcvd))
             continue;
         c.confirmed = adif::trimmed(rcvd).compare("Y", Qt::CaseInsensitive) == 0;
         if (!c.confirmed)
@@ -294,7 +296,7 @@ LotwMatcher::LotwMatcher(const TableData &data) : m_data(data), m_extended(hasEx
         const int id = call.value();
         ++counts[size_t(id)];
         callOf[size_t(row)] = id;
-        const QByteArray band = bandWord(data.asString(row, QsoField::Bande)).toUtf8();
+        const QByteArray band = confirmationBand(data.asString(row, QsoField::Bande)).toUtf8();
         auto bandId = m_bandIds.find(band);
         if (bandId == m_bandIds.end())
             bandId = m_bandIds.insert(band, int(m_bandIds.size()));

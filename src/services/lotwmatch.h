@@ -32,6 +32,10 @@
 
 namespace trafi {
 
+namespace adif {
+struct RawRecord;
+}
+
 // One record of the report.
 struct LotwConfirmation {
     QString call;          // upper case, as LoTW writes it
@@ -63,11 +67,16 @@ struct LotwReport {
 // login is refused, or any web page) gives an error, never a report.
 LotwReport readLotwReport(QByteArrayView bytes);
 
-// The checks every confirmation record passes (LoTW's report, eQSL's inbox):
-// a call, a valid date and time, a band. Sets qsoDate and timeOn; false when
-// the record is to be skipped, with the French reason added to problems.
-bool finishConfirmation(LotwConfirmation &c, QByteArrayView date, QByteArrayView time, bool hasTime, bool utf8,
-                        QStringList &problems);
+// One confirmation record (LoTW's report, eQSL's inbox): reads the fields
+// both services write and passes the checks every record passes (a call, a
+// valid date and time, a band). False when the record is to be skipped, with
+// the French reason added to problems. qslDate and rcvd, when given, get
+// QSLRDATE and QSL_RCVD.
+bool readConfirmation(const adif::RawRecord &rec, LotwConfirmation &c, QStringList &problems,
+                      QByteArrayView *qslDate = nullptr, QByteArrayView *rcvd = nullptr);
+
+// A band as the services and the logbook are compared: "20M " -> "20m".
+QString confirmationBand(QStringView band);
 
 // Why a confirmation found no QSO.
 enum class LotwMiss { NoCall, UnknownBand, OtherBand, Satellite, OtherMode, TimeDifference, Several };

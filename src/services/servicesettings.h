@@ -54,15 +54,15 @@ ServiceSettings ReadServiceSettings();
 // Everything but the secrets (SettingsError propagates).
 void WriteServiceSettings(const ServiceSettings &s);
 
-// Reads the four secrets from the keychain and answers once with them set
-// (those the keychain does not hold stay empty). keychainError: the
-// keychain's reason when it could not be read, else empty. Dropped if
-// context is destroyed first.
 // Said once the configuration page has stored new settings, secrets
 // included (after the keychain answered): QSOs waiting for an account go.
 void AddServiceSettingsListener(std::function<void()> listener);
 void NotifyServiceSettingsChanged();
 
+// Reads the four secrets from the keychain and answers once with them set
+// (those the keychain does not hold stay empty). keychainError: the
+// keychain's reason when it could not be read, else empty. Dropped if
+// context is destroyed first.
 using ServiceSecretsDone = std::function<void(const ServiceSettings &settings, const QString &keychainError)>;
 void LoadServiceSecrets(const ServiceSettings &settings, QObject *context, ServiceSecretsDone done);
 

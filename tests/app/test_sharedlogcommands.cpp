@@ -9,6 +9,7 @@
 #include "app/windows.h"
 #include "common/logfixtures.h"
 #include "common/pgserver.h"
+#include "common/settingsbytes.h"
 #include "logbook/datamodule.h"
 #include "logbook/logbooktable.h"
 #include "logbook/qsorecord.h"
@@ -28,7 +29,6 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDirIterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -38,6 +38,7 @@
 #include <QtTest>
 
 using namespace trafi;
+using trafi::testing::settingsBytes;
 
 namespace {
 
@@ -64,19 +65,6 @@ void type(QDialog *d, const Typed &t)
 Typed typedFor(const ConnectionParams &p)
 {
     return Typed{p.host, p.database, p.user, p.password, p.port};
-}
-
-// Everything the settings folder holds, as bytes.
-QByteArray settingsBytes(const QString &dir)
-{
-    QByteArray all;
-    QDirIterator it(dir, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            all += f.readAll();
-    }
-    return all;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // progress window: secrets reach the keychain and never the settings file;
 // "Annuler" stops a running exchange.
 #include "common/httpserver.h"
+#include "common/settingsbytes.h"
 #include "online/secretstore.h"
 #include "services/httpfetch.h"
 #include "services/serviceprogressform.h"
@@ -10,7 +11,6 @@
 #include "ui/settings.h"
 
 #include <QCheckBox>
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +20,7 @@
 
 using namespace trafi;
 using trafi::testing::HttpServer;
+using trafi::testing::settingsBytes;
 
 namespace {
 
@@ -29,19 +30,6 @@ QLineEdit *field(QWidget &w, const char *name)
     if (!e)
         qFatal("no %s", name);
     return e;
-}
-
-// Every byte the settings store wrote, whatever its files are called.
-QByteArray settingsBytes(const QString &folder)
-{
-    QByteArray all;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (f.open(QIODevice::ReadOnly))
-            all += f.readAll();
-    }
-    return all;
 }
 
 }  // namespace

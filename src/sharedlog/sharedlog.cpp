@@ -368,11 +368,15 @@ void SharedLogbook::close()
     detach();
     m_conn.reset();
     m_queue.reset();
-    m_pending = 0;
     m_rowNumbers.clear();
     m_table = nullptr;
     m_versions.clear();
     emit statusChanged();
+}
+
+int SharedLogbook::pendingCount() const
+{
+    return m_queue ? m_queue->size() : 0;
 }
 
 QString SharedLogbook::queueProblem() const
@@ -387,13 +391,12 @@ QString SharedLogbook::statusText() const
     QString s = QStringLiteral("Carnet partagé %1").arg(m_params.displayName());
     if (!isOnline())
         s += QStringLiteral(" : hors ligne");
-    if (m_pending > 0) {
+    if (pendingCount() > 0) {
         // New QSOs and changes to earlier ones are told apart.
         int qsos = 0;
-        if (m_queue)
-            for (const Change &c : m_queue->items())
-                qsos += c.kind == Change::Insert;
-        const int changes = m_pending - qsos;
+        for (const Change &c : m_queue->items())
+            qsos += c.kind == Change::Insert;
+        const int changes = pendingCount() - qsos;
         QStringList parts;
         if (qsos > 0)
             parts << QStringLiteral("%1 QSO").arg(qsos);

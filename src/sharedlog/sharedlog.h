@@ -112,7 +112,7 @@ public:
     // Connected to the server right now (false while the queue fills).
     bool isOnline() const { return m_conn != nullptr; }
     // QSOs and changes waiting in the offline queue.
-    int pendingCount() const { return m_pending; }
+    int pendingCount() const;
     // Set after open() when the queue file on disk was damaged: what was
     // kept and where the original is (French); empty when all was well.
     QString queueProblem() const;
@@ -172,7 +172,6 @@ private:
 
     ConnectionParams m_params;
     QString m_queuePath;
-    int m_pending = 0;
     std::unique_ptr<PgConnection> m_conn;
     TraficTable *m_table = nullptr;
     qint64 m_loadedCount = 0;

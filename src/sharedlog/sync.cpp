@@ -115,7 +115,6 @@ void SharedLogbook::attach()
     connect(m_poll, &QTimer::timeout, this, &SharedLogbook::heartbeat);
     m_poll->start();
     listen();
-    m_pending = m_queue->size();
     if (!m_queue->isEmpty())
         flushQueue();
 }
@@ -261,7 +260,6 @@ void SharedLogbook::flushQueue()
                 fetchOne(qint32(c.number), false);
         }
         m_queue->popFront();
-        m_pending = m_queue->size();
         emit statusChanged();
     }
 }
@@ -417,7 +415,6 @@ void SharedLogbook::send(Change c)
     } catch (const SharedLogError &e) {
         emit errorOccurred(e.message());
     }
-    m_pending = m_queue->size();
     emit statusChanged();
 }
 

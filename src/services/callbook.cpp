@@ -1,5 +1,7 @@
 #include "services/callbook.h"
 
+#include "services/httpfetch.h"
+
 #include <QDateTime>
 #include <QHash>
 #include <QNetworkAccessManager>
@@ -241,7 +243,7 @@ void TCallbookClient::send(Step step)
     m_tooBig = false;
     const bool qrz = m_config.service == CallbookService::Qrz;
     QUrl url = qrz ? m_config.qrzUrl : m_config.hamQthUrl;
-    QList<std::pair<QString, QString>> items;
+    HttpFields items;
     if (step == Step::Login) {
         items = {{qrz ? QStringLiteral("username") : QStringLiteral("u"), m_config.user},
                  {qrz ? QStringLiteral("password") : QStringLiteral("p"), m_config.password}};
@@ -254,10 +256,7 @@ void TCallbookClient::send(Step step)
             items.append({QStringLiteral("prg"), QStringLiteral("TRAFILOG")});
     }
     // Every value percent-encoded: a password holding '&', ';' or '+' stays one value.
-    QByteArray query;
-    for (const auto &[key, value] : items)
-        query += (query.isEmpty() ? "" : "&") + key.toLatin1() + '=' + QUrl::toPercentEncoding(value);
-    url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    url.setQuery(QString::fromLatin1(EncodeFormFields(items)), QUrl::StrictMode);
     QNetworkRequest request(url);
     request.setTransferTimeout(m_config.timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);

@@ -215,19 +215,23 @@ bool ConfirmLotwAnyway(TDM &dm, const LotwUnmatchedRow &u, QDate today, QString 
     return true;
 }
 
+QStringList LotwUnmatchedCells(const LotwUnmatchedRow &r)
+{
+    const LotwConfirmation &c = r.confirmation;
+    return {c.call,
+            c.qsoDate.toString(QStringLiteral("dd/MM/yyyy")),
+            c.timeOn.toString(QStringLiteral("HH:mm")),
+            c.satName.isEmpty() ? c.band : c.band + QStringLiteral(" (") + c.satName + QLatin1Char(')'),
+            c.submode.isEmpty() ? c.mode : c.mode + QLatin1Char('/') + c.submode,
+            r.reason,
+            r.closest};
+}
+
 QString LotwUnmatchedText(const QList<LotwUnmatchedRow> &rows)
 {
     QString out = QStringLiteral("Indicatif\tDate\tHeure\tBande\tMode\tRaison\tQSO le plus proche\r\n");
     for (const LotwUnmatchedRow &r : rows) {
-        const LotwConfirmation &c = r.confirmation;
-        const QString mode = c.submode.isEmpty() ? c.mode : c.mode + QLatin1Char('/') + c.submode;
-        QStringList cells{c.call,
-                          c.qsoDate.toString(QStringLiteral("dd/MM/yyyy")),
-                          c.timeOn.toString(QStringLiteral("HH:mm")),
-                          c.satName.isEmpty() ? c.band : c.band + QStringLiteral(" (") + c.satName + QLatin1Char(')'),
-                          mode,
-                          r.reason,
-                          r.closest};
+        QStringList cells = LotwUnmatchedCells(r);
         for (QString &cell : cells)
             cell.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
         out += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");

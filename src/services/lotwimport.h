@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace trafi {
 
@@ -64,6 +65,10 @@ QList<LotwUnmatchedRow> &LotwUnmatchedList();
 // gave none). False with the French reason when it cannot be done (QSO
 // deleted since, 9.6a logbook kept as it is).
 bool ConfirmLotwAnyway(TDM &dm, const LotwUnmatchedRow &row, QDate today, QString *error);
+
+// The window's columns: call, date, time, band (satellite), mode/submode,
+// reason, closest QSO (empty when none).
+QStringList LotwUnmatchedCells(const LotwUnmatchedRow &row);
 
 // The list as text, one confirmation a line, columns separated by tabs.
 QString LotwUnmatchedText(const QList<LotwUnmatchedRow> &rows);

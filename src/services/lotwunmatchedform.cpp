@@ -128,17 +128,9 @@ void TLotwUnmatchedForm::refresh()
     const int keep = currentIndex();
     m_grid->setRowCount(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
-        const LotwUnmatchedRow &r = rows.at(i);
-        const LotwConfirmation &c = r.confirmation;
-        const QString band = c.satName.isEmpty() ? c.band : c.band + QStringLiteral(" (") + c.satName + QLatin1Char(')');
-        const QString mode = c.submode.isEmpty() ? c.mode : c.mode + QLatin1Char('/') + c.submode;
-        const QStringList cells{c.call,
-                                c.qsoDate.toString(QStringLiteral("dd/MM/yyyy")),
-                                c.timeOn.toString(QStringLiteral("HH:mm")),
-                                band,
-                                mode,
-                                r.reason,
-                                r.closest.isEmpty() ? QStringLiteral("aucun") : r.closest};
+        QStringList cells = LotwUnmatchedCells(rows.at(i));
+        if (cells.last().isEmpty())
+            cells.last() = QStringLiteral("aucun");
         for (int col = 0; col < cells.size(); ++col) {
             auto *item = new QTableWidgetItem(cells.at(col));
             m_grid->setItem(i, col, item);

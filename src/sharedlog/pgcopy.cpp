@@ -1,5 +1,6 @@
 #include "sharedlog/pgcopy.h"
 
+#include "logbook/qsorecord.h"
 #include "support/win1252.h"
 
 namespace trafi::pgcopy {
@@ -59,7 +60,8 @@ QString setField(TableData &data, int row, int f, const char *p, qint32 len)
 {
     if (len < 0) {
         data.setNull(row, f);
-        return {};
+        // A QSO is known by its callsign: the table cannot hold one without.
+        return f == QsoField::Indicatif ? QStringLiteral("pas d'indicatif") : QString();
     }
     const FieldDef &def = data.fields[f];
     switch (def.storage()) {

@@ -71,8 +71,8 @@ inline double getF64(const char *p)
 void putField(QByteArray &o, const TableData &data, int row, int f);
 
 // Stores a COPY value (len -1 = null) into field f of the row. Returns an
-// empty text, or the French reason it cannot ("le champ Pays_dxcc a 10000
-// caractères, 30 au plus").
+// empty text, or the French reason the record cannot be kept ("le champ
+// Pays_dxcc a 10000 caractères, 30 au plus", "pas d'indicatif").
 QString setField(TableData &data, int row, int f, const char *p, qint32 len);
 
 } // namespace trafi::pgcopy

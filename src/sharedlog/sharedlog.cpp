@@ -116,8 +116,6 @@ struct RowReader {
                     QString w = setField(data, row, f, p, len);
                     if (why.isEmpty())
                         why = w;
-                    if (f == QsoField::Indicatif && len < 0 && why.isEmpty())
-                        why = QStringLiteral("pas d'indicatif");
                 }
                 if (len > 0)
                     p += len;

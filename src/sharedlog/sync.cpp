@@ -656,8 +656,6 @@ void SharedLogbook::applyRow(pg_result *res, int i, int col, qint32 number, bool
         QString w = setField(one, 0, f, PQgetvalue(res, i, c), len);
         if (why.isEmpty())
             why = w;
-        if (f == QsoField::Indicatif && len < 0 && why.isEmpty())
-            why = QStringLiteral("pas d'indicatif");
     }
     if (!why.isEmpty()) {
         emit errorOccurred(QStringLiteral("Le QSO n° %1 du carnet partagé n'a pas pu être repris : %2.\n"

@@ -3,6 +3,7 @@
 // question asked, certain matches marked, the rest listed in the window;
 // every bad answer told in French with the logbook left as it was.
 #include "common/adiffield.h"
+#include "common/lotwreport.h"
 #include "common/httpserver.h"
 #include "common/testshell.h"
 #include "logbook/datamodule.h"
@@ -33,31 +34,11 @@
 
 using namespace trafi;
 using trafi::testing::adifField;
+using trafi::testing::lotw::confirmation;
+using trafi::testing::lotw::report;
 using trafi::testing::HttpServer;
 
 namespace {
-
-// A report as LoTW writes it: its status text, the APP_LoTW_* header, the records.
-QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = "2026-12-10 14:22:05")
-{
-    QByteArray out = "ARRL Logbook of the World Status Report\nGenerated at 2026-12-13 10:00:00\nfor F5XYZ\n"
-                     "Query:\n    QSL ONLY: YES\n  QSL RX SINCE: 1900-01-01 00:00:00 (user supplied value)\n\n"
-                     + adifField("PROGRAMID", "LoTW") + "\n" + adifField("APP_LoTW_LASTQSL", lastQsl) + "\n"
-                     + adifField("APP_LoTW_NUMREC", QByteArray::number(records.size())) + "\n\n<eoh>\n\n";
-    for (const QByteArray &r : records)
-        out += r + "\n<eor>\n\n";
-    return out + "<APP_LoTW_EOF>\n";
-}
-
-QByteArray confirmation(const QByteArray &call, const QByteArray &band, const QByteArray &mode, const QByteArray &date,
-                        const QByteArray &time, const QByteArray &more = {}, const QByteArray &qslDate = "20261210")
-{
-    return adifField("APP_LoTW_OWNCALL", "F5XYZ") + '\n' + adifField("STATION_CALLSIGN", "F5XYZ") + '\n'
-        + adifField("CALL", call) + '\n' + adifField("BAND", band) + '\n' + adifField("MODE", mode) + '\n' + more
-        + adifField("APP_LoTW_QSO_TIMESTAMP", "2026-11-01T10:00:00Z") + '\n' + adifField("QSO_DATE", date, "D") + '\n'
-        + adifField("TIME_ON", time) + '\n' + adifField("QSL_RCVD", "Y") + '\n' + adifField("QSLRDATE", qslDate, "D")
-        + '\n' + adifField("APP_LoTW_RXQSL", "2026-12-10 14:22:05") + '\n' + adifField("DXCC", "227") + '\n';
-}
 
 struct Qso {
     const char *call, *band, *mode;

@@ -4,6 +4,7 @@
 #include "services/lotwmatch.h"
 
 #include "common/adiffield.h"
+#include "common/lotwreport.h"
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
@@ -11,36 +12,10 @@
 
 using namespace trafi;
 using trafi::testing::adifField;
+using trafi::testing::lotw::confirmation;
+using trafi::testing::lotw::report;
 
 namespace {
-
-// A report as LoTW writes it: status text, the APP_LoTW_* header fields, then records.
-QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = "2026-12-10 14:22:05")
-{
-    QByteArray out = "ARRL Logbook of the World Status Report\n"
-                     "Generated at 2026-12-13 10:00:00\n"
-                     "for F5XYZ\n"
-                     "Query:\n    QSL ONLY: YES\n  QSL RX SINCE: 2026-11-01 00:00:00 (user supplied value)\n\n"
-                     + adifField("PROGRAMID", "LoTW") + "\n";
-    if (!lastQsl.isEmpty())
-        out += adifField("APP_LoTW_LASTQSL", lastQsl) + "\n";
-    out += adifField("APP_LoTW_NUMREC", QByteArray::number(records.size())) + "\n\n<eoh>\n\n";
-    for (const QByteArray &r : records)
-        out += r + "\n<eor>\n\n";
-    return out + "<APP_LoTW_EOF>\n";
-}
-
-// A confirmation record; the band, mode and time change per case.
-QByteArray confirmation(const QByteArray &call, const QByteArray &band, const QByteArray &mode,
-                        const QByteArray &date, const QByteArray &time, const QByteArray &more = {})
-{
-    QByteArray r = adifField("APP_LoTW_OWNCALL", "F5XYZ") + '\n' + adifField("STATION_CALLSIGN", "F5XYZ") + '\n'
-        + adifField("CALL", call) + '\n' + adifField("BAND", band) + '\n' + adifField("MODE", mode) + '\n' + more
-        + adifField("APP_LoTW_QSO_TIMESTAMP", "2026-11-01T10:00:00Z") + '\n' + adifField("QSO_DATE", date, "D") + '\n'
-        + adifField("TIME_ON", time) + '\n' + adifField("QSL_RCVD", "Y") + '\n' + adifField("QSLRDATE", "20261210", "D")
-        + '\n' + adifField("APP_LoTW_RXQSL", "2026-12-10 14:22:05") + '\n' + adifField("DXCC", "227") + '\n';
-    return r;
-}
 
 struct Qso {
     const char *call, *band, *mode;

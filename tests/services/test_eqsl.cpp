@@ -3,6 +3,7 @@
 // QSOs they let us mark as sent.
 #include "services/eqsl.h"
 
+#include "common/adiffield.h"
 #include "common/logfixtures.h"
 #include "logbook/qsorecord.h"
 #include "services/qslmarks.h"
@@ -11,13 +12,9 @@
 #include <QUrlQuery>
 
 using namespace trafi;
+using trafi::testing::adifField;
 
 namespace {
-
-QByteArray field(const char *name, const QByteArray &value)
-{
-    return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + '>' + value;
-}
 
 // The inbox file as eQSL writes it: a text header, then one record a line.
 QByteArray inbox(const QList<QByteArray> &records)
@@ -32,9 +29,9 @@ QByteArray inbox(const QList<QByteArray> &records)
 QByteArray card(const QByteArray &call, const QByteArray &band, const QByteArray &mode, const QByteArray &date,
                 const QByteArray &time)
 {
-    return field("CALL", call) + field("QSO_DATE", date) + field("TIME_ON", time) + field("BAND", band)
-        + field("MODE", mode) + field("RST_SENT", "59") + field("QSL_SENT", "Y") + field("QSL_SENT_VIA", "E")
-        + field("APP_EQSL_AG", "Y");
+    return adifField("CALL", call) + adifField("QSO_DATE", date) + adifField("TIME_ON", time) + adifField("BAND", band)
+        + adifField("MODE", mode) + adifField("RST_SENT", "59") + adifField("QSL_SENT", "Y")
+        + adifField("QSL_SENT_VIA", "E") + adifField("APP_EQSL_AG", "Y");
 }
 
 // F6ABC 20m SSB 10:00, F6ABC 40m CW 18:00, G4AAA 15m FT8 12:00 (01/11/2026); DL1ØXY 20m CW.
@@ -132,11 +129,11 @@ void TestEqsl::inboxMatchesAndMarks()
     makeLogbook(t);
     const QDate today(2026, 12, 13);
     const EqslInbox in = readEqslInbox(inbox({
-        card("F6ABC", "20M", "SSB", "20261101", "1029"),   // 29 minutes: F6ABC 20m
-        card("F6ABC", "40M", "CW", "20261101", "1831"),    // 31 minutes: no
-        card("G4AAA", "17M", "FT8", "20261101", "1200"),   // other band: no
-        card("DL10XY", "20M", "CW", "20261102", "0805"),   // slashed zero in the logbook
-        field("CALL", "ZZ9ZZ") + field("BAND", "20M"),     // no date: skipped, said
+        card("F6ABC", "20M", "SSB", "20261101", "1029"),       // 29 minutes: F6ABC 20m
+        card("F6ABC", "40M", "CW", "20261101", "1831"),        // 31 minutes: no
+        card("G4AAA", "17M", "FT8", "20261101", "1200"),       // other band: no
+        card("DL10XY", "20M", "CW", "20261102", "0805"),       // slashed zero in the logbook
+        adifField("CALL", "ZZ9ZZ") + adifField("BAND", "20M"), // no date: skipped, said
     }), today);
     QVERIFY(in.error.isEmpty());
     QCOMPARE(in.cards.size(), 4);

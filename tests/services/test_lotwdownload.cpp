@@ -2,6 +2,7 @@
 // against a server on 127.0.0.1 that answers like lotwreport.adi: the
 // question asked, certain matches marked, the rest listed in the window;
 // every bad answer told in French with the logbook left as it was.
+#include "common/adiffield.h"
 #include "common/httpserver.h"
 #include "common/testshell.h"
 #include "logbook/datamodule.h"
@@ -31,23 +32,18 @@
 #include <QTest>
 
 using namespace trafi;
+using trafi::testing::adifField;
 using trafi::testing::HttpServer;
 
 namespace {
-
-QByteArray field(const char *name, const QByteArray &value, const char *type = nullptr)
-{
-    return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + (type ? ':' + QByteArray(type) : "")
-        + '>' + value;
-}
 
 // A report as LoTW writes it: its status text, the APP_LoTW_* header, the records.
 QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = "2026-12-10 14:22:05")
 {
     QByteArray out = "ARRL Logbook of the World Status Report\nGenerated at 2026-12-13 10:00:00\nfor F5XYZ\n"
                      "Query:\n    QSL ONLY: YES\n  QSL RX SINCE: 1900-01-01 00:00:00 (user supplied value)\n\n"
-                     + field("PROGRAMID", "LoTW") + "\n" + field("APP_LoTW_LASTQSL", lastQsl) + "\n"
-                     + field("APP_LoTW_NUMREC", QByteArray::number(records.size())) + "\n\n<eoh>\n\n";
+                     + adifField("PROGRAMID", "LoTW") + "\n" + adifField("APP_LoTW_LASTQSL", lastQsl) + "\n"
+                     + adifField("APP_LoTW_NUMREC", QByteArray::number(records.size())) + "\n\n<eoh>\n\n";
     for (const QByteArray &r : records)
         out += r + "\n<eor>\n\n";
     return out + "<APP_LoTW_EOF>\n";
@@ -56,11 +52,11 @@ QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = 
 QByteArray confirmation(const QByteArray &call, const QByteArray &band, const QByteArray &mode, const QByteArray &date,
                         const QByteArray &time, const QByteArray &more = {}, const QByteArray &qslDate = "20261210")
 {
-    return field("APP_LoTW_OWNCALL", "F5XYZ") + '\n' + field("STATION_CALLSIGN", "F5XYZ") + '\n' + field("CALL", call)
-        + '\n' + field("BAND", band) + '\n' + field("MODE", mode) + '\n' + more
-        + field("APP_LoTW_QSO_TIMESTAMP", "2026-11-01T10:00:00Z") + '\n' + field("QSO_DATE", date, "D") + '\n'
-        + field("TIME_ON", time) + '\n' + field("QSL_RCVD", "Y") + '\n' + field("QSLRDATE", qslDate, "D") + '\n'
-        + field("APP_LoTW_RXQSL", "2026-12-10 14:22:05") + '\n' + field("DXCC", "227") + '\n';
+    return adifField("APP_LoTW_OWNCALL", "F5XYZ") + '\n' + adifField("STATION_CALLSIGN", "F5XYZ") + '\n'
+        + adifField("CALL", call) + '\n' + adifField("BAND", band) + '\n' + adifField("MODE", mode) + '\n' + more
+        + adifField("APP_LoTW_QSO_TIMESTAMP", "2026-11-01T10:00:00Z") + '\n' + adifField("QSO_DATE", date, "D") + '\n'
+        + adifField("TIME_ON", time) + '\n' + adifField("QSL_RCVD", "Y") + '\n' + adifField("QSLRDATE", qslDate, "D")
+        + '\n' + adifField("APP_LoTW_RXQSL", "2026-12-10 14:22:05") + '\n' + adifField("DXCC", "227") + '\n';
 }
 
 struct Qso {
@@ -84,8 +80,9 @@ const QList<Qso> kLogbook{
 QByteArray mainReport()
 {
     return report({
-        confirmation("F6ABC", "20M", "SSB", "20261101", "100300", field("SUBMODE", "USB")),  // row 0
-        confirmation("F6ABC", "40M", "AM", "20261102", "1810", field("APP_LoTW_MODEGROUP", "PHONE")),  // row 2: mode group
+        confirmation("F6ABC", "20M", "SSB", "20261101", "100300", adifField("SUBMODE", "USB")),  // row 0
+        // row 2: mode group
+        confirmation("F6ABC", "40M", "AM", "20261102", "1810", adifField("APP_LoTW_MODEGROUP", "PHONE")),
         confirmation("OH2BH", "10M", "CW", "20261107", "0019"),   // row 3: 29 minutes, over midnight
         confirmation("OH2BH", "15M", "CW", "20261108", "1231"),   // 31 minutes: closest row 4
         confirmation("G4AAA", "20M", "RTTY", "20261104", "0910"), // two fit: nothing marked
@@ -341,7 +338,7 @@ private slots:
     void bigReport()
     {
         QList<QByteArray> records;
-        const QByteArray padding = field("COMMENT", QByteArray(300, 'x')) + '\n';
+        const QByteArray padding = adifField("COMMENT", QByteArray(300, 'x')) + '\n';
         for (qint64 total = 0, i = 0; total < 51 << 20; ++i) {
             records << confirmation("K" + QByteArray::number(100000 + i), "20M", "CW", "20261101", "1000", padding);
             total += records.last().size() + 9;

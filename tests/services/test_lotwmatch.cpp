@@ -3,21 +3,16 @@
 // must match (or why not, and the closest QSO).
 #include "services/lotwmatch.h"
 
+#include "common/adiffield.h"
 #include "logbook/qsorecord.h"
 #include "support/daynumbers.h"
 
 #include <QTest>
 
 using namespace trafi;
+using trafi::testing::adifField;
 
 namespace {
-
-// "<NAME:len>value", or "<NAME:len:T>value" with a type indicator as LoTW writes dates.
-QByteArray field(const char *name, const QByteArray &value, const char *type = nullptr)
-{
-    return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + (type ? ':' + QByteArray(type) : "")
-        + '>' + value;
-}
 
 // A report as LoTW writes it: status text, the APP_LoTW_* header fields, then records.
 QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = "2026-12-10 14:22:05")
@@ -26,10 +21,10 @@ QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = 
                      "Generated at 2026-12-13 10:00:00\n"
                      "for F5XYZ\n"
                      "Query:\n    QSL ONLY: YES\n  QSL RX SINCE: 2026-11-01 00:00:00 (user supplied value)\n\n"
-                     + field("PROGRAMID", "LoTW") + "\n";
+                     + adifField("PROGRAMID", "LoTW") + "\n";
     if (!lastQsl.isEmpty())
-        out += field("APP_LoTW_LASTQSL", lastQsl) + "\n";
-    out += field("APP_LoTW_NUMREC", QByteArray::number(records.size())) + "\n\n<eoh>\n\n";
+        out += adifField("APP_LoTW_LASTQSL", lastQsl) + "\n";
+    out += adifField("APP_LoTW_NUMREC", QByteArray::number(records.size())) + "\n\n<eoh>\n\n";
     for (const QByteArray &r : records)
         out += r + "\n<eor>\n\n";
     return out + "<APP_LoTW_EOF>\n";
@@ -39,11 +34,11 @@ QByteArray report(const QList<QByteArray> &records, const QByteArray &lastQsl = 
 QByteArray confirmation(const QByteArray &call, const QByteArray &band, const QByteArray &mode,
                         const QByteArray &date, const QByteArray &time, const QByteArray &more = {})
 {
-    QByteArray r = field("APP_LoTW_OWNCALL", "F5XYZ") + '\n' + field("STATION_CALLSIGN", "F5XYZ") + '\n'
-        + field("CALL", call) + '\n' + field("BAND", band) + '\n' + field("MODE", mode) + '\n' + more
-        + field("APP_LoTW_QSO_TIMESTAMP", "2026-11-01T10:00:00Z") + '\n' + field("QSO_DATE", date, "D") + '\n'
-        + field("TIME_ON", time) + '\n' + field("QSL_RCVD", "Y") + '\n' + field("QSLRDATE", "20261210", "D")
-        + '\n' + field("APP_LoTW_RXQSL", "2026-12-10 14:22:05") + '\n' + field("DXCC", "227") + '\n';
+    QByteArray r = adifField("APP_LoTW_OWNCALL", "F5XYZ") + '\n' + adifField("STATION_CALLSIGN", "F5XYZ") + '\n'
+        + adifField("CALL", call) + '\n' + adifField("BAND", band) + '\n' + adifField("MODE", mode) + '\n' + more
+        + adifField("APP_LoTW_QSO_TIMESTAMP", "2026-11-01T10:00:00Z") + '\n' + adifField("QSO_DATE", date, "D") + '\n'
+        + adifField("TIME_ON", time) + '\n' + adifField("QSL_RCVD", "Y") + '\n' + adifField("QSLRDATE", "20261210", "D")
+        + '\n' + adifField("APP_LoTW_RXQSL", "2026-12-10 14:22:05") + '\n' + adifField("DXCC", "227") + '\n';
     return r;
 }
 
@@ -120,10 +115,10 @@ void TestLotwMatch::matching_data()
         << confirmation("F6ABC", "20M", "SSB", "20261101", "100300") << 0 << kNone << QString();
     QTest::newRow("logged SSB, confirmed USB (PHONE)")
         << confirmation("F6ABC", "20M", "SSB", "20261101", "1005",
-                        field("SUBMODE", "USB") + field("APP_LoTW_MODEGROUP", "PHONE"))
+                        adifField("SUBMODE", "USB") + adifField("APP_LoTW_MODEGROUP", "PHONE"))
         << 0 << kNone << QString();
     QTest::newRow("logged SSB, confirmed AM: same group")
-        << confirmation("F6ABC", "40M", "AM", "20261102", "1810", field("APP_LoTW_MODEGROUP", "PHONE"))
+        << confirmation("F6ABC", "40M", "AM", "20261102", "1810", adifField("APP_LoTW_MODEGROUP", "PHONE"))
         << 2 << kNone << QString();
     QTest::newRow("logged USB, confirmed SSB")
         << confirmation("JA1XX", "20M", "SSB", "20261107", "0800") << 9 << kNone << QString();
@@ -147,17 +142,17 @@ void TestLotwMatch::matching_data()
         << confirmation("OH2BH", "20M", "CW", "20261106", "2350") << 8 << miss(LotwMiss::OtherBand)
         << QStringLiteral("autre bande");
     QTest::newRow("other mode, even at the same minute")
-        << confirmation("OH2BH", "10M", "FT8", "20261106", "2350", field("APP_LoTW_MODEGROUP", "DATA")) << 8
+        << confirmation("OH2BH", "10M", "FT8", "20261106", "2350", adifField("APP_LoTW_MODEGROUP", "DATA")) << 8
         << miss(LotwMiss::OtherMode) << QStringLiteral("autre mode");
     QTest::newRow("satellite QSO by its name, the terrestrial one 2 min off not taken")
         << confirmation("EA3ZZ", "2M", "FM", "20261105", "2002",
-                        field("PROP_MODE", "SAT") + field("SAT_NAME", "SO-50"))
+                        adifField("PROP_MODE", "SAT") + adifField("SAT_NAME", "SO-50"))
         << 6 << kNone << QString();
     QTest::newRow("terrestrial QSO, the satellite one not taken")
         << confirmation("EA3ZZ", "2M", "FM", "20261105", "2002") << 7 << kNone << QString();
     QTest::newRow("another satellite")
         << confirmation("EA3ZZ", "2M", "FM", "20261105", "2000",
-                        field("PROP_MODE", "SAT") + field("SAT_NAME", "AO-91"))
+                        adifField("PROP_MODE", "SAT") + adifField("SAT_NAME", "AO-91"))
         << 6 << miss(LotwMiss::Satellite) << QStringLiteral("satellite différent");
 }
 
@@ -191,10 +186,11 @@ void TestLotwMatch::matching()
 void TestLotwMatch::readsTheHeaderAndSkipsWhatIsNotAConfirmation()
 {
     QByteArray notYet = confirmation("F6ABC", "20M", "SSB", "20261101", "1000");
-    notYet.replace(field("QSL_RCVD", "Y"), field("QSL_RCVD", "N"));
+    notYet.replace(adifField("QSL_RCVD", "Y"), adifField("QSL_RCVD", "N"));
     const QByteArray bytes = report({
         confirmation("F6ABC", "20M", "SSB", "20261101", "1000"),
-        field("BAND", "20M") + field("MODE", "CW") + field("QSO_DATE", "20261101") + field("QSL_RCVD", "Y"),
+        adifField("BAND", "20M") + adifField("MODE", "CW") + adifField("QSO_DATE", "20261101")
+            + adifField("QSL_RCVD", "Y"),
         confirmation("G4AAA", "20M", "RTTY", "2026-11-04", "0900"),
         confirmation("G4AAA", "20M", "RTTY", "20261104", "9h00"),
         notYet,
@@ -265,7 +261,7 @@ void TestLotwMatch::refusesWhatIsNoReport()
 void TestLotwMatch::appliesOnlyCertainMatches()
 {
     const LotwReport r = readLotwReport(report({
-        confirmation("F6ABC", "20M", "SSB", "20261101", "1005", field("SUBMODE", "USB")),
+        confirmation("F6ABC", "20M", "SSB", "20261101", "1005", adifField("SUBMODE", "USB")),
         confirmation("G4AAA", "20M", "RTTY", "20261104", "0910"),     // two fit
         confirmation("OH2BH", "10M", "CW", "20261106", "2319"),       // 31 minutes
         confirmation("F6ABC", "8M", "SSB", "20261101", "1000"),       // unknown band

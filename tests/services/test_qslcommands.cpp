@@ -4,6 +4,7 @@
 // Log's real-time upload of each QSO logged.
 #include "services/qslcommands.h"
 
+#include "common/adiffield.h"
 #include "common/apptestutil.h"
 #include "common/httpserver.h"
 #include "common/logfixtures.h"
@@ -23,14 +24,10 @@
 #include <QTest>
 
 using namespace trafi;
+using trafi::testing::adifField;
 using trafi::testing::HttpServer;
 
 namespace {
-
-QByteArray field(const char *name, const QByteArray &value)
-{
-    return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + '>' + value;
-}
 
 QByteArray page(const QByteArray &body)
 {
@@ -198,8 +195,8 @@ void TestQslCommands::lotwUpload()
 
 void TestQslCommands::eqslDownload()
 {
-    const QByteArray file = "eQSL.cc\r\n<EOH>\r\n" + field("CALL", "F6ABC") + field("QSO_DATE", "20261101")
-        + field("TIME_ON", "1005") + field("BAND", "20M") + field("MODE", "SSB") + "<EOR>\r\n";
+    const QByteArray file = "eQSL.cc\r\n<EOH>\r\n" + adifField("CALL", "F6ABC") + adifField("QSO_DATE", "20261101")
+        + adifField("TIME_ON", "1005") + adifField("BAND", "20M") + adifField("MODE", "SSB") + "<EOR>\r\n";
     m_server->handler = [&](const HttpServer::Request &r) {
         if (r.path.endsWith(u".cfm"))
             return r.query.queryItemValue(QStringLiteral("Password")) == u"eqsl-pw"
@@ -320,9 +317,10 @@ void TestQslCommands::oldLogbookNotConverted()
 
     m_server->handler = [](const HttpServer::Request &r) {
         return r.path.endsWith(u".cfm") ? page("<A HREF=\"in.adi\">x</A>")
-                                        : HttpServer::ok("<EOH>" + field("CALL", "F6ABC") + field("QSO_DATE", "20261101")
-                                                         + field("TIME_ON", "1000") + field("BAND", "20M")
-                                                         + field("MODE", "SSB") + "<EOR>");
+                                        : HttpServer::ok("<EOH>" + adifField("CALL", "F6ABC")
+                                                         + adifField("QSO_DATE", "20261101")
+                                                         + adifField("TIME_ON", "1000") + adifField("BAND", "20M")
+                                                         + adifField("MODE", "SSB") + "<EOR>");
     };
     m_ui->clear();
     m_shell->runCommand(QStringLiteral("EqslDownloadClick"));

@@ -5,6 +5,7 @@
 #include "services/clublog.h"
 #include "services/eqslservice.h"
 
+#include "common/adiffield.h"
 #include "common/httpserver.h"
 #include "common/logfixtures.h"
 #include "logbook/qsorecord.h"
@@ -15,6 +16,7 @@
 #include <QTest>
 
 using namespace trafi;
+using trafi::testing::adifField;
 using trafi::testing::HttpServer;
 
 namespace {
@@ -22,19 +24,16 @@ namespace {
 const QString kTricky = QStringLiteral("p+ss&w=rd %26 é");
 const QDate kToday(2026, 12, 13);
 
-QByteArray field(const char *name, const QByteArray &value)
-{
-    return '<' + QByteArray(name) + ':' + QByteArray::number(value.size()) + '>' + value;
-}
-
 QByteArray inboxFile()
 {
     return "ADIF 3 Export from eQSL.cc\r\nReceived eQSLs for F5XYZ\r\n<PROGRAMID:21>eQSL.cc DownloadInBox\r\n"
            "<ADIF_Ver:1>3\r\n<EOH>\r\n"
-           + field("CALL", "F6ABC") + field("QSO_DATE", "20261101") + field("TIME_ON", "1012") + field("BAND", "20M")
-           + field("MODE", "SSB") + field("QSL_SENT", "Y") + "<EOR>\r\n"
-           + field("CALL", "G4AAA") + field("QSO_DATE", "20261101") + field("TIME_ON", "1300") + field("BAND", "15M")
-           + field("MODE", "FT8") + field("QSL_SENT", "Y") + "<EOR>\r\n";
+           + adifField("CALL", "F6ABC") + adifField("QSO_DATE", "20261101") + adifField("TIME_ON", "1012")
+           + adifField("BAND", "20M")
+           + adifField("MODE", "SSB") + adifField("QSL_SENT", "Y") + "<EOR>\r\n"
+           + adifField("CALL", "G4AAA") + adifField("QSO_DATE", "20261101") + adifField("TIME_ON", "1300")
+           + adifField("BAND", "15M")
+           + adifField("MODE", "FT8") + adifField("QSL_SENT", "Y") + "<EOR>\r\n";
 }
 
 QByteArray page(const QByteArray &body)

@@ -190,7 +190,7 @@ private:
     int m_sinceTry = 0;            // seconds since the last reconnection attempt
     std::unique_ptr<PgConnection> m_connecting;   // a reconnection under way
     QSocketNotifier *m_connectNotifier = nullptr;
-    QByteArray m_sqlInsert, m_sqlUpdate, m_sqlColumns, m_sqlNmr;
+    QByteArray m_sqlInsert, m_sqlUpdate, m_sqlColumns, m_sqlRow, m_sqlNmr;
 };
 
 // Writes the table (every record, in its current order) to a .tfb file.

@@ -92,6 +92,7 @@ void SharedLogbook::prepareSql()
     m_sqlColumns = "q.row_version, q.record_status";
     for (const QString &col : qsoColumns())
         m_sqlColumns += ", q." + c.ident(col);
+    m_sqlRow = "SELECT " + m_sqlColumns + " FROM qso q WHERE q." + m_sqlNmr + " = $1";
 }
 
 void SharedLogbook::attach()
@@ -514,8 +515,7 @@ void SharedLogbook::renumberRow(qint64 from, qint64 to)
 void SharedLogbook::handleConflict(const Change &c)
 {
     const qint32 number = qint32(c.number);
-    PgResult r = m_conn->exec("SELECT " + m_sqlColumns + " FROM qso q WHERE q." + m_sqlNmr + " = $1",
-                              {PgParam::number(number)}, true);
+    PgResult r = m_conn->exec(m_sqlRow, {PgParam::number(number)}, true);
     QString who;
     if (m_table) {
         const int row = m_table->LookupFirst(kByNumero, {number});
@@ -604,8 +604,7 @@ bool SharedLogbook::fetchOne(qint32 number, bool rethrow)
     if (!m_conn)
         return false;
     try {
-        PgResult r = m_conn->exec("SELECT " + m_sqlColumns + " FROM qso q WHERE q." + m_sqlNmr + " = $1",
-                                  {PgParam::number(number)}, true);
+        PgResult r = m_conn->exec(m_sqlRow, {PgParam::number(number)}, true);
         applyRow(r.rows() == 1 ? r.get() : nullptr, 0, 0, number, true);
         return r.rows() == 1;
     } catch (const PgError &e) {
